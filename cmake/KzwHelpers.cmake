@@ -1,0 +1,32 @@
+# Shared compile settings for every target of the project.
+add_library(kzw_settings INTERFACE)
+target_compile_features(kzw_settings INTERFACE cxx_std_20)
+target_compile_definitions(kzw_settings INTERFACE
+  QT_NO_CAST_TO_ASCII
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_FOREACH
+  QT_USE_QSTRINGBUILDER)
+target_compile_options(kzw_settings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/buildsettings.h.in ${CMAKE_BINARY_DIR}/generated/buildsettings.h @ONLY)
+target_include_directories(kzw_settings INTERFACE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR})
+
+# kzw_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One QtTest executable per area, run offscreen with a private runtime folder.
+function(kzw_add_test name)
+  if(NOT KZW_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE kzw_settings Qt6::Test ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    KZW_BIN_DIR="${KZW_BIN_DIR}"
+    KZW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
+    TIMEOUT 300)
+endfunction()

@@ -1,0 +1,72 @@
+#include "tools/datafiles.h"
+
+#include "tools/ecdict.h"
+#include "tools/entryrow.h"
+#include "vocabulary/schema.h"
+#include "vocabulary/sqlite.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kzw::tools {
+
+namespace {
+
+// Runs `fill` on a fresh database at a temporary path, then moves it over `path`.
+template <typename Fill>
+void writeAtomically(const QString& path, Fill fill) {
+    const QString temporary = path + QStringLiteral(".part");
+    QFile::remove(temporary);
+    {
+        sql::Database db(temporary, sql::Database::Mode::Create);
+        fill(db);
+    }
+    QFile::remove(path);
+    if (!QFile::rename(temporary, path))
+        throw std::runtime_error("cannot move " + temporary.toStdString() + " to " + path.toStdString());
+}
+
+} // namespace
+
+void sortAlphabetically(std::vector<EcdictEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), [](const EcdictEntry& a, const EcdictEntry& b) {
+        const int folded = a.word.compare(b.word, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.word < b.word;
+    });
+}
+
+void writeVocabulary(const QString& path, const std::vector<EcdictEntry>& entries) {
+    writeAtomically(path, [&](sql::Database& db) {
+        // The file is private until renamed, so the build needs no journal.
+        db.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"));
+        createWordTable(db);
+        db.exec(QStringLiteral("BEGIN"));
+        sql::Statement insert(db, QStringLiteral("INSERT INTO word (checkbox, color, word, details, webdetails, kind) "
+                                                 "VALUES (0, NULL, ?, ?, ?, ?)"));
+        for (const auto& entry : entries) {
+            insert.reset();
+            insert.bindAll({entry.word, glossOf(entry), webDetailsOf(entry), kindOf(entry.word)});
+            insert.step();
+        }
+        db.exec(QStringLiteral("COMMIT"));
+    });
+}
+
+void writeSettings(const QString& path, const QString& password, const ProductRecord& record,
+                   const QString& pageTemplate) {
+    writeAtomically(path, [&](sql::Database& db) {
+        db.setKey(password);
+        createSettingsTables(db);
+        sql::Statement style(db, QStringLiteral("INSERT INTO style (css) VALUES (?)"));
+        style.bind(1, pageTemplate);
+        style.step();
+        sql::Statement cfg(db, QStringLiteral("INSERT INTO cfg (softname, softshortname, version, firstpageurl, adurl) "
+                                              "VALUES (?, ?, ?, ?, ?)"));
+        cfg.bindAll({record.softName, record.softShortName, record.version, record.firstPageUrl, record.adUrl});
+        cfg.step();
+    });
+}
+
+} // namespace kzw::tools

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace kzw::tools {
+
+struct EcdictEntry;
+
+// The one row of table `cfg`.
+struct ProductRecord {
+    QString softName;
+    QString softShortName;
+    QString version;
+    QString firstPageUrl;
+    QString adUrl;
+};
+
+// Sorts entries alphabetically (case-insensitive, then case-sensitive, so the order is total).
+void sortAlphabetically(std::vector<EcdictEntry>& entries);
+
+// Writes the vocabulary store (plain SQLite) with one `word` row per entry, in the given order.
+// The file is written under a temporary name and moved into place, replacing an older one.
+void writeVocabulary(const QString& path, const std::vector<EcdictEntry>& entries);
+
+// Writes the settings store, keyed with `password`: the page template and the product record.
+void writeSettings(const QString& path, const QString& password, const ProductRecord& record,
+                   const QString& pageTemplate);
+
+} // namespace kzw::tools

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kzw::sql {
+
+// Owns one SQLCipher connection. Every failure becomes a StoreError with the engine's message.
+class Database final {
+public:
+    enum class Mode { OpenExisting, Create };
+
+    Database(const QString& path, Mode mode);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Runs one or more statements that return no rows.
+    void exec(const QString& sql);
+    // Sets the SQLCipher key; must come before the first read.
+    void setKey(const QString& key);
+    qint64 changes() const;
+    sqlite3* handle() const { return m_db; }
+    const QString& path() const { return m_path; }
+    QString lastError() const;
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+// Owns one prepared statement of a Database.
+class Statement final {
+public:
+    Statement(const Database& db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds a value to the 1-based parameter; a null QVariant binds SQL NULL.
+    void bind(int index, const QVariant& value);
+    void bindAll(const QVariantList& values);
+    // Advances to the next row; false when the result is exhausted.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The declared type of a result column as written in the table's schema (empty for expressions).
+    QString declaredType(int column) const;
+    QVariant value(int column) const;
+    qint64 int64(int column) const;
+    bool isNull(int column) const;
+
+private:
+    const Database& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Quotes a text as an SQL string literal.
+QString quoteLiteral(const QString& text);
+// Quotes an identifier (column or table name).
+QString quoteIdentifier(const QString& name);
+
+} // namespace kzw::sql

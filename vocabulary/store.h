@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace kzw {
+
+namespace sql {
+class Database;
+}
+
+// Opens an existing store file for exclusive, single-user use.
+//
+// The file is never created. With a non-empty password the file is keyed (SQLCipher) first. The
+// exclusive lock is taken at once and kept until the store is closed, so no other process can read
+// the file while it is open. Throws StoreError when the file is missing, is not a database, the
+// password does not fit or another process holds the file.
+std::unique_ptr<sql::Database> openStore(const QString& path, const QString& password = {});
+
+} // namespace kzw

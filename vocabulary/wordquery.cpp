@@ -1,0 +1,240 @@
+#include "vocabulary/wordquery.h"
+
+#include "vocabulary/sqlite.h"
+#include "vocabulary/storeerror.h"
+
+#include <QRegularExpression>
+
+namespace kzw {
+
+namespace {
+
+constexpr int WholeRow = -1;
+
+struct ParsedStatement {
+    QString selectList;
+    QString rest;
+};
+
+// Splits "select <list> from word <rest>"; the rest keeps conditions and ordering as written.
+bool parseWordStatement(const QString& sql, ParsedStatement& out) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*select\s+(.*?)\s+from\s+word\b(.*)$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto match = form.match(sql);
+    if (!match.hasMatch())
+        return false;
+    out.selectList = match.captured(1);
+    out.rest = match.captured(2);
+    // A trailing terminator would end the statement before an added ordering clause.
+    static const QRegularExpression trailing(QStringLiteral(R"([\s;]+$)"));
+    out.rest.remove(trailing);
+    return true;
+}
+
+bool hasOwnOrdering(const QString& rest) {
+    static const QRegularExpression clause(QStringLiteral(R"(\b(order\s+by|limit|group\s+by)\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return clause.match(rest).hasMatch();
+}
+
+bool isPlainColumnList(const QString& list) {
+    static const QRegularExpression identifier(QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*|\*)\s*$)"));
+    const auto parts = list.split(QLatin1Char(','));
+    for (const auto& part : parts) {
+        if (!identifier.match(part).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+WordQuery::WordQuery(QObject* parent)
+    : QObject(parent) {}
+
+WordQuery::~WordQuery() = default;
+
+void WordQuery::setDatabase(sql::Database* db) {
+    if (isOpen())
+        throw StoreError(QStringLiteral("Cannot bind an open query"));
+    m_db = db;
+}
+
+void WordQuery::setStatement(const QString& text, const QVariantList& parameters) {
+    m_lines.clear();
+    m_lines << text;
+    m_parameters = parameters;
+}
+
+QString WordQuery::statementText() const {
+    QString text;
+    for (const auto& line : m_lines)
+        text += line + QLatin1String("\r\n");
+    return text;
+}
+
+void WordQuery::clearResult() {
+    m_state = State::Closed;
+    m_columns.clear();
+    m_declaredTypes.clear();
+    m_selectList.clear();
+    m_rowIds.clear();
+    m_rowIds.shrink_to_fit();
+    m_current = -1;
+    m_pending.clear();
+    m_valueStatements.clear();
+}
+
+void WordQuery::close() {
+    if (!isOpen())
+        return;
+    emit resultAboutToChange();
+    clearResult();
+    emit resultChanged();
+    emit currentRowChanged(-1);
+}
+
+void WordQuery::open() {
+    if (!m_db)
+        throw StoreError(QStringLiteral("The query is not bound to a store"));
+    close();
+    const QString sql = m_lines.join(QLatin1String("\r\n"));
+
+    // Prepare the statement as written first, so the engine judges it and names its columns.
+    sql::Statement probe(*m_db, sql);
+    ParsedStatement parsed;
+    if (!parseWordStatement(sql, parsed))
+        throw StoreError(QStringLiteral("Not a statement of the form \"select ... from word ...\": %1").arg(sql));
+
+    QString idSql = QStringLiteral("select rowid from word") + parsed.rest;
+    if (!hasOwnOrdering(parsed.rest))
+        idSql += QStringLiteral(" order by rowid");
+    sql::Statement ids(*m_db, idSql);
+    ids.bindAll(m_parameters);
+    std::vector<qint64> rowIds;
+    while (ids.step())
+        rowIds.push_back(ids.int64(0));
+
+    emit resultAboutToChange();
+    for (int i = 0; i < probe.columnCount(); ++i) {
+        m_columns << probe.columnName(i);
+        m_declaredTypes << probe.declaredType(i);
+    }
+    m_selectList = parsed.selectList;
+    m_plainColumns = isPlainColumnList(parsed.selectList);
+    m_rowIds = std::move(rowIds);
+    m_current = m_rowIds.empty() ? -1 : 0;
+    m_state = State::Browse;
+    emit resultChanged();
+    emit currentRowChanged(m_current);
+}
+
+void WordQuery::setCurrentRow(int row) {
+    if (!isOpen() || row < 0 || row >= rowCount() || row == m_current)
+        return;
+    if (m_state == State::Edit)
+        cancel();
+    m_current = row;
+    emit currentRowChanged(row);
+}
+
+void WordQuery::first() { setCurrentRow(0); }
+
+void WordQuery::next() { setCurrentRow(m_current + 1); }
+
+bool WordQuery::hasColumn(const QString& column) const {
+    return columnPosition(m_columns, column) >= 0;
+}
+
+int WordQuery::columnIndex(const QString& column) const {
+    if (!isOpen())
+        throw StoreError(QStringLiteral("The query is not open"));
+    const auto index = columnPosition(m_columns, column);
+    if (index < 0)
+        throw StoreError(QStringLiteral("Field '%1' not found").arg(column));
+    return int(index);
+}
+
+sql::Statement& WordQuery::valueStatement(int index) const {
+    // A plain column is read on its own, so long columns are not loaded for a short one.
+    const int key = m_plainColumns ? index : WholeRow;
+    auto found = m_valueStatements.find(key);
+    if (found != m_valueStatements.end())
+        return **found;
+    const QString list = m_plainColumns ? sql::quoteIdentifier(m_columns.at(index)) : m_selectList;
+    auto stmt = std::make_shared<sql::Statement>(*m_db, QStringLiteral("select %1 from word where rowid=?").arg(list));
+    m_valueStatements.insert(key, stmt);
+    return *stmt;
+}
+
+FieldValue WordQuery::valueAt(int row, const QString& column) const {
+    const int index = columnIndex(column);
+    if (row < 0 || row >= rowCount())
+        return makeFieldValue(QVariant(), m_declaredTypes.at(index));
+    sql::Statement& stmt = valueStatement(index);
+    stmt.reset();
+    stmt.bind(1, m_rowIds[size_t(row)]);
+    QVariant raw;
+    if (stmt.step())
+        raw = stmt.value(m_plainColumns ? 0 : index);
+    stmt.reset();
+    return makeFieldValue(raw, m_declaredTypes.at(index));
+}
+
+FieldValue WordQuery::value(const QString& column) const {
+    if (m_state == State::Edit) {
+        const int index = columnIndex(column);
+        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+            if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+                return makeFieldValue(it.value(), m_declaredTypes.at(index));
+        }
+    }
+    return valueAt(m_current, column);
+}
+
+void WordQuery::edit() {
+    if (!isOpen())
+        throw StoreError(QStringLiteral("Cannot edit: the word query is not open"));
+    if (m_current < 0)
+        throw StoreError(QStringLiteral("Cannot edit: the word list has no rows"));
+    m_pending.clear();
+    m_state = State::Edit;
+}
+
+void WordQuery::assign(const QString& column, const QVariant& value) {
+    if (m_state != State::Edit)
+        throw StoreError(QStringLiteral("Cannot assign '%1': the row is not being edited").arg(column));
+    m_pending.insert(m_columns.at(columnIndex(column)), value);
+}
+
+void WordQuery::post() {
+    if (m_state != State::Edit)
+        throw StoreError(QStringLiteral("Cannot post: the row is not being edited"));
+    const auto pending = std::exchange(m_pending, {});
+    m_state = State::Browse;
+    if (pending.isEmpty())
+        return;
+    QStringList assignments;
+    QVariantList values;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        assignments << sql::quoteIdentifier(it.key()) + QStringLiteral("=?");
+        values << it.value();
+    }
+    values << m_rowIds[size_t(m_current)];
+    sql::Statement update(*m_db, QStringLiteral("update word set %1 where rowid=?").arg(assignments.join(u',')));
+    update.bindAll(values);
+    update.step();
+    if (m_db->changes() != 1)
+        throw StoreError(QStringLiteral("The word row no longer exists in the store"));
+    emit rowChanged(m_current);
+}
+
+void WordQuery::cancel() {
+    if (m_state == State::Edit) {
+        m_pending.clear();
+        m_state = State::Browse;
+    }
+}
+
+} // namespace kzw

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "vocabulary/fieldvalue.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace kzw {
+
+namespace sql {
+class Database;
+class Statement;
+} // namespace sql
+
+// The live word query (`qrytemp`): a statement over table `word` whose result rows stay tied to
+// their table rows, so the current row can be edited and posted back although the table has no key.
+//
+// Only the identity (rowid) of each result row is held in memory; column values are read from the
+// store when asked for. The statement must have the form "select <columns> from word <rest>"; the
+// rows keep the order that statement gives (the table's stored order when it has no ordering clause).
+class WordQuery final : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Closed, Browse, Edit };
+
+    explicit WordQuery(QObject* parent = nullptr);
+    ~WordQuery() override;
+
+    // Binds the query to a store (not owned); the query must be closed.
+    void setDatabase(sql::Database* db);
+
+    // Replaces the statement: the line list is cleared and `text` added as its one line, with the
+    // values of its `?` parameters.
+    void setStatement(const QString& text, const QVariantList& parameters = {});
+    // The statement's lines joined, each followed by CR LF.
+    QString statementText() const;
+    const QVariantList& parameters() const { return m_parameters; }
+
+    // Runs the statement; the first row becomes current. On failure the query stays closed.
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Closed; }
+    State state() const { return m_state; }
+
+    int rowCount() const { return int(m_rowIds.size()); }
+    // The current row, or -1 when the query is closed or its result is empty.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    void first();
+    void next();
+
+    const QStringList& columns() const { return m_columns; }
+    bool hasColumn(const QString& column) const;
+
+    // Values of the current row and of any row, read from the store at each call.
+    FieldValue value(const QString& column) const;
+    FieldValue valueAt(int row, const QString& column) const;
+    QString text(const QString& column) const { return fieldText(value(column), column); }
+
+    // Edit cycle of the current row: edit, assign, post. A failed post leaves the row unchanged
+    // and the query browsing.
+    void edit();
+    void assign(const QString& column, const QVariant& value);
+    void post();
+    void cancel();
+
+signals:
+    void resultAboutToChange();
+    void resultChanged();
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+
+private:
+    int columnIndex(const QString& column) const;
+    sql::Statement& valueStatement(int columnIndex) const;
+    void clearResult();
+
+    sql::Database* m_db = nullptr;
+    QStringList m_lines;
+    QVariantList m_parameters;
+    State m_state = State::Closed;
+
+    QStringList m_columns;
+    QStringList m_declaredTypes;
+    QString m_selectList;   // the statement's column list as written
+    bool m_plainColumns = false; // each column of the list is a plain table column (or "*")
+    std::vector<qint64> m_rowIds;
+    int m_current = -1;
+    QHash<QString, QVariant> m_pending;
+    // Prepared look-ups by rowid, one per column (or one for the whole row), made on first use.
+    mutable QHash<int, std::shared_ptr<sql::Statement>> m_valueStatements;
+};
+
+} // namespace kzw
