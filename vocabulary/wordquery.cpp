@@ -84,6 +84,7 @@ void WordQuery::clearResult() {
     m_current = -1;
     m_pending.clear();
     m_valueStatements.clear();
+    m_listStatements.clear();
 }
 
 void WordQuery::close() {
@@ -180,6 +181,31 @@ FieldValue WordQuery::valueAt(int row, const QString& column) const {
         raw = stmt.value(m_plainColumns ? 0 : index);
     stmt.reset();
     return makeFieldValue(raw, m_declaredTypes.at(index));
+}
+
+std::vector<FieldValue> WordQuery::valuesAt(int row, const QStringList& columns) const {
+    std::vector<FieldValue> values;
+    QStringList names;
+    for (const auto& column : columns)
+        names << sql::quoteIdentifier(m_columns.at(columnIndex(column)));
+    if (!m_plainColumns || row < 0 || row >= rowCount()) {
+        for (const auto& column : columns)
+            values.push_back(valueAt(row, column));
+        return values;
+    }
+    const QString list = names.join(u',');
+    auto& stmt = m_listStatements[list];
+    if (!stmt)
+        stmt = std::make_shared<sql::Statement>(*m_db, QStringLiteral("select %1 from word where rowid=?").arg(list));
+    stmt->reset();
+    stmt->bind(1, m_rowIds[size_t(row)]);
+    const bool found = stmt->step();
+    for (int i = 0; i < columns.size(); ++i) {
+        const int index = columnIndex(columns.at(i));
+        values.push_back(makeFieldValue(found ? stmt->value(i) : QVariant(), m_declaredTypes.at(index)));
+    }
+    stmt->reset();
+    return values;
 }
 
 FieldValue WordQuery::value(const QString& column) const {

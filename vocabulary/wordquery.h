@@ -60,6 +60,8 @@ public:
     FieldValue value(const QString& column) const;
     FieldValue valueAt(int row, const QString& column) const;
     QString text(const QString& column) const { return fieldText(value(column), column); }
+    // Several columns of one row in a single look-up (used by the grid for what it shows).
+    std::vector<FieldValue> valuesAt(int row, const QStringList& columns) const;
 
     // Edit cycle of the current row: edit, assign, post. A failed post leaves the row unchanged
     // and the query browsing.
@@ -93,6 +95,7 @@ private:
     QHash<QString, QVariant> m_pending;
     // Prepared look-ups by rowid, one per column (or one for the whole row), made on first use.
     mutable QHash<int, std::shared_ptr<sql::Statement>> m_valueStatements;
+    mutable QHash<QString, std::shared_ptr<sql::Statement>> m_listStatements;
 };
 
 } // namespace kzw

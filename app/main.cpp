@@ -1,0 +1,40 @@
+// The program's entry: one running copy per user, then the main window and the event loop.
+#include "app/singleinstance.h"
+#include "buildsettings.h"
+#include "net/networkmanagerlayer.h"
+#include "shell/mainwindow.h"
+#include "shell/theme.h"
+#include "shell/usermessages.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    // Decide who runs before anything else: a forwarding copy opens no store and makes no call.
+    kzw::app::SingleInstance instance(kzw::app::privateRuntimeFolder());
+    const auto role = instance.claim();
+    if (role == kzw::app::SingleInstance::Role::Forwarded)
+        return 0;
+    if (role == kzw::app::SingleInstance::Role::Failed)
+        std::fprintf(stderr, "kzw: running without the single-copy guard: %s\n", qPrintable(instance.errorString()));
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kzw"));
+    QApplication::setApplicationDisplayName(QStringLiteral("悦词坊"));
+    kzw::applyControlTheme(app);
+    if (role == kzw::app::SingleInstance::Role::Primary && !instance.listen())
+        std::fprintf(stderr, "kzw: cannot listen for later starts: %s\n", qPrintable(instance.errorString()));
+
+    kzw::MainWindowDeps deps;
+    deps.programFolder = QCoreApplication::applicationDirPath();
+    deps.settingsPassword = QString::fromUtf8(kzw::build::settingsPassword);
+    deps.connection = std::make_shared<kzw::net::NetworkManagerLayer>();
+    deps.messages = std::make_shared<kzw::MessageBoxes>();
+    kzw::Tfrmmain frmmain(std::move(deps));
+    QObject::connect(&instance, &kzw::app::SingleInstance::restoreRequested, &frmmain, &kzw::Tfrmmain::WMRestoreApp);
+    frmmain.show();
+    app.exec();
+    return 0;
+}

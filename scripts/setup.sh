@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what the build, the data and the tests need (only what is missing), builds everything
+# into build/ and makes the vocabulary data in build/bin when it is not there yet.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KZW_BUILD_DIR:-$root/build}"
+
+packages=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
+    libqt6opengl6-dev libgl-dev libegl-dev libxkbcommon-dev
+    libsqlcipher-dev sqlcipher sqlite3
+    libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev
+    xvfb xauth scrot fonts-wqy-microhei dbus-daemon openssl ca-certificates
+)
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    sudo=()
+    [[ "$(id -u)" -eq 0 ]] || sudo=(sudo)
+    echo "setup: installing ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${KZW_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake --build "$build" -j"$(nproc)" -- --no-print-directory >/dev/null
+
+if [[ ! -f "$build/bin/wd.cfg" || ! -f "$build/bin/xs.cfg" ]]; then
+    csv="$("$root/scripts/fetch-ecdict.sh")"
+    "$build/bin/kzw-databuilder" --csv "$csv" --out "$build/bin"
+fi

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "vocabulary/rowquery.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QMdiArea;
+class QMenu;
+class QRadioButton;
+class QSplitter;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+
+namespace kzw {
+
+namespace sql {
+class Database;
+}
+namespace net {
+class ConnectionLayer;
+class TWebConnect;
+} // namespace net
+
+class NavBarPanel;
+class UserMessages;
+class WordGrid;
+class WordListModel;
+class WordQuery;
+class Tfrmmain;
+
+// What the main window is given from outside, so tests can hand in their own.
+struct MainWindowDeps {
+    QString programFolder;    // holds wd.cfg and xs.cfg
+    QString settingsPassword; // key of xs.cfg
+    std::shared_ptr<net::ConnectionLayer> connection;
+    std::shared_ptr<UserMessages> messages;
+    // The start-up announcement step, run when the machine is online; may throw.
+    std::function<void(Tfrmmain&)> announcementStep;
+};
+
+// The main MDI window: menu bar, toolbar, the child tab bar, the word-list panel, the MDI client
+// area and the status bar. Construction runs the start-up sequence (FormCreate).
+class Tfrmmain final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tfrmmain(MainWindowDeps deps, QWidget* parent = nullptr);
+    ~Tfrmmain() override;
+
+    // Product settings and the word-list state, as the start-up sequence left them.
+    const QString& currentSql() const { return FCurrentSql; }
+    const QString& pageTemplate() const { return FPageTemplate; }
+    const QString& softName() const { return FSoftName; }
+    const QString& softShortName() const { return FSoftShortName; }
+    const QString& softVersion() const { return FSoftVersion; }
+    const QString& firstPageUrl() const { return FFirstPageUrl; }
+    bool bannerVisible() const { return FBannerVisible; }
+
+    WordQuery& wordQuery() const { return *qrytemp; }
+    const RowQuery& settingsQuery() const { return qrycfg; }
+    net::TWebConnect& webConnect() const { return *WebConnect1; }
+    QMdiArea* mdiArea() const { return m_mdiArea; }
+
+    // The request to come forward: restore from minimised or hidden, then raise the last active
+    // window (a dialog open over the main window, or the main window).
+    void WMRestoreApp();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    QWidget* buildWordListPanel();
+    void FormCreate();
+    void openStores();
+    void FormResize();
+
+    MainWindowDeps m_deps;
+
+    // Stores and queries, owned for the whole run.
+    std::unique_ptr<sql::Database> ABSDatabase1;
+    std::unique_ptr<sql::Database> ABSDatabase2;
+    WordQuery* qrytemp;
+    RowQuery qrycss;
+    RowQuery qrycfg;
+    std::unique_ptr<net::TWebConnect> WebConnect1;
+
+    QString FCurrentSql;
+    QString FPageTemplate;
+    QString FSoftName;
+    QString FSoftShortName;
+    QString FSoftVersion;
+    QString FFirstPageUrl;
+    bool FBannerVisible = false;
+    int FBannerHeight = 0;
+    QString FBannerUrl;
+
+    QMenu* bsSkinMainMenu1 = nullptr;
+    QToolBar* bsSkinToolBar1 = nullptr;
+    QToolButton* bsSkinSpeedButton1 = nullptr;
+    QTabBar* bar1 = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* pnlleft = nullptr;
+    NavBarPanel* AdvNavBarPanel1 = nullptr;
+    QComboBox* letters1 = nullptr;
+    WordGrid* NextDBGrid1 = nullptr;
+    WordListModel* m_wordModel = nullptr;
+    QToolButton* RzToolbarButton1 = nullptr;
+    QButtonGroup* m_levelGroup = nullptr;
+    QMdiArea* m_mdiArea = nullptr;
+};
+
+} // namespace kzw

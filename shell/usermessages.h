@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace kzw {
+
+// A message box as the program shows it.
+struct MessageSpec {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Where the window layer shows its messages; tests hand in a recorder instead of modal boxes.
+class UserMessages {
+public:
+    virtual ~UserMessages() = default;
+    virtual void show(const MessageSpec& message, QWidget* parent) = 0;
+};
+
+// Shows each message in a modal box with one OK button.
+class MessageBoxes final : public UserMessages {
+public:
+    void show(const MessageSpec& message, QWidget* parent) override;
+};
+
+// The box MessageBoxes runs, ready to exec().
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageSpec& message, QWidget* parent);
+
+// The start-up failure message: caption "提示", the error icon.
+MessageSpec startupErrorMessage();
+
+} // namespace kzw
