@@ -24,7 +24,8 @@ function(kzw_add_test name)
   target_link_libraries(${name} PRIVATE kzw_settings Qt6::Test ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     KZW_BIN_DIR="${KZW_BIN_DIR}"
-    KZW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    KZW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KZW_SETTINGS_PASSWORD_FOR_TESTS="${KZW_SETTINGS_PASSWORD}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"

@@ -1,0 +1,78 @@
+#include "testsupport/fixtures.h"
+
+#include "vocabulary/schema.h"
+#include "vocabulary/sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace kzw::test {
+
+WordRow word(const QString& text, const QVariant& color) {
+    WordRow row;
+    row.word = text;
+    row.details = QStringLiteral("%1 的词义").arg(text);
+    row.kind = text.left(1).toUpper();
+    row.color = color;
+    return row;
+}
+
+void writeWordFile(const QString& path, const QList<WordRow>& rows) {
+    QFile::remove(path);
+    sql::Database db(path, sql::Database::Mode::Create);
+    createWordTable(db);
+    sql::Statement insert(db, QStringLiteral("INSERT INTO word (checkbox, color, word, details, webdetails, kind) "
+                                             "VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const auto& row : rows) {
+        insert.reset();
+        insert.bindAll({row.checkbox, row.color, row.word, row.details, row.webdetails, row.kind});
+        insert.step();
+    }
+}
+
+void writeSettingsFile(const QString& path, const QString& password, const QList<QVariant>& cssRows,
+                       const QList<CfgRow>& cfgRows) {
+    QFile::remove(path);
+    sql::Database db(path, sql::Database::Mode::Create);
+    if (!password.isEmpty())
+        db.setKey(password);
+    createSettingsTables(db);
+    sql::Statement style(db, QStringLiteral("INSERT INTO style (css) VALUES (?)"));
+    for (const auto& css : cssRows) {
+        style.reset();
+        style.bind(1, css);
+        style.step();
+    }
+    sql::Statement cfg(db, QStringLiteral("INSERT INTO cfg (softname, softshortname, version, firstpageurl, adurl) "
+                                          "VALUES (?, ?, ?, ?, ?)"));
+    for (const auto& row : cfgRows) {
+        cfg.reset();
+        cfg.bindAll({row.softname, row.softshortname, row.version, row.firstpageurl, row.adurl});
+        cfg.step();
+    }
+}
+
+void writeStores(const QString& folder, const QList<WordRow>& rows) {
+    const QDir dir(folder);
+    writeWordFile(dir.filePath(QStringLiteral("wd.cfg")), rows);
+    writeSettingsFile(dir.filePath(QStringLiteral("xs.cfg")), QString::fromLatin1(TestPassword),
+                      {QStringLiteral("<html><body>wordcontent</body></html>")}, {CfgRow{}});
+}
+
+ToolResult runTool(const QString& program, const QStringList& arguments, int timeoutMs) {
+    QProcess process;
+    process.start(program, arguments);
+    ToolResult result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+} // namespace kzw::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace kzw::test {
+
+// One row of table `word`; a null QVariant writes SQL NULL.
+struct WordRow {
+    QVariant word;
+    QVariant details = QStringLiteral("gloss");
+    QVariant webdetails = QStringLiteral("<p>page</p>");
+    QVariant kind;
+    QVariant color;
+    QVariant checkbox = 0;
+};
+
+// Shorthand for a row with a word, its gloss and its letter group taken from the word.
+WordRow word(const QString& text, const QVariant& color = {});
+
+// One row of table `cfg`.
+struct CfgRow {
+    QVariant softname = QStringLiteral("悦词坊测试");
+    QVariant softshortname = QStringLiteral("六级");
+    QVariant version = QStringLiteral("1.3");
+    QVariant firstpageurl = QStringLiteral("http://127.0.0.1/home.html");
+    QVariant adurl = QStringLiteral("http://127.0.0.1/ad.htm");
+};
+
+inline constexpr char TestPassword[] = "test-key";
+
+void writeWordFile(const QString& path, const QList<WordRow>& rows);
+void writeSettingsFile(const QString& path, const QString& password, const QList<QVariant>& cssRows,
+                       const QList<CfgRow>& cfgRows);
+// Writes both files into `folder` with the default settings and the given words.
+void writeStores(const QString& folder, const QList<WordRow>& rows);
+
+// Runs a command-line tool and returns its exit code, standard output and error.
+struct ToolResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+ToolResult runTool(const QString& program, const QStringList& arguments, int timeoutMs = 30000);
+
+} // namespace kzw::test

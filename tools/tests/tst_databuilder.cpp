@@ -1,0 +1,181 @@
+// The vocabulary data builder: CSV reading, the row contents, the written files and the real data.
+#include "testsupport/fixtures.h"
+#include "tools/datafiles.h"
+#include "tools/ecdict.h"
+#include "tools/entryrow.h"
+#include "vocabulary/rowquery.h"
+#include "vocabulary/sqlite.h"
+#include "vocabulary/store.h"
+#include "vocabulary/storeerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kzw;
+using namespace kzw::tools;
+
+namespace {
+
+QList<QStringList> records(const QByteArray& csv) {
+    QList<QStringList> out;
+    readCsv(csv, [&](const std::vector<QByteArrayView>& fields) {
+        QStringList record;
+        for (const auto field : fields)
+            record << QString::fromUtf8(field);
+        out << record;
+    });
+    return out;
+}
+
+EcdictEntry entry(const QString& word) {
+    EcdictEntry e;
+    e.word = word;
+    e.translation = QStringLiteral("n. 词");
+    e.tag = QStringLiteral("cet6");
+    return e;
+}
+
+} // namespace
+
+class TestDataBuilder : public QObject {
+    Q_OBJECT
+private slots:
+    void csvRecords_data() {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QList<QStringList>>("expected");
+        QTest::newRow("plain") << QByteArray("a,b,c\nd,e,f\n") << QList<QStringList>{{"a", "b", "c"}, {"d", "e", "f"}};
+        QTest::newRow("no final line end") << QByteArray("a,b") << QList<QStringList>{{"a", "b"}};
+        QTest::newRow("empty fields") << QByteArray(",x,\n") << QList<QStringList>{{"", "x", ""}};
+        QTest::newRow("comma inside quotes") << QByteArray("\"s,t\",u\n") << QList<QStringList>{{"s,t", "u"}};
+        QTest::newRow("doubled quote") << QByteArray("\"say \"\"hi\"\"\",z\n")
+                                       << QList<QStringList>{{"say \"hi\"", "z"}};
+        QTest::newRow("line break inside quotes") << QByteArray("\"one\ntwo\",3\nnext,4\n")
+                                                  << QList<QStringList>{{"one\ntwo", "3"}, {"next", "4"}};
+        QTest::newRow("CR LF line ends") << QByteArray("a,b\r\nc,d\r\n") << QList<QStringList>{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("escaped line break stays two characters") << QByteArray("\"n. x\\ny\"\n")
+                                                                  << QList<QStringList>{{"n. x\\ny"}};
+        QTest::newRow("many quoted fields") << QByteArray(R"("1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16","17","18")")
+                                            << QList<QStringList>{{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                                                   "11", "12", "13", "14", "15", "16", "17", "18"}};
+    }
+    void csvRecords() {
+        QFETCH(QByteArray, csv);
+        QFETCH(QList<QStringList>, expected);
+        QCOMPARE(records(csv), expected);
+    }
+
+    void examTags_data() {
+        QTest::addColumn<QString>("tags");
+        QTest::addColumn<bool>("cet6");
+        QTest::newRow("among others") << "zk gk cet4 cet6 ky" << true;
+        QTest::newRow("alone") << "cet6" << true;
+        QTest::newRow("only cet4") << "cet4 ky" << false;
+        QTest::newRow("longer token") << "cet61" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void examTags() {
+        QFETCH(QString, tags);
+        QFETCH(bool, cet6);
+        EcdictEntry e;
+        e.tag = tags;
+        QCOMPARE(hasTag(e, u"cet6"), cet6);
+    }
+
+    void glossAndKind() {
+        EcdictEntry e = entry(QStringLiteral("deal"));
+        e.translation = QStringLiteral("n. 交易\\nvi. 处理\\n[计] 发牌");
+        QCOMPARE(glossOf(e), QStringLiteral("n. 交易\r\nvi. 处理\r\n[计] 发牌"));
+        QCOMPARE(kindOf(QStringLiteral("deal")), QStringLiteral("D"));
+        QCOMPARE(kindOf(QStringLiteral("Aids")), QStringLiteral("A"));
+    }
+
+    void webDetailsContent() {
+        EcdictEntry e = entry(QStringLiteral("deal"));
+        e.phonetic = QStringLiteral("di:l");
+        e.definition = QStringLiteral("n. a <b>plank</b> & more\\nv. act between parties");
+        e.collins = 3;
+        e.oxford = true;
+        e.tag = QStringLiteral("cet4 cet6");
+        e.exchange = QStringLiteral("p:dealt/d:dealt/i:dealing/3:deals");
+        const QString html = webDetailsOf(e);
+        const QString prefix = QString::fromUtf16(AuthoringPrefix);
+        QVERIFY(html.contains(prefix + "res/word.css"));
+        QCOMPARE(html.count(prefix + "res/star.svg"), 3);
+        QVERIFY(html.contains("牛津3000核心词"));
+        QVERIFY(html.contains("[di:l]"));
+        QVERIFY(html.contains("a &lt;b&gt;plank&lt;/b&gt; &amp; more")); // dataset text is escaped
+        QCOMPARE(html.count("<li><span class=\"kzw-pos\">"), 2);
+        QVERIFY(html.contains("过去式：<b>dealt</b>"));
+        QVERIFY(html.contains("第三人称单数：<b>deals</b>"));
+        QVERIFY(html.contains(">四级<") && html.contains(">六级<"));
+    }
+
+    void templateHasOnePlaceholder() {
+        const QString page = pageTemplate();
+        QCOMPARE(page.count("wordcontent"), 1);
+        QVERIFY(page.contains("<meta charset=\"utf-8\">"));
+        QVERIFY(page.startsWith("<!DOCTYPE html>"));
+    }
+
+    void writtenFiles() {
+        QTemporaryDir dir;
+        std::vector<EcdictEntry> entries = {entry("zeal"), entry("Abide"), entry("abandon"), entry("abide")};
+        sortAlphabetically(entries);
+        const QString words = dir.filePath("wd.cfg");
+        const QString settings = dir.filePath("xs.cfg");
+        writeVocabulary(words, entries);
+        ProductRecord record{"name", "六级", "1.3", "kzw://app/res/home.html", "http://127.0.0.1/ad"};
+        writeSettings(settings, "secret", record, pageTemplate());
+
+        const auto rows = test::runTool("sqlite3", {words, "select word, kind, checkbox, quote(color) from word order by rowid;"});
+        QCOMPARE(rows.out.split('\n', Qt::SkipEmptyParts),
+                 (QStringList{"abandon|A|0|NULL", "Abide|A|0|NULL", "abide|A|0|NULL", "zeal|Z|0|NULL"}));
+        const auto indexes = test::runTool("sqlite3", {words, "select name from sqlite_master where type='index' order by name;"});
+        QCOMPARE(indexes.out.split('\n', Qt::SkipEmptyParts), (QStringList{"word_color", "word_kind"}));
+
+        // The settings file is unreadable without its key, and complete with it.
+        const auto plain = test::runTool("sqlite3", {settings, "select count(*) from cfg;"});
+        QVERIFY(plain.exitCode != 0);
+        auto db = openStore(settings, "secret");
+        RowQuery cfg("select * from cfg");
+        cfg.open(*db);
+        QCOMPARE(cfg.text("softshortname"), QStringLiteral("六级"));
+        QCOMPARE(cfg.text("firstpageurl"), QStringLiteral("kzw://app/res/home.html"));
+        RowQuery css("select css from style");
+        css.open(*db);
+        QCOMPARE(css.text("css"), pageTemplate());
+        QVERIFY(!QFile::exists(words + ".part"));
+    }
+
+    // The data the run command builds from the real dataset.
+    void realVocabulary() {
+        const QString folder = QStringLiteral(KZW_BIN_DIR);
+        const QString words = folder + "/wd.cfg";
+        if (!QFile::exists(words))
+            QSKIP("build/bin/wd.cfg has not been made (scripts/setup.sh makes it)");
+        const auto counts = test::runTool("sqlite3", {words, "select count(*), count(distinct kind), "
+                                                             "sum(webdetails like '%E:/bbs/vnx/xcar/res/word.css%'), "
+                                                             "sum(color is not null) from word;"});
+        QCOMPARE(counts.out.trimmed(), QStringLiteral("5407|26|5407|0"));
+        const auto sorted = test::runTool("sqlite3", {words, "select word from word order by rowid;"});
+        QStringList list = sorted.out.split('\n', Qt::SkipEmptyParts);
+        QStringList expected = list;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        QCOMPARE(list, expected);
+        const auto abandon = test::runTool("sqlite3", {words, "select details from word where word='abandon';"});
+        QVERIFY(abandon.out.contains("放弃"));
+        const auto settings = test::runTool("sqlcipher", {folder + "/xs.cfg",
+                                                          "PRAGMA key='" + QStringLiteral(KZW_SETTINGS_PASSWORD_FOR_TESTS) + "';"
+                                                          "select softshortname from cfg;"});
+        QCOMPARE(settings.out.trimmed().split('\n').last(), QStringLiteral("六级"));
+        QVERIFY(QFile::exists(folder + "/res/word.css"));
+        QVERIFY(QFile::exists(folder + "/res/star.svg"));
+        QVERIFY(QFile::exists(folder + "/res/home.html"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataBuilder)
+#include "tst_databuilder.moc"

@@ -1,0 +1,156 @@
+// Opening the stores: missing files, keys, the exclusive lock, settings rows and value reading.
+#include "testsupport/fixtures.h"
+#include "vocabulary/rowquery.h"
+#include "vocabulary/sqlite.h"
+#include "vocabulary/store.h"
+#include "vocabulary/storeerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kzw;
+using namespace kzw::test;
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void missingFileIsNotCreated_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("vocabulary") << "wd.cfg" << "";
+        QTest::newRow("settings") << "xs.cfg" << "pmowke";
+    }
+    void missingFileIsNotCreated() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        const QString path = m_dir->filePath(name);
+        QVERIFY_THROWS_EXCEPTION(StoreError, openStore(path, password));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void keyedStoreNeedsItsKey_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("right key") << QString::fromLatin1(TestPassword) << true;
+        QTest::newRow("wrong key") << "pmowke" << false;
+        QTest::newRow("no key") << "" << false;
+    }
+    void keyedStoreNeedsItsKey() {
+        QFETCH(QString, password);
+        QFETCH(bool, opens);
+        const QString path = m_dir->filePath("xs.cfg");
+        writeSettingsFile(path, QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
+        if (opens) {
+            auto db = openStore(path, password);
+            RowQuery cfg(QStringLiteral("select * from cfg"));
+            cfg.open(*db);
+            QCOMPARE(cfg.text("softshortname"), QStringLiteral("六级"));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(StoreError, openStore(path, password));
+        }
+    }
+
+    // While the program holds a store, another process cannot even read it; afterwards it can.
+    void openStoreKeepsOtherProcessesOut() {
+        const QString words = m_dir->filePath("wd.cfg");
+        const QString settings = m_dir->filePath("xs.cfg");
+        writeWordFile(words, {word("abandon"), word("abide")});
+        writeSettingsFile(settings, QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
+        const QString keyPragma = QStringLiteral("PRAGMA key='%1';").arg(QLatin1String(TestPassword));
+        const QStringList readSettings = {settings, keyPragma + QStringLiteral("select count(*) from cfg;")};
+        {
+            auto wd = openStore(words);
+            auto xs = openStore(settings, QString::fromLatin1(TestPassword));
+            const auto sqlite = runTool("sqlite3", {words, "select count(*) from word;"});
+            QVERIFY2(sqlite.exitCode != 0 && sqlite.err.contains("locked"), qPrintable(sqlite.out + sqlite.err));
+            const auto cipher = runTool("sqlcipher", readSettings);
+            QVERIFY2(!cipher.out.trimmed().endsWith("1"), qPrintable(cipher.out + cipher.err));
+            QVERIFY(cipher.err.contains("locked"));
+        }
+        const auto sqlite = runTool("sqlite3", {words, "select count(*) from word;"});
+        QCOMPARE(sqlite.out.trimmed(), QStringLiteral("2"));
+        const auto cipher = runTool("sqlcipher", readSettings);
+        QCOMPARE(cipher.out.trimmed().split('\n').last(), QStringLiteral("1"));
+    }
+
+    void secondConnectionInSameProcessIsRefused() {
+        const QString words = m_dir->filePath("wd.cfg");
+        writeWordFile(words, {word("abandon")});
+        auto first = openStore(words);
+        QVERIFY_THROWS_EXCEPTION(StoreError, openStore(words));
+    }
+
+    void notADatabase() {
+        const QString path = m_dir->filePath("wd.cfg");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(StoreError, openStore(path));
+    }
+
+    // Only the first row of cfg counts; long-text and strict columns read a missing value differently.
+    void settingsRows_data() {
+        QTest::addColumn<QList<QVariant>>("cssRows");
+        QTest::addColumn<int>("cfgRows");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("expected"); // invalid: reading fails
+        const QList<QVariant> oneCss = {QStringLiteral("<html>wordcontent</html>")};
+        QTest::newRow("first cfg row of several") << oneCss << 3 << "softname" << QVariant(QStringLiteral("row 0"));
+        QTest::newRow("css of first style row") << QList<QVariant>{QStringLiteral("a"), QStringLiteral("b")} << 1
+                                                << "css" << QVariant(QStringLiteral("a"));
+        QTest::newRow("empty style table: css is long text") << QList<QVariant>{} << 1 << "css"
+                                                              << QVariant(QStringLiteral(""));
+        QTest::newRow("null css is long text") << QList<QVariant>{QVariant()} << 1 << "css" << QVariant(QStringLiteral(""));
+        QTest::newRow("empty cfg table: strict column fails") << oneCss << 0 << "softname" << QVariant();
+        QTest::newRow("unknown column fails") << oneCss << 1 << "nosuchcolumn" << QVariant();
+    }
+    void settingsRows() {
+        QFETCH(QList<QVariant>, cssRows);
+        QFETCH(int, cfgRows);
+        QFETCH(QString, column);
+        QFETCH(QVariant, expected);
+        QList<CfgRow> rows;
+        for (int i = 0; i < cfgRows; ++i) {
+            CfgRow row;
+            row.softname = QStringLiteral("row %1").arg(i);
+            rows << row;
+        }
+        const QString path = m_dir->filePath("xs.cfg");
+        writeSettingsFile(path, QString::fromLatin1(TestPassword), cssRows, rows);
+        auto db = openStore(path, QString::fromLatin1(TestPassword));
+        RowQuery query(column == QLatin1String("css") ? QStringLiteral("select css from style")
+                                                     : QStringLiteral("select * from cfg"));
+        query.open(*db);
+        if (expected.isValid())
+            QCOMPARE(query.text(column), expected.toString());
+        else
+            QVERIFY_THROWS_EXCEPTION(StoreError, query.text(column));
+    }
+
+    void nullSettingFailsStrictRead() {
+        const QString path = m_dir->filePath("xs.cfg");
+        CfgRow row;
+        row.firstpageurl = QVariant();
+        writeSettingsFile(path, QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {row});
+        auto db = openStore(path, QString::fromLatin1(TestPassword));
+        RowQuery cfg(QStringLiteral("select * from cfg"));
+        cfg.open(*db);
+        QCOMPARE(cfg.text("version"), QStringLiteral("1.3"));
+        QVERIFY(cfg.value("firstpageurl").isNull());
+        QVERIFY_THROWS_EXCEPTION(StoreError, cfg.text("firstpageurl"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
