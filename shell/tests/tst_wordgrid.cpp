@@ -1,0 +1,139 @@
+// The word grid's model over the live query, and the footer row that follows the columns.
+#include "shell/wordgrid.h"
+#include "shell/wordlistmodel.h"
+#include "testsupport/fixtures.h"
+#include "vocabulary/sqlite.h"
+#include "vocabulary/store.h"
+#include "vocabulary/wordlist.h"
+#include "vocabulary/wordquery.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kzw;
+using namespace kzw::test;
+
+class TestWordGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString path = m_dir->filePath("wd.cfg");
+        QList<WordRow> rows;
+        for (int i = 0; i < 60; ++i)
+            rows << word(QStringLiteral("word%1").arg(i, 2, 10, QLatin1Char('0')), i % 3 == 0 ? QVariant(255) : QVariant());
+        rows[1].checkbox = 1;
+        writeWordFile(path, rows);
+        m_db = openStore(path);
+        m_query = std::make_unique<WordQuery>();
+        m_query->setDatabase(m_db.get());
+        m_query->setStatement(QString::fromUtf16(DesignWordStatement));
+        m_model = std::make_unique<WordListModel>(*m_query);
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
+                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_query->open();
+    }
+    void cleanup() {
+        m_tester.reset();
+        m_model.reset();
+        m_query.reset();
+        m_db.reset();
+    }
+
+    void cells_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("row number counts from 1") << 0 << 0 << int(Qt::DisplayRole) << QVariant(1);
+        QTest::newRow("row number right-aligned") << 5 << 0 << int(Qt::TextAlignmentRole)
+                                                  << QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+        QTest::newRow("level colour") << 3 << 1 << int(WordListModel::LevelColorRole) << QVariant(qlonglong(255));
+        QTest::newRow("no level") << 4 << 1 << int(WordListModel::LevelColorRole) << QVariant();
+        QTest::newRow("swatch has no text") << 3 << 1 << int(Qt::DisplayRole) << QVariant();
+        QTest::newRow("checkbox false") << 0 << 2 << int(Qt::DisplayRole) << QVariant(QStringLiteral("False"));
+        QTest::newRow("checkbox true") << 1 << 2 << int(Qt::DisplayRole) << QVariant(QStringLiteral("True"));
+        QTest::newRow("word") << 59 << 3 << int(Qt::DisplayRole) << QVariant(QStringLiteral("word59"));
+    }
+    void cells() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, role);
+        QFETCH(QVariant, expected);
+        QCOMPARE(m_model->index(row, column).data(role), expected);
+    }
+
+    void headers() {
+        QCOMPARE(m_model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("序号"));
+        QCOMPARE(m_model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("单词"));
+        QVERIFY(m_model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty());
+    }
+
+    // A posted level shows at once without re-running the statement.
+    void postedLevelRefreshesTheRow() {
+        QCOMPARE(m_model->index(4, 1).data(WordListModel::LevelColorRole), QVariant());
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+        m_query->setCurrentRow(4);
+        m_query->edit();
+        m_query->assign("color", 13158655);
+        m_query->post();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(m_model->index(4, 1).data(WordListModel::LevelColorRole).toInt(), 13158655);
+    }
+
+    void closedQueryShowsNoRows() {
+        m_query->close();
+        QCOMPARE(m_model->rowCount(), 0);
+        m_query->setStatement("select nosuch from word");
+        QVERIFY_THROWS_EXCEPTION(std::exception, m_query->open());
+        QCOMPARE(m_model->rowCount(), 0);
+    }
+
+    void footerFollowsColumns() {
+        WordGrid grid;
+        grid.setModel(m_model.get());
+        grid.resize(200, 300);
+        grid.horizontalHeader()->resizeSection(3, 400); // wider than the grid: it scrolls sideways
+        grid.setFooterCaption(0, QStringLiteral("合计"));
+        grid.setFooterCaption(3, countText(m_query->rowCount()));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.footerCaption(3), QStringLiteral("60个词条"));
+
+        GridFooter* footer = grid.footer();
+        QCOMPARE(footer->x(), grid.viewport()->x());
+        QCOMPARE(footer->width(), grid.viewport()->width());
+        QCOMPARE(footer->y(), grid.viewport()->geometry().bottom() + 1);
+        for (int scroll : {0, 80}) {
+            grid.horizontalScrollBar()->setValue(scroll);
+            QCoreApplication::processEvents();
+            for (int column : {0, 1, 3}) {
+                const int middle = grid.horizontalHeader()->sectionViewportPosition(column) +
+                                   grid.horizontalHeader()->sectionSize(column) / 2;
+                if (middle < 0 || middle >= footer->width())
+                    continue;
+                QCOMPARE(footer->columnAt(middle), column);
+            }
+        }
+        QSignalSpy clicked(&grid, &WordGrid::footerClicked);
+        grid.horizontalScrollBar()->setValue(0);
+        QTest::mouseClick(footer, Qt::LeftButton, {}, QPoint(10, footer->height() / 2));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().first().toInt(), 0);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<sql::Database> m_db;
+    std::unique_ptr<WordQuery> m_query;
+    std::unique_ptr<WordListModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+QTEST_MAIN(TestWordGrid)
+#include "tst_wordgrid.moc"
