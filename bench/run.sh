@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds, makes the full-size vocabulary (all ECDICT entries) once, and runs the benchmarks.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KZW_BUILD_DIR:-$root/build}"
+"$root/scripts/setup.sh"
+full="$build/bench-data/full"
+if [[ ! -f "$full/wd.cfg" ]]; then
+    csv="$("$root/scripts/fetch-ecdict.sh")"
+    "$build/bin/kzw-databuilder" --csv "$csv" --out "$full" --all
+fi
+"$build/bench/kzw_bench_startup" "$build/bin" "$full"
