@@ -1,12 +1,16 @@
 #include "shell/mainwindow.h"
 
 #include "net/webconnect.h"
+#include "shell/exportdialog.h"
+#include "shell/griddelegates.h"
 #include "shell/navbarpanel.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
 #include "shell/wordlistmodel.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/store.h"
+#include "vocabulary/storeerror.h"
+#include "vocabulary/wordexport.h"
 #include "vocabulary/wordlist.h"
 #include "vocabulary/wordquery.h"
 
@@ -19,7 +23,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
@@ -64,6 +70,8 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     setObjectName(QStringLiteral("frmmain"));
     if (!m_deps.messages)
         m_deps.messages = std::make_shared<MessageBoxes>();
+    if (!m_deps.saveChooser)
+        m_deps.saveChooser = std::make_shared<ExportFileChooser>(m_deps.programFolder);
     qrytemp->setObjectName(QStringLiteral("qrytemp"));
     qrytemp->setStatement(QString::fromUtf16(DesignWordStatement));
 
@@ -114,6 +122,17 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     FormCreate();
+
+    // The list's handlers, connected once the start-up has set the initial state.
+    connect(letters1, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        guarded([&] { LoadWordList(text); });
+    });
+    // A box reports only when it becomes checked; the ids are the level values.
+    connect(m_levelGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            guarded([&] { FilterByLevel(id); });
+    });
+    connect(RzToolbarButton1, &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton1Click(); }); });
 }
 
 Tfrmmain::~Tfrmmain() {
@@ -218,6 +237,16 @@ QWidget* Tfrmmain::buildWordListPanel() {
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(16);
     NextDBGrid1->setColumnHidden(WordListModel::CheckboxColumn, true);
+    NextDBGrid1->setItemDelegateForColumn(WordListModel::SwatchColumn, new SwatchDelegate(NextDBGrid1));
+    NextDBGrid1->setItemDelegateForColumn(WordListModel::WordColumn, new ElidedTipDelegate(NextDBGrid1));
+    // Grid lines and the selection of an unfocused grid in $BEC28F (a Windows colour number).
+    const QColor gridColor = windowsColor(12501647);
+    NextDBGrid1->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(gridColor.name()));
+    QPalette gridPalette = NextDBGrid1->palette();
+    gridPalette.setColor(QPalette::Inactive, QPalette::Highlight, gridColor);
+    gridPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(Qt::black));
+    NextDBGrid1->setPalette(gridPalette);
+    buildLevelMenu();
     NextDBGrid1->setFooterCaption(WordListModel::RowNumberColumn, QStringLiteral("合计"));
     // The current row of the word query follows the grid's selection, and the other way round.
     connect(NextDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -251,12 +280,14 @@ QWidget* Tfrmmain::buildWordListPanel() {
     levels->setVerticalSpacing(0);
     m_levelGroup = new QButtonGroup(this);
     m_levelGroup->setExclusive(true);
-    const QStringList captions = {QStringLiteral("一级重点记忆"), QStringLiteral("二级重点记忆"),
-                                  QStringLiteral("三级重点记忆"), QStringLiteral("全部重点记忆")};
-    for (int i = 0; i < captions.size(); ++i) {
-        auto* box = new QRadioButton(captions.at(i), levelPanel);
+    const QList<std::pair<QString, int>> boxes = {{QStringLiteral("一级重点记忆"), level::One},
+                                                  {QStringLiteral("二级重点记忆"), level::Two},
+                                                  {QStringLiteral("三级重点记忆"), level::Three},
+                                                  {QStringLiteral("全部重点记忆"), level::Any}};
+    for (int i = 0; i < boxes.size(); ++i) {
+        auto* box = new QRadioButton(boxes.at(i).first, levelPanel);
         box->setObjectName(QStringLiteral("bsSkinCheckRadioBox%1").arg(i + 1));
-        m_levelGroup->addButton(box, i + 1);
+        m_levelGroup->addButton(box, boxes.at(i).second);
         levels->addWidget(box, i / 2, i % 2);
     }
     outer->addWidget(levelPanel);
@@ -269,8 +300,8 @@ void Tfrmmain::FormCreate() {
     try {
         openStores();
         AdvNavBarPanel1->setCaption(FSoftShortName + QStringLiteral("词汇列表"));
-        FCurrentSql = qrytemp->statementText();
-        NextDBGrid1->setFooterCaption(WordListModel::WordColumn, countText(qrytemp->rowCount()));
+        FCurrentSql = {qrytemp->statementText(), {}};
+        updateCountText();
         FBannerVisible = false;
         if (!WebConnect1->IsConnected())
             return;
@@ -295,6 +326,91 @@ void Tfrmmain::openStores() {
     FSoftShortName = qrycfg.text(QStringLiteral("softshortname"));
     FSoftVersion = qrycfg.text(QStringLiteral("version"));
     FFirstPageUrl = qrycfg.text(QStringLiteral("firstpageurl"));
+}
+
+void Tfrmmain::buildLevelMenu() {
+    bsSkinPopupMenu1 = new QMenu(NextDBGrid1);
+    bsSkinPopupMenu1->setObjectName(QStringLiteral("bsSkinPopupMenu1"));
+    auto swatchIcon = [](int color) {
+        QPixmap picture(14, 14);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.setBrush(windowsColor(color));
+        painter.drawRect(1, 1, 11, 11);
+        return QIcon(picture);
+    };
+    auto addCommand = [this](const char* name, const QString& caption, const QIcon& icon, const QVariant& value) {
+        QAction* action = bsSkinPopupMenu1->addAction(icon, caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, value] { guarded([&] { SetCurrentLevel(value); }); });
+    };
+    addCommand("z1", QStringLiteral("设置为一级重点"), swatchIcon(level::One), level::One);
+    addCommand("MenuItem3", QStringLiteral("设置为二级重点"), swatchIcon(level::Two), level::Two);
+    addCommand("MenuItem4", QStringLiteral("设置为三级重点"), swatchIcon(level::Three), level::Three);
+    bsSkinPopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
+    addCommand("N5", QStringLiteral("解除重点记忆"), style()->standardIcon(QStyle::SP_DialogResetButton), QVariant());
+
+    // The press of the right button has already made the row under the pointer current.
+    NextDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(NextDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        bsSkinPopupMenu1->popup(NextDBGrid1->viewport()->mapToGlobal(position));
+    });
+}
+
+void Tfrmmain::updateCountText() {
+    NextDBGrid1->setFooterCaption(WordListModel::WordColumn, countText(qrytemp->rowCount()));
+}
+
+void Tfrmmain::guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const StoreError& error) {
+        m_deps.messages->show({QStringLiteral("悦词坊"), error.message(), QMessageBox::Critical}, this);
+    } catch (const std::exception& error) {
+        m_deps.messages->show({QStringLiteral("悦词坊"), QString::fromLocal8Bit(error.what()), QMessageBox::Critical}, this);
+    }
+}
+
+void Tfrmmain::LoadWordList(const QString& letter) {
+    qrytemp->close();
+    FCurrentSql = letterStatement(letter);
+    qrytemp->setStatement(FCurrentSql.text, FCurrentSql.parameters);
+    qrytemp->open();
+    updateCountText();
+}
+
+void Tfrmmain::FilterByLevel(int color) {
+    qrytemp->close();
+    const WordStatement filtered = levelStatement(FCurrentSql, color);
+    qrytemp->setStatement(filtered.text, filtered.parameters);
+    qrytemp->open();
+    updateCountText();
+}
+
+void Tfrmmain::SetCurrentLevel(const QVariant& color) {
+    // An empty list has no current row: nothing to change, and no row is added.
+    if (qrytemp->isOpen() && qrytemp->rowCount() == 0)
+        return;
+    qrytemp->edit();
+    try {
+        qrytemp->assign(QStringLiteral("color"), color);
+        qrytemp->post();
+    } catch (...) {
+        qrytemp->cancel();
+        throw;
+    }
+}
+
+void Tfrmmain::RzToolbarButton1Click() {
+    const auto path = m_deps.saveChooser->choose(this);
+    if (!path)
+        return;
+    const ExportResult result = exportWordList(*qrytemp, *path);
+    if (result.lastRow >= 0)
+        qrytemp->setCurrentRow(result.lastRow);
+    if (!result.ok)
+        throw StoreError(result.error);
 }
 
 void Tfrmmain::resizeEvent(QResizeEvent* event) {

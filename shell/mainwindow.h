@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vocabulary/rowquery.h"
+#include "vocabulary/wordstatements.h"
 
 #include <QMainWindow>
 
@@ -28,6 +29,7 @@ class TWebConnect;
 } // namespace net
 
 class NavBarPanel;
+class SaveFileChooser;
 class UserMessages;
 class WordGrid;
 class WordListModel;
@@ -40,6 +42,8 @@ struct MainWindowDeps {
     QString settingsPassword; // key of xs.cfg
     std::shared_ptr<net::ConnectionLayer> connection;
     std::shared_ptr<UserMessages> messages;
+    // Where exports go; the save dialog unless tests hand in their own.
+    std::shared_ptr<SaveFileChooser> saveChooser;
     // The start-up announcement step, run when the machine is online; may throw.
     std::function<void(Tfrmmain&)> announcementStep;
 };
@@ -53,7 +57,8 @@ public:
     ~Tfrmmain() override;
 
     // Product settings and the word-list state, as the start-up sequence left them.
-    const QString& currentSql() const { return FCurrentSql; }
+    const QString& currentSql() const { return FCurrentSql.text; }
+    const WordStatement& currentStatement() const { return FCurrentSql; }
     const QString& pageTemplate() const { return FPageTemplate; }
     const QString& softName() const { return FSoftName; }
     const QString& softShortName() const { return FSoftShortName; }
@@ -65,6 +70,16 @@ public:
     const RowQuery& settingsQuery() const { return qrycfg; }
     net::TWebConnect& webConnect() const { return *WebConnect1; }
     QMdiArea* mdiArea() const { return m_mdiArea; }
+
+    // Re-runs the word list for all words or one letter group and makes it the base statement.
+    void LoadWordList(const QString& letter);
+    // Re-runs the base statement restricted to one level, or to every word with a level (0).
+    void FilterByLevel(int color);
+    // The level commands of the grid's pop-up menu: a level value, or null to take the word off.
+    void SetCurrentLevel(const QVariant& color);
+    // Exports the open list to a file the user chooses.
+    void RzToolbarButton1Click();
+    QMenu* levelMenu() const { return bsSkinPopupMenu1; }
 
     // The request to come forward: restore from minimised or hidden, then raise the last active
     // window (a dialog open over the main window, or the main window).
@@ -80,6 +95,10 @@ private:
     void FormCreate();
     void openStores();
     void FormResize();
+    void updateCountText();
+    // Runs a handler; a failure is shown with its own text and the program goes on.
+    void guarded(const std::function<void()>& handler);
+    void buildLevelMenu();
 
     MainWindowDeps m_deps;
 
@@ -91,7 +110,7 @@ private:
     RowQuery qrycfg;
     std::unique_ptr<net::TWebConnect> WebConnect1;
 
-    QString FCurrentSql;
+    WordStatement FCurrentSql;
     QString FPageTemplate;
     QString FSoftName;
     QString FSoftShortName;
@@ -113,6 +132,7 @@ private:
     WordListModel* m_wordModel = nullptr;
     QToolButton* RzToolbarButton1 = nullptr;
     QButtonGroup* m_levelGroup = nullptr;
+    QMenu* bsSkinPopupMenu1 = nullptr;
     QMdiArea* m_mdiArea = nullptr;
 };
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+namespace kzw {
+
+// A word-list statement: its text and the values of its `?` parameters.
+struct WordStatement {
+    QString text;
+    QVariantList parameters;
+
+    friend bool operator==(const WordStatement&, const WordStatement&) = default;
+};
+
+// The memory levels, as `color` values (Windows colour numbers: red in the lowest byte).
+namespace level {
+inline constexpr int One = 255;        // $0000FF
+inline constexpr int Two = 7829503;    // $7777FF
+inline constexpr int Three = 13158655; // $C8C8FF
+inline constexpr int Any = 0;          // filter only: every word that has a level
+} // namespace level
+
+// The text of the combo item that selects all words.
+inline constexpr char16_t AllWordsItem[] = u"全部词汇";
+
+// Removes leading and trailing characters with a code of 32 or below (blanks and controls).
+QString trimControls(const QString& text);
+
+// The statement for a letter choice: all words when the trimmed text is "全部词汇", otherwise the
+// words whose `kind` equals the untrimmed text, which is bound as a parameter (never spliced in).
+WordStatement letterStatement(const QString& letter);
+
+// `current` restricted to one level (`color` not 0) or to every word with a level (`color` 0).
+// Appends "and" when `current` already holds "where" (case-sensitive), otherwise "where".
+WordStatement levelStatement(const WordStatement& current, int color);
+
+} // namespace kzw
