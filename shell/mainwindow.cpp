@@ -124,9 +124,7 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     FormCreate();
 
     // The list's handlers, connected once the start-up has set the initial state.
-    connect(letters1, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        guarded([&] { LoadWordList(text); });
-    });
+    connect(letters1, &QComboBox::editTextChanged, this, &Tfrmmain::letters1Change);
     // A box reports only when it becomes checked; the ids are the level values.
     connect(m_levelGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
@@ -370,6 +368,16 @@ void Tfrmmain::guarded(const std::function<void()>& handler) {
     } catch (const std::exception& error) {
         m_deps.messages->show({QStringLiteral("悦词坊"), QString::fromLocal8Bit(error.what()), QMessageBox::Critical}, this);
     }
+}
+
+void Tfrmmain::letters1Change(const QString& text) {
+    // Typed text that names an item in another letter case completes to that item.
+    const int item = letters1->findText(text, Qt::MatchFixedString);
+    if (item >= 0 && letters1->itemText(item) != text) {
+        letters1->setEditText(letters1->itemText(item)); // changes the text again, which loads the list
+        return;
+    }
+    guarded([&] { LoadWordList(text); });
 }
 
 void Tfrmmain::LoadWordList(const QString& letter) {

@@ -99,6 +99,7 @@ private:
     // Runs a handler; a failure is shown with its own text and the program goes on.
     void guarded(const std::function<void()>& handler);
     void buildLevelMenu();
+    void letters1Change(const QString& text);
 
     MainWindowDeps m_deps;
 

@@ -36,6 +36,22 @@ void WordGrid::updateGeometries() {
     placeFooter();
 }
 
+void WordGrid::initViewItemOption(QStyleOptionViewItem* option) const {
+    QTableView::initViewItemOption(option);
+    if (!hasFocus())
+        option->state &= ~QStyle::State_Active;
+}
+
+void WordGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void WordGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
 void WordGrid::placeFooter() {
     const QRect area = viewport()->geometry();
     const int height = horizontalHeader()->sizeHint().height();

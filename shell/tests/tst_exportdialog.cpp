@@ -1,0 +1,114 @@
+// The export's save dialog: its settings, the ".txt" suffix, the overwrite question and the folder.
+#include "shell/exportdialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kzw;
+
+namespace {
+
+// Runs `answer` on the next modal widget to appear, once it is shown.
+void whenModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(modal);
+    });
+    timer->start();
+}
+
+void typeAndAccept(QWidget* dialog, const QString& name) {
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    edit->setText(name);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+}
+
+} // namespace
+
+class TestExportDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void settings() {
+        ExportFileChooser chooser(m_dir->path());
+        ExportSaveDialog dialog(chooser.proposedPath());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Save file"));
+        QCOMPARE(dialog.nameFilters(), QStringList{"All files (*.txt)"});
+        QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
+        QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(QDir(dialog.directory()).absolutePath(), QDir(m_dir->path()).absolutePath());
+        QCOMPARE(QFileInfo(dialog.selectedFiles().value(0)).fileName(), QStringLiteral("英语词汇.txt"));
+    }
+
+    void suffixIsAddedAndFolderRemembered() {
+        ExportFileChooser chooser(m_dir->path());
+        QDir(m_dir->path()).mkdir("sub");
+        whenModal([&](QWidget* dialog) { typeAndAccept(dialog, QDir(m_dir->path()).filePath("sub/list")); });
+        const auto chosen = chooser.choose(nullptr);
+        QVERIFY(chosen);
+        QCOMPARE(*chosen, QDir(m_dir->path()).filePath("sub/list.txt"));
+        // The next time the dialog proposes the file chosen last.
+        QCOMPARE(chooser.proposedPath(), *chosen);
+    }
+
+    void cancelReturnsNothing() {
+        ExportFileChooser chooser(m_dir->path());
+        whenModal([](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
+        QVERIFY(!chooser.choose(nullptr));
+    }
+
+    // Cancel on the question returns to the dialog; OK goes on with the existing file.
+    void overwriteQuestion() {
+        const QString existing = QDir(m_dir->path()).filePath("old.txt");
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        ExportFileChooser chooser(m_dir->path());
+        int questions = 0;
+        QWidget* fileDialog = nullptr;
+        whenModal([&](QWidget* dialog) {
+            fileDialog = dialog;
+            typeAndAccept(dialog, existing);
+            whenModal([&](QWidget* question) {
+                ++questions;
+                auto* box = qobject_cast<QMessageBox*>(question);
+                QVERIFY(box);
+                QCOMPARE(box->text(), QStringLiteral("Do you want to overwrite old file?"));
+                QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+                box->button(QMessageBox::Cancel)->click();
+                // Still in the dialog: accept again and confirm this time.
+                QTimer::singleShot(50, [&] {
+                    QVERIFY(fileDialog->isVisible());
+                    typeAndAccept(fileDialog, existing);
+                    whenModal([&](QWidget* again) {
+                        ++questions;
+                        qobject_cast<QMessageBox*>(again)->button(QMessageBox::Ok)->click();
+                    });
+                });
+            });
+        });
+        const auto chosen = chooser.choose(nullptr);
+        QCOMPARE(questions, 2);
+        QVERIFY(chosen);
+        QCOMPARE(*chosen, existing);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_MAIN(TestExportDialog)
+#include "tst_exportdialog.moc"

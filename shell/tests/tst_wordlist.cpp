@@ -1,0 +1,279 @@
+// The word list in the main window: letter and level filters, the level commands, the swatch
+// painting and the export.
+#include "../../net/tests/fakeconnectionlayer.h"
+#include "recordingmessages.h"
+#include "shell/exportdialog.h"
+#include "shell/griddelegates.h"
+#include "shell/mainwindow.h"
+#include "shell/wordgrid.h"
+#include "shell/wordlistmodel.h"
+#include "testsupport/fixtures.h"
+#include "vocabulary/wordexport.h"
+#include "vocabulary/wordquery.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kzw;
+using namespace kzw::test;
+
+namespace {
+
+// Answers the save dialog with a fixed path, or cancels.
+class FixedChooser final : public SaveFileChooser {
+public:
+    std::optional<QString> path;
+    int asked = 0;
+    std::optional<QString> choose(QWidget*) override {
+        ++asked;
+        return path;
+    }
+};
+
+const QString All = QStringLiteral("select checkbox,color,word,details,webdetails from word");
+
+} // namespace
+
+class TestWordList : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        // Level one on "abandon" and "bear", level two on "blame"; no level elsewhere.
+        writeStores(m_dir->path(), {word("abandon", 255), word("abide"), word("bear", 255), word("blame", 7829503),
+                                    word("beacon-of-an-unusually-long-compound-word"), word("zeal")});
+        m_messages = std::make_shared<RecordingMessages>();
+        m_chooser = std::make_shared<FixedChooser>();
+        MainWindowDeps deps;
+        deps.programFolder = m_dir->path();
+        deps.settingsPassword = QString::fromLatin1(TestPassword);
+        deps.connection = std::make_shared<FakeConnectionLayer>();
+        deps.messages = m_messages;
+        deps.saveChooser = m_chooser;
+        m_window = std::make_unique<Tfrmmain>(deps);
+        QVERIFY(m_messages->shown.isEmpty());
+    }
+    void cleanup() { m_window.reset(); }
+
+    void letterChoices_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("a letter") << "B" << All + " where kind=?" << "3个词条";
+        QTest::newRow("lower case lands on the item") << "b" << All + " where kind=?" << "3个词条";
+        QTest::newRow("a letter without words") << "Q" << All + " where kind=?" << "0个词条";
+        QTest::newRow("all words with blanks") << " 全部词汇 " << All << "6个词条";
+        QTest::newRow("letter with a blank finds none") << "A " << All + " where kind=?" << "0个词条";
+        QTest::newRow("apostrophe finds none, breaks nothing") << "A'" << All + " where kind=?" << "0个词条";
+    }
+    void letterChoices() {
+        QFETCH(QString, text);
+        QFETCH(QString, statement);
+        QFETCH(QString, count);
+        letters()->setEditText(text);
+        QCOMPARE(m_window->currentSql(), statement);
+        QCOMPARE(footer(), count);
+        QCOMPARE(grid()->model()->rowCount(), count.section(u'个', 0, 0).toInt());
+        QVERIFY(m_messages->shown.isEmpty());
+    }
+
+    void typingReRunsOnEveryCharacter() {
+        QSignalSpy runs(&m_window->wordQuery(), &WordQuery::resultChanged);
+        letters()->lineEdit()->selectAll();
+        QTest::keyClicks(letters()->lineEdit(), "b");
+        QVERIFY(runs.count() >= 1);
+        QCOMPARE(m_window->currentStatement().parameters, QVariantList{"B"}); // completed to the item
+        QCOMPARE(footer(), QStringLiteral("3个词条"));
+        QCOMPARE(letters()->currentText(), QStringLiteral("B"));
+        QCOMPARE(m_window->wordQuery().currentRow(), 0);
+    }
+
+    void levelBoxes() {
+        QSignalSpy runs(&m_window->wordQuery(), &WordQuery::resultChanged);
+        box(2)->click();
+        QCOMPARE(footer(), QStringLiteral("1个词条"));
+        QCOMPARE(m_window->wordQuery().statementText(), QStringLiteral("select   * from word\r\n where color=7829503\r\n"));
+        const int afterFirst = int(runs.count());
+        box(2)->click(); // already checked: reports nothing
+        QCOMPARE(runs.count(), afterFirst);
+        box(1)->click(); // replaces the condition, never adds to it
+        QCOMPARE(m_window->wordQuery().statementText(), QStringLiteral("select   * from word\r\n where color=255\r\n"));
+        QCOMPARE(footer(), QStringLiteral("2个词条"));
+        box(4)->click();
+        QCOMPARE(footer(), QStringLiteral("3个词条"));
+        QCOMPARE(m_window->currentSql(), QStringLiteral("select   * from word\r\n")); // the base stays
+
+        // A letter drops the level condition; the checked box stays checked.
+        letters()->setEditText("B");
+        QCOMPARE(footer(), QStringLiteral("3个词条"));
+        QVERIFY(box(4)->isChecked());
+        box(3)->click();
+        QCOMPARE(footer(), QStringLiteral("0个词条"));
+        QCOMPARE(m_window->wordQuery().statementText(), All + " where kind=? and color=13158655\r\n");
+        box(1)->click();
+        QCOMPARE(footer(), QStringLiteral("1个词条"));
+    }
+
+    void levelCommands_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("level one") << "z1" << QVariant(255);
+        QTest::newRow("level two") << "MenuItem3" << QVariant(7829503);
+        QTest::newRow("level three") << "MenuItem4" << QVariant(13158655);
+        QTest::newRow("off") << "N5" << QVariant();
+    }
+    void levelCommands() {
+        QFETCH(QString, action);
+        QFETCH(QVariant, stored);
+        box(4)->click(); // list of the words with a level
+        QCOMPARE(footer(), QStringLiteral("3个词条"));
+        selectRow(1); // "bear", level one
+        QSignalSpy runs(&m_window->wordQuery(), &WordQuery::resultChanged);
+        m_window->levelMenu()->findChild<QAction*>(action)->trigger();
+        QVERIFY(m_messages->shown.isEmpty());
+        QCOMPARE(runs.count(), 0); // not re-run: the row stays, the count stays
+        QCOMPARE(footer(), QStringLiteral("3个词条"));
+        const QVariant shown = grid()->model()->index(1, WordListModel::SwatchColumn).data(WordListModel::LevelColorRole);
+        QCOMPARE(shown.isNull(), stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(shown.toInt(), stored.toInt());
+        m_window.reset(); // release the store, then read it back from outside
+        const auto disk = runTool("sqlite3", {QDir(m_dir->path()).filePath("wd.cfg"),
+                                              "select quote(color) from word where word='bear';"});
+        QCOMPARE(disk.out.trimmed(), stored.isNull() ? QStringLiteral("NULL") : stored.toString());
+    }
+
+    void levelMenuItems() {
+        QStringList captions;
+        for (QAction* action : m_window->levelMenu()->actions())
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(captions, (QStringList{"设置为一级重点", "设置为二级重点", "设置为三级重点", "-", "解除重点记忆"}));
+    }
+
+    void commandOnEmptyListChangesNothing() {
+        letters()->setEditText("Q");
+        QCOMPARE(footer(), QStringLiteral("0个词条"));
+        m_window->levelMenu()->findChild<QAction*>("z1")->trigger();
+        QVERIFY(m_messages->shown.isEmpty());
+        m_window.reset();
+        const auto disk = runTool("sqlite3", {QDir(m_dir->path()).filePath("wd.cfg"),
+                                              "select count(*), count(color) from word;"});
+        QCOMPARE(disk.out.trimmed(), QStringLiteral("6|3"));
+    }
+
+    void rightClickSelectsRowThenOpensMenu() {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QRect cell = grid()->visualRect(grid()->model()->index(3, WordListModel::WordColumn));
+        QTest::mousePress(grid()->viewport(), Qt::RightButton, {}, cell.center());
+        QCOMPARE(m_window->wordQuery().currentRow(), 3);
+        QTest::mouseRelease(grid()->viewport(), Qt::RightButton, {}, cell.center());
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(), grid()->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(grid()->viewport(), &menuEvent);
+        QTRY_VERIFY(m_window->levelMenu()->isVisible());
+        m_window->levelMenu()->hide();
+    }
+
+    // Pixels of the swatch column: the level colour inset 3/2 pixels, grey outline, row background.
+    void swatchPixels() {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        letters()->setFocus(); // the grid is unfocused
+        selectRow(3);          // "blame", level two, selected
+        QCoreApplication::processEvents();
+        const QImage image = grid()->viewport()->grab().toImage();
+        const QColor grey = grid()->palette().color(QPalette::Disabled, QPalette::WindowText);
+        const QColor unfocusedSelection(0x8f, 0xc2, 0xbe);
+
+        const QRect levelOne = grid()->visualRect(grid()->model()->index(0, WordListModel::SwatchColumn));
+        QCOMPARE(image.pixelColor(levelOne.center()), QColor(255, 0, 0));
+        QCOMPARE(image.pixelColor(levelOne.left() + 3, levelOne.center().y()), grey);         // outline
+        QCOMPARE(image.pixelColor(levelOne.left() + 3, levelOne.top() + 2), grey);            // corner
+        QVERIFY(image.pixelColor(levelOne.left() + 1, levelOne.center().y()) != QColor(255, 0, 0)); // inset
+
+        const QRect none = grid()->visualRect(grid()->model()->index(1, WordListModel::SwatchColumn));
+        const QColor background = image.pixelColor(none.center());
+        QCOMPARE(background, image.pixelColor(none.left() + 1, none.center().y())); // background only
+
+        const QRect selected = grid()->visualRect(grid()->model()->index(3, WordListModel::SwatchColumn));
+        QCOMPARE(image.pixelColor(selected.center()), QColor(255, 119, 119));
+        QCOMPARE(image.pixelColor(selected.left() + 1, selected.center().y()), unfocusedSelection);
+        const QRect selectedWord = grid()->visualRect(grid()->model()->index(3, WordListModel::WordColumn));
+        QCOMPARE(image.pixelColor(selectedWord.right() - 2, selectedWord.center().y()), unfocusedSelection);
+
+        // With the focus the selection takes the active colour.
+        grid()->setFocus();
+        QTRY_VERIFY(grid()->hasFocus());
+        const QImage focused = grid()->viewport()->grab().toImage();
+        QVERIFY(focused.pixelColor(selectedWord.right() - 2, selectedWord.center().y()) != unfocusedSelection);
+    }
+
+    void toolTipOnlyWhenWordIsCut() {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* delegate = qobject_cast<ElidedTipDelegate*>(grid()->itemDelegateForColumn(WordListModel::WordColumn));
+        QVERIFY(delegate);
+        QStyleOptionViewItem option;
+        option.initFrom(grid());
+        option.rect = grid()->visualRect(grid()->model()->index(0, WordListModel::WordColumn));
+        QVERIFY(!delegate->textIsCut(option, grid()->model()->index(0, WordListModel::WordColumn)));
+        QVERIFY(delegate->textIsCut(option, grid()->model()->index(4, WordListModel::WordColumn)));
+    }
+
+    void exportWritesListAndEndsOnLastRow() {
+        const QString path = QDir(m_dir->path()).filePath("out.txt");
+        m_chooser->path = path;
+        selectRow(2);
+        clickExport();
+        QVERIFY(m_messages->shown.isEmpty());
+        QCOMPARE(m_window->wordQuery().currentRow(), 5);
+        QCOMPARE(grid()->currentIndex().row(), 5);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("abandon\r\n"));
+        QVERIFY(bytes.endsWith(exportRowBytes("zeal", "zeal 的词义")));
+        QCOMPARE(bytes.count("\r\n\r\n"), 6);
+    }
+
+    void cancelledExportDoesNothing() {
+        m_chooser->path.reset();
+        selectRow(2);
+        clickExport();
+        QCOMPARE(m_chooser->asked, 1);
+        QCOMPARE(m_window->wordQuery().currentRow(), 2);
+        QVERIFY(m_messages->shown.isEmpty());
+    }
+
+    void failedExportIsReported() {
+        m_chooser->path = QDir(m_dir->path()).filePath("missing/folder/out.txt");
+        clickExport();
+        QCOMPARE(m_messages->shown.size(), 1);
+        QVERIFY(m_messages->shown.first().text.contains("out.txt"));
+        QCOMPARE(m_messages->shown.first().caption, QStringLiteral("悦词坊"));
+    }
+
+private:
+    QComboBox* letters() const { return m_window->findChild<QComboBox*>("letters1"); }
+    WordGrid* grid() const { return m_window->findChild<WordGrid*>("NextDBGrid1"); }
+    QRadioButton* box(int n) const {
+        return m_window->findChild<QRadioButton*>(QStringLiteral("bsSkinCheckRadioBox%1").arg(n));
+    }
+    QString footer() const { return grid()->footerCaption(WordListModel::WordColumn); }
+    void selectRow(int row) { grid()->setCurrentIndex(grid()->model()->index(row, WordListModel::WordColumn)); }
+    void clickExport() { m_window->findChild<QAbstractButton*>("RzToolbarButton1")->click(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<RecordingMessages> m_messages;
+    std::shared_ptr<FixedChooser> m_chooser;
+    std::unique_ptr<Tfrmmain> m_window;
+};
+
+QTEST_MAIN(TestWordList)
+#include "tst_wordlist.moc"
