@@ -11,3 +11,4 @@ if [[ ! -f "$full/wd.cfg" ]]; then
     "$build/bin/kzw-databuilder" --csv "$csv" --out "$full" --all
 fi
 "$build/bench/kzw_bench_startup" "$build/bin" "$full"
+"$build/bench/kzw_bench_wordlist" "$full"

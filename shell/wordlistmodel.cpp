@@ -10,6 +10,7 @@ namespace {
 
 // A screenful many times over; dropped whole when full, since refilling it is cheap.
 constexpr int CacheLimit = 2048;
+constexpr int BlockRows = 64;
 
 QString checkboxText(const QVariant& value) {
     if (value.isNull())
@@ -50,27 +51,33 @@ const WordListModel::ShownRow& WordListModel::shownRow(int row) const {
         return *found;
     if (m_cache.size() >= CacheLimit)
         m_cache.clear();
-    ShownRow shown;
+    // Read the whole block around the row: the grid asks for its neighbours next.
+    const int first = row - row % BlockRows;
     try {
         QStringList columns;
         for (const auto* name : {"color", "checkbox", "word"}) {
             if (m_query.hasColumn(QLatin1String(name)))
                 columns << QLatin1String(name);
         }
-        const auto values = m_query.valuesAt(row, columns);
-        for (int i = 0; i < columns.size(); ++i) {
-            const QVariant& value = values[size_t(i)].value;
-            if (columns[i] == QLatin1String("color"))
-                shown.color = value;
-            else if (columns[i] == QLatin1String("checkbox"))
-                shown.checkbox = checkboxText(value);
-            else
-                shown.word = value.toString();
+        const auto block = m_query.valuesOfRows(first, BlockRows, columns);
+        for (int i = 0; i < int(block.size()); ++i) {
+            ShownRow shown;
+            for (int c = 0; c < columns.size(); ++c) {
+                const QVariant& value = block[size_t(i)][size_t(c)].value;
+                if (columns[c] == QLatin1String("color"))
+                    shown.color = value;
+                else if (columns[c] == QLatin1String("checkbox"))
+                    shown.checkbox = checkboxText(value);
+                else
+                    shown.word = value.toString();
+            }
+            m_cache.insert(first + i, shown);
         }
     } catch (const std::exception&) {
-        // A row that cannot be read shows empty; painting must not fail.
+        // A block that cannot be read shows empty; painting must not fail.
     }
-    return *m_cache.insert(row, shown);
+    found = m_cache.constFind(row);
+    return found != m_cache.constEnd() ? *found : *m_cache.insert(row, ShownRow{});
 }
 
 QVariant WordListModel::data(const QModelIndex& index, int role) const {

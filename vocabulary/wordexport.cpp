@@ -11,6 +11,7 @@ namespace kzw {
 namespace {
 
 constexpr qsizetype ChunkChars = 1 << 16;
+constexpr int BlockRows = 512;
 const QString LineEnd = QStringLiteral("\r\n");
 
 QString rowText(const QString& word, const QString& gloss) { return word + LineEnd + gloss + LineEnd + LineEnd; }
@@ -42,10 +43,14 @@ ExportResult exportWordList(const WordQuery& query, const QString& path) {
     const QStringList columns = {QStringLiteral("word"), QStringLiteral("details")};
     QString chunk;
     chunk.reserve(ChunkChars + 4096);
-    for (int row = 0; row < rows; ++row) {
+    for (int first = 0; first < rows; first += BlockRows) {
+        int row = first;
         try {
-            const auto values = query.valuesAt(row, columns);
-            chunk += rowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]));
+            const auto block = query.valuesOfRows(first, BlockRows, columns);
+            for (const auto& values : block) {
+                chunk += rowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]));
+                ++row;
+            }
         } catch (const StoreError& error) {
             file.cancelWriting();
             result.lastRow = row;

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace kzw {
 
 namespace {
@@ -85,6 +87,7 @@ void WordQuery::clearResult() {
     m_pending.clear();
     m_valueStatements.clear();
     m_listStatements.clear();
+    m_rangeStatements.clear();
 }
 
 void WordQuery::close() {
@@ -206,6 +209,64 @@ std::vector<FieldValue> WordQuery::valuesAt(int row, const QStringList& columns)
     }
     stmt->reset();
     return values;
+}
+
+std::vector<std::vector<FieldValue>> WordQuery::valuesOfRows(int firstRow, int count,
+                                                             const QStringList& columns) const {
+    std::vector<std::vector<FieldValue>> rows;
+    firstRow = qMax(0, firstRow);
+    count = qMin(count, rowCount() - firstRow);
+    if (count <= 0)
+        return rows;
+    const auto begin = m_rowIds.begin() + firstRow;
+    const auto [low, high] = std::minmax_element(begin, begin + count);
+    // Rows scattered over the table are cheaper one by one than with a long scan.
+    if (!m_plainColumns || *high - *low >= qint64(count) * 4 + 64) {
+        for (int i = 0; i < count; ++i)
+            rows.push_back(valuesAt(firstRow + i, columns));
+        return rows;
+    }
+    QStringList names;
+    QList<int> indexes;
+    for (const auto& column : columns) {
+        indexes << columnIndex(column);
+        names << sql::quoteIdentifier(m_columns.at(indexes.back()));
+    }
+    const QString list = names.join(u',');
+    auto& stmt = m_rangeStatements[list];
+    if (!stmt)
+        stmt = std::make_shared<sql::Statement>(
+            *m_db, QStringLiteral("select rowid,%1 from word where rowid between ? and ?").arg(list));
+    // Where in the block each wanted rowid goes; a run of consecutive rowids needs no table.
+    const bool consecutive = *high - *low == count - 1 && std::is_sorted(begin, begin + count);
+    QHash<qint64, int> wanted;
+    if (!consecutive) {
+        wanted.reserve(count);
+        for (int i = 0; i < count; ++i)
+            wanted.insert(begin[i], i);
+    }
+    std::vector<FieldValue> missing;
+    for (int i = 0; i < columns.size(); ++i)
+        missing.push_back(makeFieldValue(QVariant(), m_declaredTypes.at(indexes[i])));
+    rows.assign(size_t(count), missing);
+    stmt->reset();
+    stmt->bind(1, *low);
+    stmt->bind(2, *high);
+    while (stmt->step()) {
+        const qint64 id = stmt->int64(0);
+        int position = int(id - *low);
+        if (!consecutive) {
+            const auto found = wanted.constFind(id);
+            if (found == wanted.constEnd())
+                continue;
+            position = *found;
+        }
+        auto& values = rows[size_t(position)];
+        for (int i = 0; i < columns.size(); ++i)
+            values[size_t(i)] = makeFieldValue(stmt->value(i + 1), m_declaredTypes.at(indexes[i]));
+    }
+    stmt->reset();
+    return rows;
 }
 
 FieldValue WordQuery::value(const QString& column) const {

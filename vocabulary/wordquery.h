@@ -62,6 +62,9 @@ public:
     QString text(const QString& column) const { return fieldText(value(column), column); }
     // Several columns of one row in a single look-up (used by the grid for what it shows).
     std::vector<FieldValue> valuesAt(int row, const QStringList& columns) const;
+    // The same for `count` rows from `firstRow` on, read with one range scan where the rows lie close
+    // together in the table (the grid's pages and the export go through this).
+    std::vector<std::vector<FieldValue>> valuesOfRows(int firstRow, int count, const QStringList& columns) const;
 
     // Edit cycle of the current row: edit, assign, post. A failed post leaves the row unchanged
     // and the query browsing.
@@ -96,6 +99,7 @@ private:
     // Prepared look-ups by rowid, one per column (or one for the whole row), made on first use.
     mutable QHash<int, std::shared_ptr<sql::Statement>> m_valueStatements;
     mutable QHash<QString, std::shared_ptr<sql::Statement>> m_listStatements;
+    mutable QHash<QString, std::shared_ptr<sql::Statement>> m_rangeStatements;
 };
 
 } // namespace kzw

@@ -179,6 +179,46 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, m_query->edit());
     }
 
+    // Reading rows in blocks gives what reading them one by one gives, however they lie in the table.
+    void blockReadsMatchSingleReads_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::newRow("consecutive rows") << "select * from word" << 3 << 20;
+        QTest::newRow("every third row") << "select * from word where kind='B'" << 0 << 30;
+        QTest::newRow("scattered far apart") << "select * from word where color=255" << 0 << 10;
+        QTest::newRow("descending order") << "select * from word order by rowid desc" << 5 << 40;
+        QTest::newRow("block past the end") << "select * from word" << 290 << 64;
+        QTest::newRow("expression column") << "select word, color+1 as c from word" << 0 << 5;
+    }
+    void blockReadsMatchSingleReads() {
+        QFETCH(QString, statement);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QList<WordRow> rows;
+        for (int i = 0; i < 300; ++i) {
+            WordRow row = word(QStringLiteral("%1w%2").arg(QChar(u"ABC"[i % 3])).arg(i), i % 97 == 0 ? QVariant(255) : QVariant());
+            if (i % 7 == 0)
+                row.details = QVariant();
+            rows << row;
+        }
+        openWith(rows);
+        m_query->close();
+        m_query->setStatement(statement);
+        m_query->open();
+        const QStringList columns = m_query->hasColumn("details") ? QStringList{"word", "color", "details"}
+                                                                   : QStringList{"word", "c"};
+        const auto block = m_query->valuesOfRows(first, count, columns);
+        QCOMPARE(int(block.size()), qMin(count, m_query->rowCount() - first));
+        for (int i = 0; i < int(block.size()); ++i) {
+            const auto single = m_query->valuesAt(first + i, columns);
+            for (int c = 0; c < columns.size(); ++c) {
+                QCOMPARE(block[i][c].value, single[c].value);
+                QCOMPARE(block[i][c].isNull(), single[c].isNull());
+            }
+        }
+    }
+
     void navigation() {
         openWith({word("a1"), word("a2"), word("a3")});
         QSignalSpy moved(m_query.get(), &WordQuery::currentRowChanged);
