@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <unistd.h>
+
 namespace kzw::test {
 
 WordRow word(const QString& text, const QVariant& color) {
@@ -58,6 +60,34 @@ void writeStores(const QString& folder, const QList<WordRow>& rows) {
     writeWordFile(dir.filePath(QStringLiteral("wd.cfg")), rows);
     writeSettingsFile(dir.filePath(QStringLiteral("xs.cfg")), QString::fromLatin1(TestPassword),
                       {QStringLiteral("<html><body>wordcontent</body></html>")}, {CfgRow{}});
+}
+
+TinyFileSystem::TinyFileSystem(const QString& size) {
+    if (::geteuid() != 0) {
+        m_reason = QStringLiteral("mounting a small tmpfs needs root");
+        return;
+    }
+    m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                           QStringLiteral("size=") + size, QStringLiteral("tmpfs"),
+                                                           m_folder.path()}) == 0;
+    if (!m_mounted)
+        m_reason = QStringLiteral("mounting a tmpfs is not allowed here");
+}
+
+TinyFileSystem::~TinyFileSystem() {
+    if (m_mounted)
+        QProcess::execute(QStringLiteral("umount"), {m_folder.path()});
+}
+
+QString TinyFileSystem::filePath(const QString& name) const { return m_folder.filePath(name); }
+
+void TinyFileSystem::fill() const {
+    QFile filler(filePath(QStringLiteral("filler")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size()) {
+    }
 }
 
 ToolResult runTool(const QString& program, const QStringList& arguments, int timeoutMs) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariant>
 
 namespace kzw::test {
@@ -35,6 +36,27 @@ void writeSettingsFile(const QString& path, const QString& password, const QList
                        const QList<CfgRow>& cfgRows);
 // Writes both files into `folder` with the default settings and the given words.
 void writeStores(const QString& folder, const QList<WordRow>& rows);
+
+// A tiny tmpfs mounted on a temporary folder for full-disk tests (needs root; unmounted when gone).
+class TinyFileSystem {
+public:
+    explicit TinyFileSystem(const QString& size);
+    ~TinyFileSystem();
+    TinyFileSystem(const TinyFileSystem&) = delete;
+    TinyFileSystem& operator=(const TinyFileSystem&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    // Why it could not be mounted, for QSKIP.
+    const QString& reason() const { return m_reason; }
+    QString filePath(const QString& name) const;
+    // Fills the free space with a file named "filler".
+    void fill() const;
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
+    QString m_reason;
+};
 
 // Runs a command-line tool and returns its exit code, standard output and error.
 struct ToolResult {

@@ -54,13 +54,10 @@ private slots:
     }
 
     void fullDiskLeavesRowAsItWas() {
-        QTemporaryDir mountPoint;
-        if (::geteuid() != 0)
-            QSKIP("mounting a small tmpfs needs root");
-        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=128k", "tmpfs", mountPoint.path()}) != 0)
-            QSKIP("mounting a tmpfs is not allowed here");
-        const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint.path()}); });
-        const QString path = mountPoint.filePath("wd.cfg");
+        const TinyFileSystem disk(QStringLiteral("128k"));
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString path = disk.filePath("wd.cfg");
         writeWordFile(path, {word("abandon", 255), word("abide")});
         {
             auto db = openStore(path);
@@ -68,19 +65,14 @@ private slots:
             query.setDatabase(db.get());
             query.setStatement(QString::fromUtf16(DesignWordStatement));
             query.open();
-            QFile filler(mountPoint.filePath("filler"));
-            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray block(1024, 'x');
-            while (filler.write(block) == block.size()) {
-            }
-            filler.close();
+            disk.fill();
 
             query.edit();
             query.assign("color", 13158655);
             QVERIFY_THROWS_EXCEPTION(StoreError, query.post());
             QCOMPARE(query.state(), WordQuery::State::Browse);
             QCOMPARE(query.value("color").value.toInt(), 255);
-            QFile::remove(mountPoint.filePath("filler"));
+            QFile::remove(disk.filePath("filler"));
         }
         const auto stored = runTool("sqlite3", {path, "select quote(color) from word order by rowid; pragma integrity_check;"});
         QCOMPARE(stored.out.split('\n', Qt::SkipEmptyParts), (QStringList{"255", "NULL", "ok"}));

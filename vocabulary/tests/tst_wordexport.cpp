@@ -126,26 +126,17 @@ private slots:
 
     // A full disk must not empty an existing file nor be reported as success.
     void fullDiskLeavesOldFile() {
-        QTemporaryDir mountPoint;
-        if (::geteuid() != 0)
-            QSKIP("mounting a small tmpfs needs root");
-        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint.path()}) != 0)
-            QSKIP("mounting a tmpfs is not allowed here");
-        const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {mountPoint.path()}); });
+        const TinyFileSystem disk(QStringLiteral("64k"));
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
         openWith({row("abandon", "vt. 放弃"), row("abide", "vi. 遵守")});
-        const QString target = mountPoint.filePath("英语词汇.txt");
+        const QString target = disk.filePath("英语词汇.txt");
         {
             QFile old(target);
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old export");
         }
-        // Fill the rest of the file system.
-        QFile filler(mountPoint.filePath("filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        filler.close();
+        disk.fill();
 
         const ExportResult result = exportWordList(*m_query, target);
         QVERIFY(!result.ok);
