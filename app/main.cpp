@@ -2,6 +2,7 @@
 #include "app/singleinstance.h"
 #include "buildsettings.h"
 #include "net/networkmanagerlayer.h"
+#include "pages/appscheme.h"
 #include "shell/mainwindow.h"
 #include "shell/theme.h"
 #include "shell/usermessages.h"
@@ -19,6 +20,8 @@ int main(int argc, char* argv[]) {
     if (role == kzw::app::SingleInstance::Role::Failed)
         std::fprintf(stderr, "kzw: running without the single-copy guard: %s\n", qPrintable(instance.errorString()));
 
+    // The web engine needs both before the application object exists.
+    kzw::pages::registerAppScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kzw"));

@@ -1,6 +1,11 @@
 #include "shell/mainwindow.h"
 
 #include "net/webconnect.h"
+#include "pages/definitionpage.h"
+#include "pages/lookup.h"
+#include "pages/webbrowser.h"
+#include "pages/webenvironment.h"
+#include "pages/wordpage.h"
 #include "shell/exportdialog.h"
 #include "shell/griddelegates.h"
 #include "shell/navbarpanel.h"
@@ -22,7 +27,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QGroupBox>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -131,9 +138,18 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
             guarded([&] { FilterByLevel(id); });
     });
     connect(RzToolbarButton1, &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton1Click(); }); });
+    // A cell click is the release of the left button over the cell the press selected.
+    connect(NextDBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            NextDBGrid1CellClick();
+    });
 }
 
 Tfrmmain::~Tfrmmain() {
+    // The pages must go before the web profile they live in.
+    delete m_frmfirstWindow;
+    m_frmfirstWindow = nullptr;
+    frmfirst = nullptr;
     // The model reads the query; let both go before the stores close.
     NextDBGrid1->setModel(nullptr);
     delete m_wordModel;
@@ -419,6 +435,60 @@ void Tfrmmain::RzToolbarButton1Click() {
         qrytemp->setCurrentRow(result.lastRow);
     if (!result.ok)
         throw StoreError(result.error);
+}
+
+QMdiSubWindow* Tfrmmain::definitionWindow() const { return m_frmfirstWindow; }
+
+void Tfrmmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void Tfrmmain::FormShow() {
+    // Only the first show makes the definition page; later shows change nothing.
+    if (frmfirst)
+        return;
+    if (!m_web)
+        m_web = m_deps.web ? m_deps.web : std::make_shared<pages::WebEnvironment>(m_deps.programFolder);
+    pages::DefinitionPageSettings settings;
+    settings.softName = FSoftName;
+    settings.softVersion = FSoftVersion;
+    settings.firstPageUrl = FFirstPageUrl;
+    settings.lookupRoot = m_deps.lookupRoot.isEmpty() ? pages::lookupRoot() : m_deps.lookupRoot;
+    settings.connection = m_deps.connection;
+    m_frmfirstWindow = new pages::PermanentSubWindow;
+    frmfirst = new pages::Tfrmfirst(*m_web, settings, m_frmfirstWindow);
+    m_frmfirstWindow->setWidget(frmfirst);
+    m_frmfirstWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_mdiArea->addSubWindow(m_frmfirstWindow);
+    guarded([this] { frmfirst->FormShow(); });
+    m_frmfirstWindow->showMaximized();
+    m_mdiArea->setActiveSubWindow(m_frmfirstWindow);
+    resize(1024, 768);
+}
+
+void Tfrmmain::NextDBGrid1CellClick() {
+    try {
+        const FieldValue gloss = qrytemp->value(QStringLiteral("details"));
+        if (!gloss.value.isNull() && gloss.value.toString().isEmpty())
+            return;
+        // Reading both first makes a null fail before anything changes.
+        qrytemp->text(QStringLiteral("details"));
+        const QString webDetails = qrytemp->text(QStringLiteral("webdetails"));
+        const QString folder = QDir::toNativeSeparators(withTrailingSeparator(m_deps.programFolder));
+        const QString page = pages::BuildWordPage(FPageTemplate, webDetails, folder);
+        if (!frmfirst)
+            throw StoreError(QStringLiteral("The definition page is not open"));
+        frmfirst->w1()->LoadHtml(page.toUtf8());
+        frmfirst->RzGroupBox1()->setTitle(pages::BuildGlossCaption(qrytemp->text(QStringLiteral("word")), FSoftShortName));
+        QString memo = qrytemp->text(QStringLiteral("details"));
+        memo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        frmfirst->details()->setPlainText(QLatin1Char('\n') + memo);
+        m_mdiArea->setActiveSubWindow(m_frmfirstWindow);
+        m_frmfirstWindow->raise();
+    } catch (const std::exception&) {
+        m_deps.messages->show({QStringLiteral("悦词坊"), QStringLiteral("请重新执行操作"), QMessageBox::NoIcon}, this);
+    }
 }
 
 void Tfrmmain::resizeEvent(QResizeEvent* event) {

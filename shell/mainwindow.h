@@ -11,6 +11,7 @@
 class QButtonGroup;
 class QComboBox;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QRadioButton;
 class QSplitter;
@@ -27,6 +28,11 @@ namespace net {
 class ConnectionLayer;
 class TWebConnect;
 } // namespace net
+namespace pages {
+class PermanentSubWindow;
+class Tfrmfirst;
+class WebEnvironment;
+} // namespace pages
 
 class NavBarPanel;
 class SaveFileChooser;
@@ -44,6 +50,10 @@ struct MainWindowDeps {
     std::shared_ptr<UserMessages> messages;
     // Where exports go; the save dialog unless tests hand in their own.
     std::shared_ptr<SaveFileChooser> saveChooser;
+    // The web profile; made at the first show when not given.
+    std::shared_ptr<pages::WebEnvironment> web;
+    // The online dictionary's look-up root; the build setting when empty.
+    QString lookupRoot;
     // The start-up announcement step, run when the machine is online; may throw.
     std::function<void(Tfrmmain&)> announcementStep;
 };
@@ -80,6 +90,11 @@ public:
     // Exports the open list to a file the user chooses.
     void RzToolbarButton1Click();
     QMenu* levelMenu() const { return bsSkinPopupMenu1; }
+    // Shows the current word's page, caption and gloss on the definition page.
+    void NextDBGrid1CellClick();
+    // The definition page, made at the first show; nullptr before.
+    pages::Tfrmfirst* definitionPage() const { return frmfirst; }
+    QMdiSubWindow* definitionWindow() const;
 
     // The request to come forward: restore from minimised or hidden, then raise the last active
     // window (a dialog open over the main window, or the main window).
@@ -87,6 +102,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -95,6 +111,7 @@ private:
     void FormCreate();
     void openStores();
     void FormResize();
+    void FormShow();
     void updateCountText();
     // Runs a handler; a failure is shown with its own text and the program goes on.
     void guarded(const std::function<void()>& handler);
@@ -135,6 +152,10 @@ private:
     QButtonGroup* m_levelGroup = nullptr;
     QMenu* bsSkinPopupMenu1 = nullptr;
     QMdiArea* m_mdiArea = nullptr;
+
+    std::shared_ptr<pages::WebEnvironment> m_web;
+    pages::Tfrmfirst* frmfirst = nullptr;
+    pages::PermanentSubWindow* m_frmfirstWindow = nullptr;
 };
 
 } // namespace kzw

@@ -5,6 +5,7 @@
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/webtestmain.h"
 #include "vocabulary/wordquery.h"
 
 #include <QAbstractButton>
@@ -267,5 +268,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-QTEST_MAIN(TestMainWindow)
+KZW_WEB_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

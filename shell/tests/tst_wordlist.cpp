@@ -8,6 +8,7 @@
 #include "shell/wordgrid.h"
 #include "shell/wordlistmodel.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/webtestmain.h"
 #include "vocabulary/wordexport.h"
 #include "vocabulary/wordquery.h"
 
@@ -275,5 +276,5 @@ private:
     std::unique_ptr<Tfrmmain> m_window;
 };
 
-QTEST_MAIN(TestWordList)
+KZW_WEB_TEST_MAIN(TestWordList)
 #include "tst_wordlist.moc"

@@ -1,0 +1,183 @@
+#include "pages/definitionpage.h"
+
+#include "net/webconnect.h"
+#include "pages/lookup.h"
+#include "pages/webbrowser.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebEngineSettings>
+
+namespace kzw::pages {
+
+namespace {
+
+QWidget* coloured(QWidget* widget, const QString& name, const QColor& colour) {
+    widget->setObjectName(name);
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    return widget;
+}
+
+} // namespace
+
+Tfrmfirst::Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(std::move(settings)) {
+    setObjectName(QStringLiteral("frmfirst"));
+    // The stored settings of the page's own connection component come first.
+    m_webConnect = std::make_unique<net::TWebConnect>(m_settings.connection);
+    m_webConnect->applyStoredSettings();
+
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("RzPageControl1"));
+    pages->tabBar()->hide();
+    pages->setDocumentMode(true);
+    auto* sheet = coloured(new QWidget, QStringLiteral("TabSheet1"), QColor(191, 217, 244));
+    pages->addTab(sheet, QStringLiteral("单词释义"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pages);
+
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar());
+
+    m_pnlweb = new QWidget(sheet);
+    m_pnlweb->setObjectName(QStringLiteral("pnlweb"));
+    m_pnlweb->setFixedHeight(70);
+    auto* bannerLayout = new QVBoxLayout(m_pnlweb);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    m_banner = new WebBrowser(web, m_pnlweb);
+    m_banner->setObjectName(QStringLiteral("EmbeddedWB1"));
+    m_banner->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    bannerLayout->addWidget(m_banner);
+    m_pnlweb->hide();
+    column->addWidget(m_pnlweb);
+
+    m_split = new QSplitter(Qt::Vertical, sheet);
+    m_split->setObjectName(QStringLiteral("RzSizePanel1Bar"));
+    m_split->setHandleWidth(7);
+    m_split->setChildrenCollapsible(false);
+    m_w1 = new WebBrowser(web, m_split);
+    m_w1->setObjectName(QStringLiteral("w1"));
+    m_split->addWidget(m_w1);
+    m_split->addWidget(buildGlossPanel());
+    m_split->setStretchFactor(0, 1);
+    m_split->setStretchFactor(1, 0);
+    m_split->setSizes({600, 85});
+    column->addWidget(m_split, 1);
+
+    FormCreate();
+}
+
+Tfrmfirst::~Tfrmfirst() = default;
+
+QWidget* Tfrmfirst::buildTopBar() {
+    auto* bar = coloured(new QWidget, QStringLiteral("Panel5"), QColor(166, 202, 240));
+    bar->setFixedHeight(25);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(1, 1, 1, 1);
+    row->setSpacing(2);
+    m_home = new QToolButton(bar);
+    m_home->setObjectName(QStringLiteral("bsSkinButton3"));
+    m_home->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    m_home->setToolTip(QStringLiteral("主页"));
+    m_home->setFixedSize(24, 23);
+    m_home->setAutoRaise(true);
+    connect(m_home, &QToolButton::clicked, this, &Tfrmfirst::bsSkinButton3Click);
+    m_txtword = new QLineEdit(bar);
+    m_txtword->setObjectName(QStringLiteral("txtword"));
+    QFont wordFont(QStringLiteral("Arial"));
+    wordFont.setPixelSize(14);
+    m_txtword->setFont(wordFont);
+    m_txtword->setFixedHeight(23);
+    // Enter does exactly what the button does.
+    connect(m_txtword, &QLineEdit::returnPressed, this, &Tfrmfirst::bsSkinButton2Click);
+    m_lookUp = new QPushButton(QStringLiteral("在线查词"), bar);
+    m_lookUp->setObjectName(QStringLiteral("bsSkinButton2"));
+    m_lookUp->setFixedSize(75, 23);
+    connect(m_lookUp, &QPushButton::clicked, this, &Tfrmfirst::bsSkinButton2Click);
+    row->addWidget(m_home);
+    row->addWidget(m_txtword, 1);
+    row->addWidget(m_lookUp);
+    return bar;
+}
+
+QWidget* Tfrmfirst::buildGlossPanel() {
+    auto* panel = coloured(new QWidget, QStringLiteral("RzSizePanel1"), QColor(255, 251, 240));
+    panel->setMinimumHeight(40);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(3, 3, 3, 3);
+    m_groupBox = new QGroupBox(panel);
+    m_groupBox->setObjectName(QStringLiteral("RzGroupBox1"));
+    QFont captionFont(QStringLiteral("Tahoma"));
+    captionFont.setPointSize(8);
+    captionFont.setBold(true);
+    m_groupBox->setFont(captionFont);
+    m_groupBox->setStyleSheet(QStringLiteral("QGroupBox#RzGroupBox1 { background: white; color: #800000; border: 1px solid "
+                                             "#d8d0c0; margin-top: 8px; } QGroupBox#RzGroupBox1::title { "
+                                             "subcontrol-origin: margin; left: 6px; padding: 0 3px; }"));
+    auto* inside = new QVBoxLayout(m_groupBox);
+    inside->setContentsMargins(2, 4, 2, 2);
+    m_details = new QPlainTextEdit(m_groupBox);
+    m_details->setObjectName(QStringLiteral("details"));
+    m_details->setReadOnly(true);
+    m_details->setFrameShape(QFrame::NoFrame);
+    QFont memoFont(QStringLiteral("Tahoma"));
+    memoFont.setPointSize(10);
+    m_details->setFont(memoFont);
+    m_details->setPlainText(QString()); // one empty line
+    inside->addWidget(m_details);
+    layout->addWidget(m_groupBox);
+    return panel;
+}
+
+void Tfrmfirst::FormCreate() {
+    setWindowTitle(m_settings.softName + QLatin1Char(' ') + m_settings.softVersion);
+}
+
+void Tfrmfirst::FormShow() {
+    m_w1->Navigate(m_webConnect->IsConnected() ? m_settings.firstPageUrl : QStringLiteral("about:blank"));
+}
+
+void Tfrmfirst::bsSkinButton3Click() { m_w1->Navigate(m_settings.firstPageUrl); }
+
+void Tfrmfirst::bsSkinButton2Click() {
+    // The hour-glass covers the request only; the page loads afterwards.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    m_w1->Navigate(BuildLookupUrl(m_settings.lookupRoot, m_txtword->text()));
+}
+
+PermanentSubWindow::PermanentSubWindow(QWidget* parent)
+    : QMdiSubWindow(parent, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint) {
+    setObjectName(QStringLiteral("frmfirstWindow"));
+}
+
+void PermanentSubWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void PermanentSubWindow::changeEvent(QEvent* event) {
+    QMdiSubWindow::changeEvent(event);
+    // Nothing minimises the page: its window menu offers it, so undo it.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QMetaObject::invokeMethod(this, [this] { showMaximized(); }, Qt::QueuedConnection);
+}
+
+} // namespace kzw::pages

@@ -1,0 +1,25 @@
+#include "pages/webenvironment.h"
+
+#include "pages/appscheme.h"
+
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace kzw::pages {
+
+WebEnvironment::WebEnvironment(const QString& programFolder, QObject* parent)
+    : QObject(parent)
+    , m_profile(new QWebEngineProfile(this))
+    , m_scheme(new AppSchemeHandler(programFolder, this)) {
+    m_profile->installUrlSchemeHandler(AppScheme, m_scheme);
+    QWebEngineSettings* settings = m_profile->settings();
+    // Word pages reach the program's files only through the scheme, never through file://.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+}
+
+WebEnvironment::~WebEnvironment() = default;
+
+} // namespace kzw::pages

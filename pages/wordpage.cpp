@@ -1,0 +1,31 @@
+#include "pages/wordpage.h"
+
+namespace kzw::pages {
+
+QString ReplaceAll(const QString& text, const QString& pattern, const QString& replacement) {
+    if (pattern.isEmpty())
+        return text;
+    QString output;
+    qsizetype position = 0;
+    for (;;) {
+        const qsizetype found = text.indexOf(pattern, position, Qt::CaseSensitive);
+        if (found < 0) {
+            output += QStringView(text).mid(position);
+            return output;
+        }
+        output += QStringView(text).mid(position, found - position);
+        output += replacement;
+        position = found + pattern.size();
+    }
+}
+
+QString BuildWordPage(const QString& pageTemplate, const QString& webDetails, const QString& programFolder) {
+    const QString wordHtml = ReplaceAll(webDetails, QString::fromUtf16(AuthoringPrefix), programFolder);
+    return ReplaceAll(pageTemplate, QString::fromUtf16(TemplatePlaceholder), wordHtml);
+}
+
+QString BuildGlossCaption(const QString& word, const QString& softShortName) {
+    return QStringLiteral("【") + word + QStringLiteral("】") + softShortName + QStringLiteral("需要掌握的词义");
+}
+
+} // namespace kzw::pages

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace kzw::pages {
+
+// The placeholder of the page template and the authoring prefix of word pages.
+inline constexpr char16_t TemplatePlaceholder[] = u"wordcontent";
+inline constexpr char16_t AuthoringPrefix[] = u"E:/bbs/vnx/xcar/";
+
+// Replaces every occurrence of `pattern` (exact, case-sensitive, left to right, not overlapping) by
+// `replacement`, inserted literally and never searched again. An empty pattern changes nothing.
+QString ReplaceAll(const QString& text, const QString& pattern, const QString& replacement);
+
+// The template with every placeholder replaced by the word's HTML, in which every authoring prefix
+// is replaced by the program folder (a native path ending with its separator).
+QString BuildWordPage(const QString& pageTemplate, const QString& webDetails, const QString& programFolder);
+
+// "【" + word + "】" + short name + "需要掌握的词义".
+QString BuildGlossCaption(const QString& word, const QString& softShortName);
+
+} // namespace kzw::pages
