@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <httplib.h>
+
+#include <mutex>
+#include <thread>
+
+namespace kzw::test {
+
+// Runs JavaScript in the page and waits for its result.
+inline QVariant runJavaScript(QWebEnginePage* page, const QString& script, int timeoutMs = 10000) {
+    QVariant result;
+    QEventLoop loop;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done)
+        loop.exec();
+    return result;
+}
+
+// Waits until the page has finished loading an address that satisfies `accept`.
+template <typename Accept>
+bool waitForLoad(QWebEnginePage* page, Accept accept, int timeoutMs = 15000) {
+    QEventLoop loop;
+    bool ok = false;
+    auto connection = QObject::connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool finished) {
+        if (accept(page->url())) {
+            ok = finished;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return ok;
+}
+
+// A small HTTP server on 127.0.0.1 that answers every GET with a page titled after its path and
+// records the request targets as they arrived (still percent-encoded).
+class LocalHttpServer {
+public:
+    LocalHttpServer() {
+        m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_targets << QString::fromStdString(request.target);
+            }
+            response.set_content("<html><head><title>served " + request.path + "</title></head><body>ok</body></html>",
+                                 "text/html; charset=utf-8");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~LocalHttpServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString root() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QStringList targets() {
+        std::lock_guard lock(m_mutex);
+        return m_targets;
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QStringList m_targets;
+};
+
+} // namespace kzw::test
