@@ -49,12 +49,12 @@ bool waitForLoad(QWebEnginePage* page, Accept accept, int timeoutMs = 15000) {
 }
 
 // A small HTTP server on 127.0.0.1 that answers every GET with a page titled after its path and
-// records the request targets as they arrived (still percent-encoded).
+// records the request targets as they arrived (still percent-encoded), favicon requests aside.
 class LocalHttpServer {
 public:
     LocalHttpServer() {
         m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            {
+            if (request.path != "/favicon.ico") { // the browser's own request, not the program's
                 std::lock_guard lock(m_mutex);
                 m_targets << QString::fromStdString(request.target);
             }

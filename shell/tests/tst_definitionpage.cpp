@@ -1,0 +1,308 @@
+// The definition page in the main window: creation at the first show, home page and look-up against
+// a local server, and a clicked word's page with its gloss.
+#include "../../net/tests/fakeconnectionlayer.h"
+#include "pages/definitionpage.h"
+#include "pages/webbrowser.h"
+#include "recordingmessages.h"
+#include "shell/mainwindow.h"
+#include "shell/wordgrid.h"
+#include "shell/wordlistmodel.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/webtesthelpers.h"
+#include "testsupport/webtestmain.h"
+#include "vocabulary/wordquery.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kzw;
+using namespace kzw::test;
+
+namespace {
+
+const QString Prefix = QStringLiteral("E:/bbs/vnx/xcar/");
+
+WordRow page(const QString& text, const QVariant& details, const QVariant& webdetails) {
+    WordRow row = word(text);
+    row.details = details;
+    row.webdetails = webdetails;
+    return row;
+}
+
+bool isWordPage(const QUrl& url) { return url.scheme() == QLatin1String("kzw") && url.host() == QLatin1String("page"); }
+
+} // namespace
+
+class TestDefinitionPage : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<LocalHttpServer>();
+        QDir(m_dir->path()).mkpath("res");
+        QVERIFY(QFile::copy(QStringLiteral(KZW_SOURCE_DIR "/data/res/star.svg"), m_dir->filePath("res/star.svg")));
+        const QString picture = "<img id=pic src=\"" + Prefix + "res/star.svg\">";
+        QList<WordRow> rows = {
+            page("abandon", "vt. 放弃\r\nn. 放任", QString("<h1 id=word>abandon</h1>" + picture)),
+            page("nowebpage", "有词义", QVariant()),
+            page(QString(), "没有单词", "<h1 id=word>nameless</h1>"),
+            page("emptygloss", "", "<h1 id=word>emptygloss</h1>"),
+            page("blank", "   ", "<h1 id=word>blank</h1>"),
+            page("nullgloss", QVariant(), "<h1 id=word>nullgloss</h1>"),
+        };
+        rows[2].word = QVariant();
+        writeWordFile(m_dir->filePath("wd.cfg"), rows);
+        CfgRow cfg;
+        cfg.firstpageurl = QString(m_server->root() + "home.html");
+        writeSettingsFile(m_dir->filePath("xs.cfg"), QString::fromLatin1(TestPassword),
+                          {QStringLiteral("<html><head><meta charset=\"utf-8\"><title>t</title></head>"
+                                          "<body><div id=c>wordcontent</div></body></html>")},
+                          {cfg});
+    }
+    void cleanup() {
+        m_window.reset();
+        m_server.reset();
+    }
+
+    void createdOnceAtFirstShow() {
+        start(true);
+        QVERIFY(!m_window->definitionPage());
+        show();
+        pages::Tfrmfirst* first = m_window->definitionPage();
+        QVERIFY(first);
+        QCOMPARE(first->windowTitle(), QStringLiteral("悦词坊测试 1.3"));
+        QVERIFY(m_window->definitionWindow()->isMaximized());
+        QCOMPARE(m_window->mdiArea()->activeSubWindow(), m_window->definitionWindow());
+        QVERIFY(!(m_window->definitionWindow()->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QCOMPARE(m_window->size(), QSize(1024, 768));
+        QVERIFY(first->pnlweb()->isHidden());
+        QCOMPARE(first->RzGroupBox1()->title(), QString());
+        QCOMPARE(first->details()->toPlainText(), QString());
+        QCOMPARE(first->findChild<QToolButton*>("bsSkinButton3")->toolTip(), QStringLiteral("主页"));
+        QCOMPARE(first->findChild<QPushButton*>("bsSkinButton2")->text(), QStringLiteral("在线查词"));
+
+        // A later show makes no second page and leaves the size the learner chose.
+        m_window->resize(900, 700);
+        m_window->hide();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(m_window->definitionPage(), first);
+        QCOMPARE(m_window->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(m_window->size(), QSize(900, 700));
+    }
+
+    void closeRequestDoesNothing() {
+        start(true);
+        show();
+        QMdiSubWindow* window = m_window->definitionWindow();
+        QVERIFY(!window->close());
+        QCOMPARE(m_window->mdiArea()->subWindowList().size(), 1);
+        QVERIFY(window->isVisible());
+        window->showMinimized();
+        QTRY_VERIFY(!window->isMinimized());
+    }
+
+    void firstNavigation_data() {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online: home page") << true;
+        QTest::newRow("offline: blank") << false;
+    }
+    void firstNavigation() {
+        QFETCH(bool, online);
+        start(online);
+        show();
+        pages::WebBrowser* w1 = m_window->definitionPage()->w1();
+        if (online) {
+            QTRY_COMPARE_WITH_TIMEOUT(w1->LocationName(), QStringLiteral("served /home.html"), 15000);
+            QCOMPARE(m_server->targets(), QStringList{"/home.html"});
+        } else {
+            QCOMPARE(w1->page()->requestedUrl(), QUrl("about:blank"));
+            QTest::qWait(200);
+            QVERIFY(m_server->targets().isEmpty());
+        }
+        // The home button goes to the home page either way.
+        m_window->definitionPage()->findChild<QToolButton*>("bsSkinButton3")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w1->LocationName(), QStringLiteral("served /home.html"), 15000);
+    }
+
+    void lookUp_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<QString>("target");
+        // The URL layer writes encoded letters and digits plainly (the same address by RFC 3986);
+        // every other byte arrives encoded.
+        QTest::newRow("button") << "abc" << false << "/abc/";
+        QTest::newRow("Enter") << "abc" << true << "/abc/";
+        QTest::newRow("blanks kept") << " abc " << true << "/%20abc%20/";
+        QTest::newRow("Chinese as GBK bytes") << "中" << false << "/%D6%D0/";
+        QTest::newRow("reserved characters") << "a/b?c" << false << "/a%2Fb%3Fc/";
+    }
+    void lookUp() {
+        QFETCH(QString, typed);
+        QFETCH(bool, byEnter);
+        QFETCH(QString, target);
+        start(false);
+        show();
+        pages::Tfrmfirst* first = m_window->definitionPage();
+        first->txtword()->setText(typed);
+        if (byEnter)
+            QTest::keyClick(first->txtword(), Qt::Key_Return);
+        else
+            first->findChild<QPushButton*>("bsSkinButton2")->click();
+        QVERIFY(!QApplication::overrideCursor()); // the hour-glass only covers the request
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->targets(), QStringList{target}, 15000);
+        QTest::qWait(200);
+        QCOMPARE(m_server->targets().size(), 1); // exactly one look-up
+    }
+
+    void otherKeysLookNothingUp() {
+        start(false);
+        show();
+        QLineEdit* box = m_window->definitionPage()->txtword();
+        QTest::keyClicks(box, "abc");
+        QTest::keyClick(box, Qt::Key_Tab);
+        QTest::keyClick(box, Qt::Key_Space);
+        QTest::qWait(300);
+        QVERIFY(m_server->targets().isEmpty());
+    }
+
+    void emptyWordBoxLooksUpTheRoot() {
+        start(false);
+        show();
+        QTest::keyClick(m_window->definitionPage()->txtword(), Qt::Key_Enter);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->targets(), QStringList{"//"}, 15000);
+    }
+
+    // The clicked word's page, with its picture from the program folder, its caption and gloss.
+    void clickedWordShowsItsPage() {
+        start(false);
+        show();
+        pages::Tfrmfirst* first = m_window->definitionPage();
+        QMdiSubWindow* other = m_window->mdiArea()->addSubWindow(new QWidget);
+        other->show();
+        m_window->mdiArea()->setActiveSubWindow(other);
+
+        clickRow(0);
+        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
+        QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('word').textContent").toString(),
+                 QStringLiteral("abandon"));
+        QTRY_COMPARE(runJavaScript(first->w1()->page(), "document.getElementById('pic').complete").toBool(), true);
+        QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('pic').naturalWidth").toInt(), 16);
+        QCOMPARE(first->RzGroupBox1()->title(), QStringLiteral("【abandon】六级需要掌握的词义"));
+        QCOMPARE(first->details()->toPlainText(), QStringLiteral("\nvt. 放弃\nn. 放任"));
+        QCOMPARE(m_window->mdiArea()->activeSubWindow(), m_window->definitionWindow());
+        QVERIFY(m_messages->shown.isEmpty());
+
+        // The same word again loads the page again.
+        const QUrl before = first->w1()->url();
+        clickRow(0);
+        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
+        QVERIFY(first->w1()->url() != before);
+    }
+
+    void specialRows_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<bool>("message");
+        const QString previousCaption = "【abandon】六级需要掌握的词义";
+        const QString previousMemo = "\nvt. 放弃\nn. 放任";
+        QTest::newRow("null webdetails: empty page") << 1 << true << "【nowebpage】六级需要掌握的词义" << "\n有词义" << false;
+        QTest::newRow("null word: page loads, caption stays") << 2 << true << previousCaption << previousMemo << true;
+        QTest::newRow("empty gloss: nothing changes") << 3 << false << previousCaption << previousMemo << false;
+        QTest::newRow("blank gloss is not empty") << 4 << true << "【blank】六级需要掌握的词义" << "\n   " << false;
+        QTest::newRow("null gloss: message, nothing changes") << 5 << false << previousCaption << previousMemo << true;
+    }
+    void specialRows() {
+        QFETCH(int, row);
+        QFETCH(bool, loads);
+        QFETCH(QString, caption);
+        QFETCH(QString, memo);
+        QFETCH(bool, message);
+        start(false);
+        show();
+        pages::Tfrmfirst* first = m_window->definitionPage();
+        clickRow(0);
+        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
+        const QUrl shown = first->w1()->url();
+
+        clickRow(row);
+        if (loads) {
+            QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
+            QVERIFY(first->w1()->url() != shown);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(first->w1()->url(), shown);
+        }
+        QCOMPARE(first->RzGroupBox1()->title(), caption);
+        QCOMPARE(first->details()->toPlainText(), memo);
+        QCOMPARE(m_messages->shown.size(), message ? 1 : 0);
+        if (message) {
+            QCOMPARE(m_messages->shown.first().text, QStringLiteral("请重新执行操作"));
+            QCOMPARE(m_messages->shown.first().caption, QStringLiteral("悦词坊"));
+            QCOMPARE(m_messages->shown.first().icon, QMessageBox::NoIcon);
+        }
+        if (row == 1)
+            QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('c').innerHTML").toString(), QString());
+    }
+
+    // Only a left-button release on a data cell shows a word.
+    void onlyLeftClicksShowWords() {
+        start(false);
+        show();
+        pages::Tfrmfirst* first = m_window->definitionPage();
+        WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
+        const QPoint cell = grid->visualRect(grid->model()->index(0, WordListModel::WordColumn)).center();
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
+        QTest::qWait(300);
+        QCOMPARE(first->RzGroupBox1()->title(), QString());
+        QVERIFY(!isWordPage(first->w1()->url()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
+        QCOMPARE(first->RzGroupBox1()->title(), QStringLiteral("【abandon】六级需要掌握的词义"));
+    }
+
+private:
+    void start(bool online) {
+        m_messages = std::make_shared<RecordingMessages>();
+        auto connection = std::make_shared<FakeConnectionLayer>();
+        connection->connectedState = online ? 1 : 0;
+        MainWindowDeps deps;
+        deps.programFolder = m_dir->path();
+        deps.settingsPassword = QString::fromLatin1(TestPassword);
+        deps.connection = connection;
+        deps.messages = m_messages;
+        deps.lookupRoot = m_server->root();
+        m_window = std::make_unique<Tfrmmain>(deps);
+    }
+    void show() {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void clickRow(int row) {
+        WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
+        const QRect cell = grid->visualRect(grid->model()->index(row, WordListModel::WordColumn));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<LocalHttpServer> m_server;
+    std::shared_ptr<RecordingMessages> m_messages;
+    std::unique_ptr<Tfrmmain> m_window;
+};
+
+KZW_WEB_TEST_MAIN(TestDefinitionPage)
+#include "tst_definitionpage.moc"
