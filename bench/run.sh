@@ -12,3 +12,5 @@ if [[ ! -f "$full/wd.cfg" ]]; then
 fi
 "$build/bench/kzw_bench_startup" "$build/bin" "$full"
 "$build/bench/kzw_bench_wordlist" "$full"
+[[ "$(id -u)" -ne 0 ]] || export QTWEBENGINE_DISABLE_SANDBOX=1
+QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu" "$build/bench/kzw_bench_wordpage" "$build/bin"

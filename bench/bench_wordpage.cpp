@@ -1,0 +1,108 @@
+// From a click on a word to the browser's load-finished, against loading the same bytes into a
+// bare QWebEngineView in the same run.
+#include "benchutil.h"
+#include "net/connectionlayer.h"
+#include "pages/appscheme.h"
+#include "pages/definitionpage.h"
+#include "pages/webbrowser.h"
+#include "pages/wordpage.h"
+#include "shell/mainwindow.h"
+#include "shell/usermessages.h"
+#include "shell/wordgrid.h"
+#include "shell/wordlistmodel.h"
+#include "vocabulary/wordquery.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <stdexcept>
+
+using namespace kzw;
+
+namespace {
+
+class Offline final : public net::ConnectionLayer {
+public:
+    int getConnectedState() override { return 0; }
+    int autodial(int) override { return 0; }
+    int autodialHangup() override { return 0; }
+};
+
+class Throwing final : public UserMessages {
+public:
+    void show(const MessageSpec& message, QWidget*) override { throw std::runtime_error(message.text.toStdString()); }
+};
+
+// Runs `start` and waits for the page's next load-finished.
+void loadAndWait(QWebEnginePage* page, const std::function<void()>& start) {
+    QEventLoop loop;
+    const auto connection = QObject::connect(page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, [&] { throw std::runtime_error("page did not load"); });
+    start();
+    loop.exec();
+    QObject::disconnect(connection);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    pages::registerAppScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    if (app.arguments().size() < 2) {
+        std::fprintf(stderr, "usage: kzw_bench_wordpage <data folder>\n");
+        return 2;
+    }
+    const QString folder = app.arguments().at(1);
+    constexpr int Clicks = 41;
+
+    MainWindowDeps deps;
+    deps.programFolder = folder;
+    deps.settingsPassword = QStringLiteral(KZW_SETTINGS_PASSWORD);
+    deps.connection = std::make_shared<Offline>();
+    deps.messages = std::make_shared<Throwing>();
+    Tfrmmain window(deps);
+    window.show();
+    QWebEnginePage* ours = window.definitionPage()->w1()->page();
+    auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
+
+    // The bytes of the pages the clicks show, for the bare view.
+    std::vector<QByteArray> pages;
+    const QString native = QDir::toNativeSeparators(QDir(folder).absolutePath() + QLatin1Char('/'));
+    for (int row = 0; row < Clicks; ++row) {
+        window.wordQuery().setCurrentRow(row * 7);
+        pages.push_back(pages::BuildWordPage(window.pageTemplate(), window.wordQuery().text(QStringLiteral("webdetails")),
+                                             native)
+                            .toUtf8());
+    }
+
+    QWebEngineView bare;
+    bare.resize(window.definitionPage()->w1()->size());
+    bare.show();
+    const QUrl base = QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
+    // Warm both engines up once.
+    loadAndWait(bare.page(), [&] { bare.setContent(pages[0], QStringLiteral("text/html;charset=utf-8"), base); });
+    window.wordQuery().setCurrentRow(0);
+    loadAndWait(ours, [&] { window.NextDBGrid1CellClick(); });
+
+    int next = 0;
+    const double bareMs = bench::medianMs(Clicks, [&] {
+        const QByteArray& bytes = pages[size_t(next++ % Clicks)];
+        loadAndWait(bare.page(), [&] { bare.setContent(bytes, QStringLiteral("text/html;charset=utf-8"), base); });
+    });
+    next = 0;
+    const double oursMs = bench::medianMs(Clicks, [&] {
+        const int row = (next++ % Clicks) * 7;
+        loadAndWait(ours, [&] {
+            grid->setCurrentIndex(grid->model()->index(row, WordListModel::WordColumn));
+            window.NextDBGrid1CellClick();
+        });
+    });
+    std::printf("word page: click to load-finished (median of %d)\n", Clicks);
+    std::printf("  %-34s %13s %13s %9s\n", "", "ours", "bare view", "ratio");
+    bench::row("word page", oursMs, bareMs);
+    return 0;
+}
