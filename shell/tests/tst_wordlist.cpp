@@ -198,6 +198,12 @@ private slots:
         QCOMPARE(image.pixelColor(levelOne.left() + 3, levelOne.top() + 2), grey);            // corner
         QVERIFY(image.pixelColor(levelOne.left() + 1, levelOne.center().y()) != QColor(255, 0, 0)); // inset
 
+        // Grid lines in $BEC28F, right of and below each cell.
+        const QColor gridLine = windowsColor(12501647);
+        QCOMPARE(gridLine, QColor(0x8f, 0xc2, 0xbe));
+        QCOMPARE(image.pixelColor(levelOne.right() + 1, levelOne.center().y()), gridLine);
+        QCOMPARE(image.pixelColor(levelOne.center().x(), levelOne.bottom() + 1), gridLine);
+
         const QRect none = grid()->visualRect(grid()->model()->index(1, WordListModel::SwatchColumn));
         const QColor background = image.pixelColor(none.center());
         QCOMPARE(background, image.pixelColor(none.left() + 1, none.center().y())); // background only
