@@ -18,20 +18,6 @@ using namespace kzw;
 
 namespace {
 
-class Online final : public net::ConnectionLayer {
-public:
-    int getConnectedState() override { return 1; }
-    int autodial(int) override { return 0; }
-    int autodialHangup() override { return 0; }
-};
-
-class Silent final : public UserMessages {
-public:
-    void show(const MessageSpec& message, QWidget*) override {
-        throw std::runtime_error("start-up failed: " + message.text.toStdString());
-    }
-};
-
 void check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw std::runtime_error(sqlite3_errmsg(db));
@@ -70,8 +56,8 @@ int ourStartup(const QString& folder) {
     MainWindowDeps deps;
     deps.programFolder = folder;
     deps.settingsPassword = QStringLiteral(KZW_SETTINGS_PASSWORD);
-    deps.connection = std::make_shared<Online>();
-    deps.messages = std::make_shared<Silent>();
+    deps.connection = std::make_shared<bench::FixedConnection>(true);
+    deps.messages = std::make_shared<bench::ThrowingMessages>();
     Tfrmmain window(deps);
     auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
     const QAbstractItemModel* model = grid->model();

@@ -23,18 +23,6 @@ using namespace kzw;
 
 namespace {
 
-class Offline final : public net::ConnectionLayer {
-public:
-    int getConnectedState() override { return 0; }
-    int autodial(int) override { return 0; }
-    int autodialHangup() override { return 0; }
-};
-
-class Throwing final : public UserMessages {
-public:
-    void show(const MessageSpec& message, QWidget*) override { throw std::runtime_error(message.text.toStdString()); }
-};
-
 class FixedPath final : public SaveFileChooser {
 public:
     QString path;
@@ -128,8 +116,8 @@ int main(int argc, char* argv[]) {
         MainWindowDeps deps;
         deps.programFolder = folder;
         deps.settingsPassword = QStringLiteral(KZW_SETTINGS_PASSWORD);
-        deps.connection = std::make_shared<Offline>();
-        deps.messages = std::make_shared<Throwing>();
+        deps.connection = std::make_shared<bench::FixedConnection>(false);
+        deps.messages = std::make_shared<bench::ThrowingMessages>();
         deps.saveChooser = chooser;
         Tfrmmain window(deps);
         auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));

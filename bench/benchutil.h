@@ -1,14 +1,37 @@
 #pragma once
 
+#include "net/connectionlayer.h"
+#include "shell/usermessages.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace kzw::bench {
+
+// A machine that is always online, or always offline, and never dials.
+class FixedConnection final : public net::ConnectionLayer {
+public:
+    explicit FixedConnection(bool online)
+        : m_online(online) {}
+    int getConnectedState() override { return m_online ? 1 : 0; }
+    int autodial(int) override { return 0; }
+    int autodialHangup() override { return 0; }
+
+private:
+    bool m_online;
+};
+
+// A message during a benchmark means it measured the wrong thing: stop.
+class ThrowingMessages final : public UserMessages {
+public:
+    void show(const MessageSpec& message, QWidget*) override { throw std::runtime_error(message.text.toStdString()); }
+};
 
 // Median wall time of `runs` calls of `work`, in milliseconds.
 inline double medianMs(int runs, const std::function<void()>& work) {
