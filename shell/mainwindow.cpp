@@ -251,8 +251,10 @@ QWidget* Tfrmmain::buildWordListPanel() {
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(16);
     NextDBGrid1->setColumnHidden(WordListModel::CheckboxColumn, true);
-    NextDBGrid1->setItemDelegateForColumn(WordListModel::SwatchColumn, new SwatchDelegate(NextDBGrid1));
-    NextDBGrid1->setItemDelegateForColumn(WordListModel::WordColumn, new ElidedTipDelegate(NextDBGrid1));
+    NextDBGrid1->setColumnDelegate(WordListModel::SwatchColumn, new SwatchDelegate(NextDBGrid1));
+    NextDBGrid1->setColumnDelegate(WordListModel::WordColumn, new ElidedTipDelegate(NextDBGrid1));
+    // The row number and the swatch stay in place when the grid scrolls sideways.
+    NextDBGrid1->setFixedColumnCount(2);
     // Grid lines and the selection of an unfocused grid in $BEC28F (a Windows colour number).
     const QColor gridColor = windowsColor(12501647);
     NextDBGrid1->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(gridColor.name()));

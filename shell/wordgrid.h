@@ -6,13 +6,25 @@
 namespace kzw {
 
 class GridFooter;
+class FixedColumnsView;
 
 // The word grid (`NextDBGrid1`): a table view with a footer row that stays aligned with the columns
-// when they are resized or scrolled.
+// when they are resized or scrolled, and leading columns that stay in place when it scrolls sideways.
 class WordGrid final : public QTableView {
     Q_OBJECT
 public:
     explicit WordGrid(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    // The first `count` columns stay in place when the grid scrolls sideways.
+    void setFixedColumnCount(int count);
+    int fixedColumnCount() const { return m_fixedCount; }
+    // Width of the fixed columns together.
+    int fixedWidth() const;
+    // The view that shows the fixed columns over the grid's own.
+    QTableView* fixedView() const;
+    // Sets a column's delegate in the grid and in its fixed view alike.
+    void setColumnDelegate(int column, QAbstractItemDelegate* delegate);
 
     void setFooterCaption(int column, const QString& caption);
     QString footerCaption(int column) const;
@@ -31,15 +43,19 @@ protected:
 
 private:
     void placeFooter();
+    void placeFixedView();
+    void syncFixedColumns();
 
     GridFooter* m_footer;
+    FixedColumnsView* m_fixed;
+    int m_fixedCount = 0;
 };
 
 // The footer row of a WordGrid: one caption per column, drawn in the header's style.
 class GridFooter final : public QWidget {
     Q_OBJECT
 public:
-    explicit GridFooter(QTableView* table);
+    explicit GridFooter(WordGrid* table);
 
     void setCaption(int column, const QString& caption);
     QString caption(int column) const { return m_captions.value(column); }
@@ -54,7 +70,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QTableView* m_table;
+    // Where a column's footer cell lies, fixed columns included.
+    QRect cellRect(int logical) const;
+
+    WordGrid* m_table;
     QStringList m_captions;
 };
 

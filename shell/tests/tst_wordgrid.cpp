@@ -127,6 +127,45 @@ private slots:
         QCOMPARE(clicked.first().first().toInt(), 0);
     }
 
+    // The row number and the swatch stay where they are while the rest scrolls sideways.
+    void fixedColumnsStayInPlace() {
+        WordGrid grid;
+        grid.setModel(m_model.get());
+        grid.setColumnHidden(WordListModel::CheckboxColumn, true);
+        grid.setColumnWidth(0, 32);
+        grid.setColumnWidth(1, 19);
+        grid.setColumnWidth(3, 400);
+        grid.setFixedColumnCount(2);
+        grid.setFooterCaption(0, QStringLiteral("合计"));
+        grid.resize(200, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTableView* fixed = grid.fixedView();
+        QVERIFY(fixed->isVisible());
+        QCOMPARE(fixed->x(), grid.viewport()->x());
+        QCOMPARE(fixed->width(), grid.columnWidth(0) + grid.columnWidth(1));
+        QVERIFY(!fixed->isColumnHidden(0) && !fixed->isColumnHidden(1));
+        QVERIFY(fixed->isColumnHidden(2) && fixed->isColumnHidden(3));
+
+        grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY(grid.horizontalHeader()->sectionViewportPosition(0) < 0); // the grid itself has moved
+        QCOMPARE(fixed->x(), grid.viewport()->x());
+        QCOMPARE(fixed->columnViewportPosition(0), 0);
+        QCOMPARE(grid.footer()->columnAt(10), 0);
+        QCOMPARE(grid.footer()->columnAt(grid.columnWidth(0) + 5), 1);
+
+        // Rows scroll together, and both show the one selection.
+        grid.verticalScrollBar()->setValue(10);
+        QCOMPARE(fixed->verticalScrollBar()->value(), 10);
+        QCOMPARE(fixed->selectionModel(), grid.selectionModel());
+        QSignalSpy clicked(&grid, &QAbstractItemView::clicked);
+        const QRect cell = fixed->visualRect(m_model->index(12, 0));
+        QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(grid.currentIndex().row(), 12);
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<sql::Database> m_db;
