@@ -7,11 +7,10 @@
 #include "pages/webenvironment.h"
 #include "pages/wordpage.h"
 #include "shell/exportdialog.h"
-#include "shell/griddelegates.h"
 #include "shell/navbarpanel.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
-#include "shell/wordlistmodel.h"
+#include "shell/wordlistpanel.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/store.h"
 #include "vocabulary/storeerror.h"
@@ -20,20 +19,12 @@
 #include "vocabulary/wordquery.h"
 
 #include <QApplication>
-#include <QButtonGroup>
-#include <QComboBox>
-#include <QCompleter>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QGroupBox>
 #include <QMdiArea>
-#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QRadioButton>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -56,14 +47,6 @@ constexpr int SizeBarWidth = 7;
 
 QString withTrailingSeparator(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-// A strip of fixed height, as the designed panels are.
-QWidget* fixedHeightPanel(const QString& name, int height, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(name);
-    panel->setFixedHeight(height);
-    return panel;
 }
 
 } // namespace
@@ -107,7 +90,8 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     m_splitter->setObjectName(QStringLiteral("pnlleftSizeBar"));
     m_splitter->setHandleWidth(SizeBarWidth);
     m_splitter->setChildrenCollapsible(false);
-    m_splitter->addWidget(buildWordListPanel());
+    pnlleft = new WordListPanel(*qrytemp, m_splitter);
+    m_splitter->addWidget(pnlleft);
     m_mdiArea = new QMdiArea(central);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     m_mdiArea->setBackground(QColor(0x8e, 0xa9, 0xcf));
@@ -131,28 +115,23 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     FormCreate();
 
     // The list's handlers, connected once the start-up has set the initial state.
-    connect(letters1, &QComboBox::editTextChanged, this, &Tfrmmain::letters1Change);
-    // A box reports only when it becomes checked; the ids are the level values.
-    connect(m_levelGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked)
-            guarded([&] { FilterByLevel(id); });
-    });
-    connect(RzToolbarButton1, &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton1Click(); }); });
-    // A cell click is the release of the left button over the cell the press selected.
-    connect(NextDBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            NextDBGrid1CellClick();
-    });
+    connect(pnlleft, &WordListPanel::letterTextChanged, this, &Tfrmmain::letters1Change);
+    connect(pnlleft, &WordListPanel::levelBoxChecked, this, [this](int color) { guarded([&] { FilterByLevel(color); }); });
+    connect(pnlleft, &WordListPanel::levelCommand, this,
+            [this](const QVariant& color) { guarded([&] { SetCurrentLevel(color); }); });
+    connect(pnlleft, &WordListPanel::exportRequested, this, [this] { guarded([this] { RzToolbarButton1Click(); }); });
+    connect(pnlleft, &WordListPanel::wordClicked, this, &Tfrmmain::NextDBGrid1CellClick);
 }
+
+QMenu* Tfrmmain::levelMenu() const { return pnlleft->levelMenu(); }
 
 Tfrmmain::~Tfrmmain() {
     // The pages must go before the web profile they live in.
     delete m_frmfirstWindow;
     m_frmfirstWindow = nullptr;
     frmfirst = nullptr;
-    // The model reads the query; let both go before the stores close.
-    NextDBGrid1->setModel(nullptr);
-    delete m_wordModel;
+    // The list reads the query; let both go before the stores close.
+    delete pnlleft;
     delete qrytemp;
 }
 
@@ -199,123 +178,12 @@ void Tfrmmain::buildToolBar() {
     addToolBar(Qt::TopToolBarArea, bsSkinToolBar1);
 }
 
-QWidget* Tfrmmain::buildWordListPanel() {
-    pnlleft = new QWidget(this);
-    pnlleft->setObjectName(QStringLiteral("pnlleft"));
-    pnlleft->setMinimumWidth(120);
-    auto* outer = new QVBoxLayout(pnlleft);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* navBar = new QWidget(pnlleft);
-    navBar->setObjectName(QStringLiteral("AdvNavBar1"));
-    auto* navLayout = new QVBoxLayout(navBar);
-    navLayout->setContentsMargins(0, 0, 0, 0);
-    AdvNavBarPanel1 = new NavBarPanel(QStringLiteral("六级词汇列表"), navBar);
-    AdvNavBarPanel1->setObjectName(QStringLiteral("AdvNavBarPanel1"));
-    navLayout->addWidget(AdvNavBarPanel1);
-    outer->addWidget(navBar, 1);
-
-    letters1 = new QComboBox(AdvNavBarPanel1);
-    letters1->setObjectName(QStringLiteral("letters1"));
-    letters1->setEditable(true);
-    letters1->setInsertPolicy(QComboBox::NoInsert);
-    letters1->setFixedHeight(20);
-    letters1->setMaxVisibleItems(8);
-    letters1->addItem(QStringLiteral("全部词汇"));
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        letters1->addItem(QString(QLatin1Char(letter)));
-    letters1->setCurrentIndex(0);
-    letters1->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    letters1->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    AdvNavBarPanel1->contentLayout()->addWidget(letters1);
-
-    NextDBGrid1 = new WordGrid(AdvNavBarPanel1);
-    NextDBGrid1->setObjectName(QStringLiteral("NextDBGrid1"));
-    m_wordModel = new WordListModel(*qrytemp, this);
-    NextDBGrid1->setModel(m_wordModel);
-    NextDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    NextDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    NextDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    NextDBGrid1->verticalHeader()->hide();
-    NextDBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    NextDBGrid1->setShowGrid(true);
-    NextDBGrid1->setWordWrap(false);
-    QHeaderView* header = NextDBGrid1->horizontalHeader();
-    header->setHighlightSections(false);
-    header->setSectionResizeMode(WordListModel::RowNumberColumn, QHeaderView::Fixed);
-    header->resizeSection(WordListModel::RowNumberColumn, 32);
-    header->resizeSection(WordListModel::SwatchColumn, 19);
-    header->resizeSection(WordListModel::CheckboxColumn, 20);
-    header->resizeSection(WordListModel::WordColumn, 160);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(16);
-    NextDBGrid1->setColumnHidden(WordListModel::CheckboxColumn, true);
-    NextDBGrid1->setColumnDelegate(WordListModel::SwatchColumn, new SwatchDelegate(NextDBGrid1));
-    NextDBGrid1->setColumnDelegate(WordListModel::WordColumn, new ElidedTipDelegate(NextDBGrid1));
-    // The row number and the swatch stay in place when the grid scrolls sideways.
-    NextDBGrid1->setFixedColumnCount(2);
-    // Grid lines and the selection of an unfocused grid in $BEC28F (a Windows colour number).
-    const QColor gridColor = windowsColor(12501647);
-    NextDBGrid1->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(gridColor.name()));
-    QPalette gridPalette = NextDBGrid1->palette();
-    gridPalette.setColor(QPalette::Inactive, QPalette::Highlight, gridColor);
-    gridPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(Qt::black));
-    NextDBGrid1->setPalette(gridPalette);
-    buildLevelMenu();
-    NextDBGrid1->setFooterCaption(WordListModel::RowNumberColumn, QStringLiteral("合计"));
-    // The current row of the word query follows the grid's selection, and the other way round.
-    connect(NextDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    qrytemp->setCurrentRow(current.row());
-            });
-    connect(qrytemp, &WordQuery::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && NextDBGrid1->currentIndex().row() != row)
-            NextDBGrid1->setCurrentIndex(m_wordModel->index(row, WordListModel::WordColumn));
-    });
-    AdvNavBarPanel1->contentLayout()->addWidget(NextDBGrid1, 1);
-
-    QWidget* exportBar = fixedHeightPanel(QStringLiteral("RzPanel2"), 21, pnlleft);
-    auto* exportLayout = new QHBoxLayout(exportBar);
-    exportLayout->setContentsMargins(0, 1, 2, 1);
-    exportLayout->addStretch(1);
-    RzToolbarButton1 = new QToolButton(exportBar);
-    RzToolbarButton1->setObjectName(QStringLiteral("RzToolbarButton1"));
-    RzToolbarButton1->setText(QStringLiteral("导出词汇"));
-    RzToolbarButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    RzToolbarButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    RzToolbarButton1->setAutoRaise(true);
-    RzToolbarButton1->setFixedSize(87, 19);
-    exportLayout->addWidget(RzToolbarButton1);
-    outer->addWidget(exportBar);
-
-    QWidget* levelPanel = fixedHeightPanel(QStringLiteral("RzPanel1"), 48, pnlleft);
-    auto* levels = new QGridLayout(levelPanel);
-    levels->setContentsMargins(6, 2, 6, 2);
-    levels->setVerticalSpacing(0);
-    m_levelGroup = new QButtonGroup(this);
-    m_levelGroup->setExclusive(true);
-    const QList<std::pair<QString, int>> boxes = {{QStringLiteral("一级重点记忆"), level::One},
-                                                  {QStringLiteral("二级重点记忆"), level::Two},
-                                                  {QStringLiteral("三级重点记忆"), level::Three},
-                                                  {QStringLiteral("全部重点记忆"), level::Any}};
-    for (int i = 0; i < boxes.size(); ++i) {
-        auto* box = new QRadioButton(boxes.at(i).first, levelPanel);
-        box->setObjectName(QStringLiteral("bsSkinCheckRadioBox%1").arg(i + 1));
-        m_levelGroup->addButton(box, boxes.at(i).second);
-        levels->addWidget(box, i / 2, i % 2);
-    }
-    outer->addWidget(levelPanel);
-    return pnlleft;
-}
-
 void Tfrmmain::FormCreate() {
     setWindowTitle(QStringLiteral("悦词坊"));
     // One guard: the first failure skips the rest and the window opens with what was reached.
     try {
         openStores();
-        AdvNavBarPanel1->setCaption(FSoftShortName + QStringLiteral("词汇列表"));
+        pnlleft->navPanel()->setCaption(FSoftShortName + QStringLiteral("词汇列表"));
         FCurrentSql = {qrytemp->statementText(), {}};
         updateCountText();
         FBannerVisible = false;
@@ -344,39 +212,7 @@ void Tfrmmain::openStores() {
     FFirstPageUrl = qrycfg.text(QStringLiteral("firstpageurl"));
 }
 
-void Tfrmmain::buildLevelMenu() {
-    bsSkinPopupMenu1 = new QMenu(NextDBGrid1);
-    bsSkinPopupMenu1->setObjectName(QStringLiteral("bsSkinPopupMenu1"));
-    auto swatchIcon = [](int color) {
-        QPixmap picture(14, 14);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setPen(QColor(0x80, 0x80, 0x80));
-        painter.setBrush(windowsColor(color));
-        painter.drawRect(1, 1, 11, 11);
-        return QIcon(picture);
-    };
-    auto addCommand = [this](const char* name, const QString& caption, const QIcon& icon, const QVariant& value) {
-        QAction* action = bsSkinPopupMenu1->addAction(icon, caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, value] { guarded([&] { SetCurrentLevel(value); }); });
-    };
-    addCommand("z1", QStringLiteral("设置为一级重点"), swatchIcon(level::One), level::One);
-    addCommand("MenuItem3", QStringLiteral("设置为二级重点"), swatchIcon(level::Two), level::Two);
-    addCommand("MenuItem4", QStringLiteral("设置为三级重点"), swatchIcon(level::Three), level::Three);
-    bsSkinPopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
-    addCommand("N5", QStringLiteral("解除重点记忆"), style()->standardIcon(QStyle::SP_DialogResetButton), QVariant());
-
-    // The press of the right button has already made the row under the pointer current.
-    NextDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(NextDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        bsSkinPopupMenu1->popup(NextDBGrid1->viewport()->mapToGlobal(position));
-    });
-}
-
-void Tfrmmain::updateCountText() {
-    NextDBGrid1->setFooterCaption(WordListModel::WordColumn, countText(qrytemp->rowCount()));
-}
+void Tfrmmain::updateCountText() { pnlleft->setCountText(qrytemp->rowCount()); }
 
 void Tfrmmain::guarded(const std::function<void()>& handler) {
     try {
@@ -389,12 +225,6 @@ void Tfrmmain::guarded(const std::function<void()>& handler) {
 }
 
 void Tfrmmain::letters1Change(const QString& text) {
-    // Typed text that names an item in another letter case completes to that item.
-    const int item = letters1->findText(text, Qt::MatchFixedString);
-    if (item >= 0 && letters1->itemText(item) != text) {
-        letters1->setEditText(letters1->itemText(item)); // changes the text again, which loads the list
-        return;
-    }
     guarded([&] { LoadWordList(text); });
 }
 
@@ -498,7 +328,7 @@ void Tfrmmain::resizeEvent(QResizeEvent* event) {
     FormResize();
 }
 
-void Tfrmmain::FormResize() { NextDBGrid1->viewport()->update(); }
+void Tfrmmain::FormResize() { pnlleft->grid()->viewport()->update(); }
 
 void Tfrmmain::WMRestoreApp() {
     if (isMinimized() || isHidden())

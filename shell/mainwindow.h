@@ -8,12 +8,9 @@
 #include <functional>
 #include <memory>
 
-class QButtonGroup;
-class QComboBox;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QRadioButton;
 class QSplitter;
 class QTabBar;
 class QToolBar;
@@ -34,11 +31,9 @@ class Tfrmfirst;
 class WebEnvironment;
 } // namespace pages
 
-class NavBarPanel;
 class SaveFileChooser;
 class UserMessages;
-class WordGrid;
-class WordListModel;
+class WordListPanel;
 class WordQuery;
 class Tfrmmain;
 
@@ -89,7 +84,7 @@ public:
     void SetCurrentLevel(const QVariant& color);
     // Exports the open list to a file the user chooses.
     void RzToolbarButton1Click();
-    QMenu* levelMenu() const { return bsSkinPopupMenu1; }
+    QMenu* levelMenu() const;
     // Shows the current word's page, caption and gloss on the definition page.
     void NextDBGrid1CellClick();
     // The definition page, made at the first show; nullptr before.
@@ -107,7 +102,6 @@ protected:
 private:
     void buildMenus();
     void buildToolBar();
-    QWidget* buildWordListPanel();
     void FormCreate();
     void openStores();
     void FormResize();
@@ -115,7 +109,6 @@ private:
     void updateCountText();
     // Runs a handler; a failure is shown with its own text and the program goes on.
     void guarded(const std::function<void()>& handler);
-    void buildLevelMenu();
     void letters1Change(const QString& text);
 
     MainWindowDeps m_deps;
@@ -143,14 +136,7 @@ private:
     QToolButton* bsSkinSpeedButton1 = nullptr;
     QTabBar* bar1 = nullptr;
     QSplitter* m_splitter = nullptr;
-    QWidget* pnlleft = nullptr;
-    NavBarPanel* AdvNavBarPanel1 = nullptr;
-    QComboBox* letters1 = nullptr;
-    WordGrid* NextDBGrid1 = nullptr;
-    WordListModel* m_wordModel = nullptr;
-    QToolButton* RzToolbarButton1 = nullptr;
-    QButtonGroup* m_levelGroup = nullptr;
-    QMenu* bsSkinPopupMenu1 = nullptr;
+    WordListPanel* pnlleft = nullptr;
     QMdiArea* m_mdiArea = nullptr;
 
     std::shared_ptr<pages::WebEnvironment> m_web;

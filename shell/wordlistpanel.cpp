@@ -1,0 +1,224 @@
+#include "shell/wordlistpanel.h"
+
+#include "shell/griddelegates.h"
+#include "shell/navbarpanel.h"
+#include "shell/wordgrid.h"
+#include "shell/wordlistmodel.h"
+#include "vocabulary/wordlist.h"
+#include "vocabulary/wordquery.h"
+#include "vocabulary/wordstatements.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kzw {
+
+namespace {
+
+// Grid lines and the selection of an unfocused grid: $BEC28F as a Windows colour number.
+constexpr qint64 GridColour = 12501647;
+
+QWidget* fixedHeightPanel(const QString& name, int height, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
+    panel->setFixedHeight(height);
+    return panel;
+}
+
+QIcon swatchIcon(int color) {
+    QPixmap picture(14, 14);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.setBrush(windowsColor(color));
+    painter.drawRect(1, 1, 11, 11);
+    return QIcon(picture);
+}
+
+} // namespace
+
+WordListPanel::WordListPanel(WordQuery& query, QWidget* parent)
+    : QWidget(parent)
+    , m_query(query) {
+    setObjectName(QStringLiteral("pnlleft"));
+    setMinimumWidth(120);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* navBar = new QWidget(this);
+    navBar->setObjectName(QStringLiteral("AdvNavBar1"));
+    auto* navLayout = new QVBoxLayout(navBar);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    AdvNavBarPanel1 = new NavBarPanel(QStringLiteral("六级词汇列表"), navBar);
+    AdvNavBarPanel1->setObjectName(QStringLiteral("AdvNavBarPanel1"));
+    navLayout->addWidget(AdvNavBarPanel1);
+    outer->addWidget(navBar, 1);
+
+    letters1 = new QComboBox(AdvNavBarPanel1);
+    letters1->setObjectName(QStringLiteral("letters1"));
+    letters1->setEditable(true);
+    letters1->setInsertPolicy(QComboBox::NoInsert);
+    letters1->setFixedHeight(20);
+    letters1->setMaxVisibleItems(8);
+    letters1->addItem(QString::fromUtf16(AllWordsItem));
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        letters1->addItem(QString(QLatin1Char(letter)));
+    letters1->setCurrentIndex(0);
+    letters1->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    letters1->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    connect(letters1, &QComboBox::editTextChanged, this, &WordListPanel::onLetterTextChanged);
+    AdvNavBarPanel1->contentLayout()->addWidget(letters1);
+
+    buildGrid();
+    AdvNavBarPanel1->contentLayout()->addWidget(NextDBGrid1, 1);
+    outer->addWidget(buildExportBar());
+    outer->addWidget(buildLevelBoxes());
+}
+
+WordListPanel::~WordListPanel() {
+    // The model reads the query, which may go first.
+    NextDBGrid1->setModel(nullptr);
+    delete m_model;
+}
+
+void WordListPanel::buildGrid() {
+    NextDBGrid1 = new WordGrid(AdvNavBarPanel1);
+    NextDBGrid1->setObjectName(QStringLiteral("NextDBGrid1"));
+    m_model = new WordListModel(m_query, this);
+    NextDBGrid1->setModel(m_model);
+    NextDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    NextDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    NextDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    NextDBGrid1->verticalHeader()->hide();
+    NextDBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    NextDBGrid1->setShowGrid(true);
+    NextDBGrid1->setWordWrap(false);
+    QHeaderView* header = NextDBGrid1->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(WordListModel::RowNumberColumn, QHeaderView::Fixed);
+    header->resizeSection(WordListModel::RowNumberColumn, 32);
+    header->resizeSection(WordListModel::SwatchColumn, 19);
+    header->resizeSection(WordListModel::CheckboxColumn, 20);
+    header->resizeSection(WordListModel::WordColumn, 160);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(16);
+    NextDBGrid1->setColumnHidden(WordListModel::CheckboxColumn, true);
+    NextDBGrid1->setColumnDelegate(WordListModel::SwatchColumn, new SwatchDelegate(NextDBGrid1));
+    NextDBGrid1->setColumnDelegate(WordListModel::WordColumn, new ElidedTipDelegate(NextDBGrid1));
+    // The row number and the swatch stay in place when the grid scrolls sideways.
+    NextDBGrid1->setFixedColumnCount(2);
+    const QColor gridColour = windowsColor(GridColour);
+    NextDBGrid1->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(gridColour.name()));
+    QPalette palette = NextDBGrid1->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, gridColour);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(Qt::black));
+    NextDBGrid1->setPalette(palette);
+    NextDBGrid1->setFooterCaption(WordListModel::RowNumberColumn, QStringLiteral("合计"));
+    buildLevelMenu();
+
+    // The current row of the word query follows the grid's selection, and the other way round.
+    connect(NextDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    m_query.setCurrentRow(current.row());
+            });
+    connect(&m_query, &WordQuery::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && NextDBGrid1->currentIndex().row() != row)
+            NextDBGrid1->setCurrentIndex(m_model->index(row, WordListModel::WordColumn));
+    });
+    // A cell click is the release of the left button over the cell the press selected.
+    connect(NextDBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit wordClicked();
+    });
+}
+
+void WordListPanel::buildLevelMenu() {
+    bsSkinPopupMenu1 = new QMenu(NextDBGrid1);
+    bsSkinPopupMenu1->setObjectName(QStringLiteral("bsSkinPopupMenu1"));
+    auto addCommand = [this](const char* name, const QString& caption, const QIcon& icon, const QVariant& value) {
+        QAction* action = bsSkinPopupMenu1->addAction(icon, caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, value] { emit levelCommand(value); });
+    };
+    addCommand("z1", QStringLiteral("设置为一级重点"), swatchIcon(level::One), level::One);
+    addCommand("MenuItem3", QStringLiteral("设置为二级重点"), swatchIcon(level::Two), level::Two);
+    addCommand("MenuItem4", QStringLiteral("设置为三级重点"), swatchIcon(level::Three), level::Three);
+    bsSkinPopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
+    addCommand("N5", QStringLiteral("解除重点记忆"), style()->standardIcon(QStyle::SP_DialogResetButton), QVariant());
+
+    // The press of the right button has already made the row under the pointer current.
+    NextDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(NextDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        bsSkinPopupMenu1->popup(NextDBGrid1->viewport()->mapToGlobal(position));
+    });
+}
+
+QWidget* WordListPanel::buildExportBar() {
+    QWidget* bar = fixedHeightPanel(QStringLiteral("RzPanel2"), 21, this);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 1, 2, 1);
+    layout->addStretch(1);
+    RzToolbarButton1 = new QToolButton(bar);
+    RzToolbarButton1->setObjectName(QStringLiteral("RzToolbarButton1"));
+    RzToolbarButton1->setText(QStringLiteral("导出词汇"));
+    RzToolbarButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    RzToolbarButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    RzToolbarButton1->setAutoRaise(true);
+    RzToolbarButton1->setFixedSize(87, 19);
+    connect(RzToolbarButton1, &QToolButton::clicked, this, &WordListPanel::exportRequested);
+    layout->addWidget(RzToolbarButton1);
+    return bar;
+}
+
+QWidget* WordListPanel::buildLevelBoxes() {
+    QWidget* panel = fixedHeightPanel(QStringLiteral("RzPanel1"), 48, this);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(0);
+    m_levelGroup = new QButtonGroup(this);
+    m_levelGroup->setExclusive(true);
+    const QList<std::pair<QString, int>> boxes = {{QStringLiteral("一级重点记忆"), level::One},
+                                                  {QStringLiteral("二级重点记忆"), level::Two},
+                                                  {QStringLiteral("三级重点记忆"), level::Three},
+                                                  {QStringLiteral("全部重点记忆"), level::Any}};
+    for (int i = 0; i < boxes.size(); ++i) {
+        auto* box = new QRadioButton(boxes.at(i).first, panel);
+        box->setObjectName(QStringLiteral("bsSkinCheckRadioBox%1").arg(i + 1));
+        m_levelGroup->addButton(box, boxes.at(i).second);
+        grid->addWidget(box, i / 2, i % 2);
+    }
+    // A box reports only when it becomes checked; the ids are the level values.
+    connect(m_levelGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            emit levelBoxChecked(id);
+    });
+    return panel;
+}
+
+void WordListPanel::onLetterTextChanged(const QString& text) {
+    // Typed text that names an item in another letter case completes to that item.
+    const int item = letters1->findText(text, Qt::MatchFixedString);
+    if (item >= 0 && letters1->itemText(item) != text) {
+        letters1->setEditText(letters1->itemText(item)); // changes the text again
+        return;
+    }
+    emit letterTextChanged(text);
+}
+
+void WordListPanel::setCountText(int rows) {
+    NextDBGrid1->setFooterCaption(WordListModel::WordColumn, countText(rows));
+}
+
+} // namespace kzw

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QVariant>
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+class QMenu;
+class QToolButton;
+
+namespace kzw {
+
+class NavBarPanel;
+class WordGrid;
+class WordListModel;
+class WordQuery;
+
+// The word-list panel on the left of the main window (`pnlleft`): the navigation panel with the
+// letter box and the word grid, the export bar and the level boxes. It shows the word query and
+// keeps the grid's current row and the query's current row together; what the learner asks for
+// leaves it as signals for the main window's handlers.
+class WordListPanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit WordListPanel(WordQuery& query, QWidget* parent = nullptr);
+    ~WordListPanel() override;
+
+    NavBarPanel* navPanel() const { return AdvNavBarPanel1; }
+    QComboBox* letters() const { return letters1; }
+    WordGrid* grid() const { return NextDBGrid1; }
+    QMenu* levelMenu() const { return bsSkinPopupMenu1; }
+
+    // The count text under the word column.
+    void setCountText(int rows);
+
+signals:
+    // The letter box's text changed (typed text naming an item in another letter case has already
+    // been completed to that item).
+    void letterTextChanged(const QString& text);
+    // A level box became checked; the value is the level's colour, or 0 for any level.
+    void levelBoxChecked(int color);
+    // A command of the grid's pop-up menu: a level's colour, or null to take the level off.
+    void levelCommand(const QVariant& color);
+    void exportRequested();
+    // A left-button click on a data cell of the grid.
+    void wordClicked();
+
+private:
+    QWidget* buildExportBar();
+    QWidget* buildLevelBoxes();
+    void buildGrid();
+    void buildLevelMenu();
+    void onLetterTextChanged(const QString& text);
+
+    WordQuery& m_query;
+    NavBarPanel* AdvNavBarPanel1 = nullptr;
+    QComboBox* letters1 = nullptr;
+    WordGrid* NextDBGrid1 = nullptr;
+    WordListModel* m_model = nullptr;
+    QToolButton* RzToolbarButton1 = nullptr;
+    QButtonGroup* m_levelGroup = nullptr;
+    QMenu* bsSkinPopupMenu1 = nullptr;
+};
+
+} // namespace kzw
