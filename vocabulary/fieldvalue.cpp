@@ -11,8 +11,12 @@ bool isLongTextType(const QString& declaredType) {
 }
 
 FieldValue makeFieldValue(const QVariant& raw, const QString& declaredType) {
-    FieldValue field{raw, isLongTextType(declaredType)};
-    if (field.longText && raw.isNull())
+    return makeFieldValue(raw, isLongTextType(declaredType));
+}
+
+FieldValue makeFieldValue(const QVariant& raw, bool longText) {
+    FieldValue field{raw, longText};
+    if (longText && raw.isNull())
         field.value = QString();
     return field;
 }

@@ -23,6 +23,7 @@ bool isLongTextType(const QString& declaredType);
 
 // Builds the value of a column, folding a missing long-text value into empty text.
 FieldValue makeFieldValue(const QVariant& raw, const QString& declaredType);
+FieldValue makeFieldValue(const QVariant& raw, bool longText);
 
 // Position of `column` in a result's column names, compared without letter case; -1 if absent.
 int columnPosition(const QStringList& columns, const QString& column);

@@ -79,7 +79,7 @@ QString WordQuery::statementText() const {
 void WordQuery::clearResult() {
     m_state = State::Closed;
     m_columns.clear();
-    m_declaredTypes.clear();
+    m_longText.clear();
     m_selectList.clear();
     m_rowIds.clear();
     m_rowIds.shrink_to_fit();
@@ -123,7 +123,7 @@ void WordQuery::open() {
     emit resultAboutToChange();
     for (int i = 0; i < probe.columnCount(); ++i) {
         m_columns << probe.columnName(i);
-        m_declaredTypes << probe.declaredType(i);
+        m_longText.push_back(isLongTextType(probe.declaredType(i)));
     }
     m_selectList = parsed.selectList;
     m_plainColumns = isPlainColumnList(parsed.selectList);
@@ -175,7 +175,7 @@ sql::Statement& WordQuery::valueStatement(int index) const {
 FieldValue WordQuery::valueAt(int row, const QString& column) const {
     const int index = columnIndex(column);
     if (row < 0 || row >= rowCount())
-        return makeFieldValue(QVariant(), m_declaredTypes.at(index));
+        return makeFieldValue(QVariant(), m_longText[size_t(index)]);
     sql::Statement& stmt = valueStatement(index);
     stmt.reset();
     stmt.bind(1, m_rowIds[size_t(row)]);
@@ -183,7 +183,7 @@ FieldValue WordQuery::valueAt(int row, const QString& column) const {
     if (stmt.step())
         raw = stmt.value(m_plainColumns ? 0 : index);
     stmt.reset();
-    return makeFieldValue(raw, m_declaredTypes.at(index));
+    return makeFieldValue(raw, m_longText[size_t(index)]);
 }
 
 std::vector<FieldValue> WordQuery::valuesAt(int row, const QStringList& columns) const {
@@ -205,7 +205,7 @@ std::vector<FieldValue> WordQuery::valuesAt(int row, const QStringList& columns)
     const bool found = stmt->step();
     for (int i = 0; i < columns.size(); ++i) {
         const int index = columnIndex(columns.at(i));
-        values.push_back(makeFieldValue(found ? stmt->value(i) : QVariant(), m_declaredTypes.at(index)));
+        values.push_back(makeFieldValue(found ? stmt->value(i) : QVariant(), m_longText[size_t(index)]));
     }
     stmt->reset();
     return values;
@@ -247,7 +247,7 @@ std::vector<std::vector<FieldValue>> WordQuery::valuesOfRows(int firstRow, int c
     }
     std::vector<FieldValue> missing;
     for (int i = 0; i < columns.size(); ++i)
-        missing.push_back(makeFieldValue(QVariant(), m_declaredTypes.at(indexes[i])));
+        missing.push_back(makeFieldValue(QVariant(), m_longText[size_t(indexes[i])]));
     rows.assign(size_t(count), missing);
     stmt->reset();
     stmt->bind(1, *low);
@@ -263,7 +263,7 @@ std::vector<std::vector<FieldValue>> WordQuery::valuesOfRows(int firstRow, int c
         }
         auto& values = rows[size_t(position)];
         for (int i = 0; i < columns.size(); ++i)
-            values[size_t(i)] = makeFieldValue(stmt->value(i + 1), m_declaredTypes.at(indexes[i]));
+            values[size_t(i)] = makeFieldValue(stmt->value(i + 1), m_longText[size_t(indexes[i])]);
     }
     stmt->reset();
     return rows;
@@ -274,7 +274,7 @@ FieldValue WordQuery::value(const QString& column) const {
         const int index = columnIndex(column);
         for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
             if (it.key().compare(column, Qt::CaseInsensitive) == 0)
-                return makeFieldValue(it.value(), m_declaredTypes.at(index));
+                return makeFieldValue(it.value(), m_longText[size_t(index)]);
         }
     }
     return valueAt(m_current, column);

@@ -90,7 +90,7 @@ private:
     State m_state = State::Closed;
 
     QStringList m_columns;
-    QStringList m_declaredTypes;
+    std::vector<bool> m_longText; // per column: declared as a long-text type
     QString m_selectList;   // the statement's column list as written
     bool m_plainColumns = false; // each column of the list is a plain table column (or "*")
     std::vector<qint64> m_rowIds;
