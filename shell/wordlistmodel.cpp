@@ -8,9 +8,9 @@ namespace kzw {
 
 namespace {
 
-// A screenful many times over; dropped whole when full, since refilling it is cheap.
-constexpr int CacheLimit = 2048;
 constexpr int BlockRows = 64;
+// 32 blocks of 64 rows: a screenful many times over.
+constexpr size_t CachedBlocks = 32;
 
 QString checkboxText(const QVariant& value) {
     if (value.isNull())
@@ -28,7 +28,7 @@ WordListModel::WordListModel(WordQuery& query, QObject* parent)
     , m_query(query) {
     connect(&query, &WordQuery::resultAboutToChange, this, [this] {
         beginResetModel();
-        m_cache.clear();
+        m_blocks.clear();
     });
     connect(&query, &WordQuery::resultChanged, this, [this] { endResetModel(); });
     connect(&query, &WordQuery::rowChanged, this, [this](int row) {
@@ -43,27 +43,37 @@ int WordListModel::rowCount(const QModelIndex& parent) const {
 
 int WordListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
-void WordListModel::forgetRow(int row) { m_cache.remove(row); }
-
-const WordListModel::ShownRow& WordListModel::shownRow(int row) const {
-    auto found = m_cache.constFind(row);
-    if (found != m_cache.constEnd())
-        return *found;
-    if (m_cache.size() >= CacheLimit)
-        m_cache.clear();
-    // Read the whole block around the row: the grid asks for its neighbours next.
+void WordListModel::forgetRow(int row) {
     const int first = row - row % BlockRows;
+    std::erase_if(m_blocks, [first](const Block& block) { return block.first == first; });
+}
+
+const WordListModel::Block& WordListModel::blockOf(int row) const {
+    const int first = row - row % BlockRows;
+    for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
+        if (it->first != first)
+            continue;
+        if (it == m_blocks.begin())
+            return *it;
+        Block used = std::move(*it); // the newest goes in front
+        m_blocks.erase(it);
+        m_blocks.push_front(std::move(used));
+        return m_blocks.front();
+    }
+    Block block;
+    block.first = first;
     try {
         QStringList columns;
         for (const auto* name : {"color", "checkbox", "word"}) {
             if (m_query.hasColumn(QLatin1String(name)))
                 columns << QLatin1String(name);
         }
-        const auto block = m_query.valuesOfRows(first, BlockRows, columns);
-        for (int i = 0; i < int(block.size()); ++i) {
-            ShownRow shown;
+        const auto values = m_query.valuesOfRows(first, BlockRows, columns);
+        block.rows.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            ShownRow& shown = block.rows[i];
             for (int c = 0; c < columns.size(); ++c) {
-                const QVariant& value = block[size_t(i)][size_t(c)].value;
+                const QVariant& value = values[i][size_t(c)].value;
                 if (columns[c] == QLatin1String("color"))
                     shown.color = value;
                 else if (columns[c] == QLatin1String("checkbox"))
@@ -71,13 +81,22 @@ const WordListModel::ShownRow& WordListModel::shownRow(int row) const {
                 else
                     shown.word = value.toString();
             }
-            m_cache.insert(first + i, shown);
         }
     } catch (const std::exception&) {
         // A block that cannot be read shows empty; painting must not fail.
+        block.rows.clear();
     }
-    found = m_cache.constFind(row);
-    return found != m_cache.constEnd() ? *found : *m_cache.insert(row, ShownRow{});
+    if (m_blocks.size() >= CachedBlocks)
+        m_blocks.pop_back();
+    m_blocks.push_front(std::move(block));
+    return m_blocks.front();
+}
+
+const WordListModel::ShownRow& WordListModel::shownRow(int row) const {
+    static const ShownRow empty;
+    const Block& block = blockOf(row);
+    const size_t offset = size_t(row - block.first);
+    return offset < block.rows.size() ? block.rows[offset] : empty;
 }
 
 QVariant WordListModel::data(const QModelIndex& index, int role) const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QHash>
+
+#include <deque>
+#include <vector>
 
 namespace kzw {
 
@@ -29,11 +31,18 @@ private:
         QString checkbox;
         QString word;
     };
+    // Consecutive rows read together; the grid asks for neighbours next.
+    struct Block {
+        int first = 0;
+        std::vector<ShownRow> rows;
+    };
     const ShownRow& shownRow(int row) const;
+    const Block& blockOf(int row) const;
     void forgetRow(int row);
 
     WordQuery& m_query;
-    mutable QHash<int, ShownRow> m_cache;
+    // The most recently used blocks, newest first; a few screens' worth.
+    mutable std::deque<Block> m_blocks;
 };
 
 } // namespace kzw
