@@ -53,11 +53,7 @@ int bareStartup(const QString& folder) {
 
 // Build the window and let the grid fetch what a first screen shows.
 int ourStartup(const QString& folder) {
-    MainWindowDeps deps;
-    deps.programFolder = folder;
-    deps.settingsPassword = QStringLiteral(KZW_SETTINGS_PASSWORD);
-    deps.connection = std::make_shared<bench::FixedConnection>(true);
-    deps.messages = std::make_shared<bench::ThrowingMessages>();
+    MainWindowDeps deps = bench::windowDeps(folder, true);
     Tfrmmain window(deps);
     auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
     const QAbstractItemModel* model = grid->model();

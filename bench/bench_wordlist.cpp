@@ -113,11 +113,7 @@ int main(int argc, char* argv[]) {
     {
         auto chooser = std::make_shared<FixedPath>();
         chooser->path = out.filePath(QStringLiteral("export.txt"));
-        MainWindowDeps deps;
-        deps.programFolder = folder;
-        deps.settingsPassword = QStringLiteral(KZW_SETTINGS_PASSWORD);
-        deps.connection = std::make_shared<bench::FixedConnection>(false);
-        deps.messages = std::make_shared<bench::ThrowingMessages>();
+        MainWindowDeps deps = bench::windowDeps(folder, false);
         deps.saveChooser = chooser;
         Tfrmmain window(deps);
         auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));

@@ -47,11 +47,7 @@ int main(int argc, char* argv[]) {
     const QString folder = app.arguments().at(1);
     constexpr int Clicks = 41;
 
-    MainWindowDeps deps;
-    deps.programFolder = folder;
-    deps.settingsPassword = QStringLiteral(KZW_SETTINGS_PASSWORD);
-    deps.connection = std::make_shared<bench::FixedConnection>(false);
-    deps.messages = std::make_shared<bench::ThrowingMessages>();
+    MainWindowDeps deps = bench::windowDeps(folder, false);
     Tfrmmain window(deps);
     window.show();
     QWebEnginePage* ours = window.definitionPage()->w1()->page();

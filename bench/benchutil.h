@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/connectionlayer.h"
+#include "shell/mainwindow.h"
 #include "shell/usermessages.h"
 
 #include <QElapsedTimer>
@@ -56,6 +57,17 @@ inline long residentKiB() {
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// What a benchmarked main window is given: the data folder, the build's key, a fixed connection
+// state, and messages that stop the run.
+inline MainWindowDeps windowDeps(const QString& folder, bool online) {
+    MainWindowDeps deps;
+    deps.programFolder = folder;
+    deps.settingsPassword = QStringLiteral(KZW_SETTINGS_PASSWORD);
+    deps.connection = std::make_shared<FixedConnection>(online);
+    deps.messages = std::make_shared<ThrowingMessages>();
+    return deps;
 }
 
 inline void row(const char* name, double ours, double bare) {
