@@ -25,7 +25,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kzw"));
-    QApplication::setApplicationDisplayName(QStringLiteral("悦词坊"));
+    QApplication::setApplicationDisplayName(QString::fromUtf16(kzw::ApplicationTitle));
     kzw::applyControlTheme(app);
     if (role == kzw::app::SingleInstance::Role::Primary && !instance.listen())
         std::fprintf(stderr, "kzw: cannot listen for later starts: %s\n", qPrintable(instance.errorString()));

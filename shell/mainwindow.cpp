@@ -179,7 +179,7 @@ void Tfrmmain::buildToolBar() {
 }
 
 void Tfrmmain::FormCreate() {
-    setWindowTitle(QStringLiteral("悦词坊"));
+    setWindowTitle(QString::fromUtf16(ApplicationTitle));
     // One guard: the first failure skips the rest and the window opens with what was reached.
     try {
         openStores();
@@ -218,9 +218,11 @@ void Tfrmmain::guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const StoreError& error) {
-        m_deps.messages->show({QStringLiteral("悦词坊"), error.message(), QMessageBox::Critical}, this);
+        m_deps.messages->show({QString::fromUtf16(ApplicationTitle), error.message(), QMessageBox::Critical}, this);
     } catch (const std::exception& error) {
-        m_deps.messages->show({QStringLiteral("悦词坊"), QString::fromLocal8Bit(error.what()), QMessageBox::Critical}, this);
+        m_deps.messages->show({QString::fromUtf16(ApplicationTitle), QString::fromLocal8Bit(error.what()),
+                               QMessageBox::Critical},
+                              this);
     }
 }
 
@@ -319,7 +321,8 @@ void Tfrmmain::NextDBGrid1CellClick() {
         m_mdiArea->setActiveSubWindow(m_frmfirstWindow);
         m_frmfirstWindow->raise();
     } catch (const std::exception&) {
-        m_deps.messages->show({QStringLiteral("悦词坊"), QStringLiteral("请重新执行操作"), QMessageBox::NoIcon}, this);
+        m_deps.messages->show({QString::fromUtf16(ApplicationTitle), QStringLiteral("请重新执行操作"), QMessageBox::NoIcon},
+                              this);
     }
 }
 

@@ -9,6 +9,9 @@ class QWidget;
 
 namespace kzw {
 
+// The application's title: the main window's caption and the caption of its plain messages.
+inline constexpr char16_t ApplicationTitle[] = u"悦词坊";
+
 // A message box as the program shows it.
 struct MessageSpec {
     QString caption;

@@ -63,23 +63,33 @@ const WordListModel::Block& WordListModel::blockOf(int row) const {
     Block block;
     block.first = first;
     try {
+        enum class Field { Color, Checkbox, Word };
         QStringList columns;
-        for (const auto* name : {"color", "checkbox", "word"}) {
-            if (m_query.hasColumn(QLatin1String(name)))
+        QList<Field> fields;
+        for (const auto& [name, field] : {std::pair{"color", Field::Color}, std::pair{"checkbox", Field::Checkbox},
+                                          std::pair{"word", Field::Word}}) {
+            if (m_query.hasColumn(QLatin1String(name))) {
                 columns << QLatin1String(name);
+                fields << field;
+            }
         }
         const auto values = m_query.valuesOfRows(first, BlockRows, columns);
         block.rows.resize(values.size());
         for (size_t i = 0; i < values.size(); ++i) {
             ShownRow& shown = block.rows[i];
-            for (int c = 0; c < columns.size(); ++c) {
+            for (int c = 0; c < fields.size(); ++c) {
                 const QVariant& value = values[i][size_t(c)].value;
-                if (columns[c] == QLatin1String("color"))
+                switch (fields[c]) {
+                case Field::Color:
                     shown.color = value;
-                else if (columns[c] == QLatin1String("checkbox"))
+                    break;
+                case Field::Checkbox:
                     shown.checkbox = checkboxText(value);
-                else
+                    break;
+                case Field::Word:
                     shown.word = value.toString();
+                    break;
+                }
             }
         }
     } catch (const std::exception&) {

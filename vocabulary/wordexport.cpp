@@ -43,7 +43,8 @@ ExportResult exportWordList(const WordQuery& query, const QString& path) {
     const QStringList columns = {QStringLiteral("word"), QStringLiteral("details")};
     QString chunk;
     chunk.reserve(ChunkChars + 4096);
-    for (int first = 0; first < rows; first += BlockRows) {
+    bool written = true;
+    for (int first = 0; first < rows && written; first += BlockRows) {
         int row = first;
         try {
             const auto block = query.valuesOfRows(first, BlockRows, columns);
@@ -57,12 +58,11 @@ ExportResult exportWordList(const WordQuery& query, const QString& path) {
             result.error = error.message();
             return result;
         }
-        if (chunk.size() >= ChunkChars && !writeChunk(file, encoder, chunk))
-            break;
+        if (chunk.size() >= ChunkChars)
+            written = writeChunk(file, encoder, chunk);
     }
     result.lastRow = rows - 1;
-    const bool written = (chunk.isEmpty() || writeChunk(file, encoder, chunk)) && file.flush() &&
-                         file.error() == QFileDevice::NoError;
+    written = written && (chunk.isEmpty() || writeChunk(file, encoder, chunk)) && file.flush();
     if (!written) {
         result.error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
         file.cancelWriting();

@@ -186,27 +186,33 @@ FieldValue WordQuery::valueAt(int row, const QString& column) const {
     return makeFieldValue(raw, m_longText[size_t(index)]);
 }
 
+QString WordQuery::selectListFor(const QStringList& columns, QList<int>& indexes) const {
+    QStringList names;
+    indexes.clear();
+    for (const auto& column : columns) {
+        indexes << columnIndex(column);
+        names << sql::quoteIdentifier(m_columns.at(indexes.back()));
+    }
+    return names.join(u',');
+}
+
 std::vector<FieldValue> WordQuery::valuesAt(int row, const QStringList& columns) const {
     std::vector<FieldValue> values;
-    QStringList names;
-    for (const auto& column : columns)
-        names << sql::quoteIdentifier(m_columns.at(columnIndex(column)));
     if (!m_plainColumns || row < 0 || row >= rowCount()) {
         for (const auto& column : columns)
             values.push_back(valueAt(row, column));
         return values;
     }
-    const QString list = names.join(u',');
+    QList<int> indexes;
+    const QString list = selectListFor(columns, indexes);
     auto& stmt = m_listStatements[list];
     if (!stmt)
         stmt = std::make_shared<sql::Statement>(*m_db, QStringLiteral("select %1 from word where rowid=?").arg(list));
     stmt->reset();
     stmt->bind(1, m_rowIds[size_t(row)]);
     const bool found = stmt->step();
-    for (int i = 0; i < columns.size(); ++i) {
-        const int index = columnIndex(columns.at(i));
-        values.push_back(makeFieldValue(found ? stmt->value(i) : QVariant(), m_longText[size_t(index)]));
-    }
+    for (int i = 0; i < columns.size(); ++i)
+        values.push_back(makeFieldValue(found ? stmt->value(i) : QVariant(), m_longText[size_t(indexes[i])]));
     stmt->reset();
     return values;
 }
@@ -226,13 +232,8 @@ std::vector<std::vector<FieldValue>> WordQuery::valuesOfRows(int firstRow, int c
             rows.push_back(valuesAt(firstRow + i, columns));
         return rows;
     }
-    QStringList names;
     QList<int> indexes;
-    for (const auto& column : columns) {
-        indexes << columnIndex(column);
-        names << sql::quoteIdentifier(m_columns.at(indexes.back()));
-    }
-    const QString list = names.join(u',');
+    const QString list = selectListFor(columns, indexes);
     auto& stmt = m_rangeStatements[list];
     if (!stmt)
         stmt = std::make_shared<sql::Statement>(

@@ -81,6 +81,8 @@ signals:
 
 private:
     int columnIndex(const QString& column) const;
+    // The quoted select list for `columns`, with each column's position in the result.
+    QString selectListFor(const QStringList& columns, QList<int>& indexes) const;
     sql::Statement& valueStatement(int columnIndex) const;
     void clearResult();
 
