@@ -3,9 +3,11 @@
 #include "buildsettings.h"
 #include "net/networkmanagerlayer.h"
 #include "pages/appscheme.h"
+#include "pages/webenvironment.h"
 #include "shell/mainwindow.h"
 #include "shell/theme.h"
 #include "shell/usermessages.h"
+#include "vocabulary/vocabularysession.h"
 
 #include <QApplication>
 
@@ -30,9 +32,15 @@ int main(int argc, char* argv[]) {
     if (role == kzw::app::SingleInstance::Role::Primary && !instance.listen())
         std::fprintf(stderr, "kzw: cannot listen for later starts: %s\n", qPrintable(instance.errorString()));
 
+    // Made before the window and gone after it: the window's pages live in the web profile and its
+    // word list reads the session's query.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    kzw::VocabularySession session(programFolder, QString::fromUtf8(kzw::build::settingsPassword));
+    kzw::pages::WebEnvironment web(programFolder);
+
     kzw::MainWindowDeps deps;
-    deps.programFolder = QCoreApplication::applicationDirPath();
-    deps.settingsPassword = QString::fromUtf8(kzw::build::settingsPassword);
+    deps.session = &session;
+    deps.web = &web;
     deps.connection = std::make_shared<kzw::net::NetworkManagerLayer>();
     deps.messages = std::make_shared<kzw::MessageBoxes>();
     kzw::Tfrmmain frmmain(std::move(deps));

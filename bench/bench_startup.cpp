@@ -1,7 +1,8 @@
 // Start-up of the main window (construction to a filled grid) against the same store work done
 // bare through the SQLite API, on each data folder given on the command line.
 #include "benchutil.h"
-#include "net/connectionlayer.h"
+#include "pages/appscheme.h"
+#include "vocabulary/vocabularysession.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
@@ -52,9 +53,8 @@ int bareStartup(const QString& folder) {
 }
 
 // Build the window and let the grid fetch what a first screen shows.
-int ourStartup(const QString& folder) {
-    MainWindowDeps deps = bench::windowDeps(folder, true);
-    Tfrmmain window(deps);
+int ourStartup(test::MainWindowFixture& fixture) {
+    Tfrmmain& window = bench::startWindow(fixture);
     auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
     const QAbstractItemModel* model = grid->model();
     for (int row = 0; row < 40 && row < model->rowCount(); ++row) {
@@ -68,6 +68,7 @@ int ourStartup(const QString& folder) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    pages::registerAppScheme();
     QApplication app(argc, argv);
     const QStringList folders = app.arguments().mid(1);
     if (folders.isEmpty()) {
@@ -79,11 +80,12 @@ int main(int argc, char* argv[]) {
     for (const QString& folder : folders) {
         const int rows = bareStartup(folder);
         const int runs = rows > 100000 ? 5 : 21;
-        ourStartup(folder); // warm the file cache alike for both
+        const auto fixture = bench::windowFixture(folder, true);
+        ourStartup(*fixture); // warm the file cache alike for both
         const double bare = bench::medianMs(runs, [&] { bareStartup(folder); });
         const long before = bench::residentKiB();
         const double ours = bench::medianMs(runs, [&] {
-            if (ourStartup(folder) != rows)
+            if (ourStartup(*fixture) != rows)
                 throw std::runtime_error("row counts differ");
         });
         const QByteArray name = QStringLiteral("%1 rows (%2)").arg(rows).arg(QDir(folder).dirName()).toUtf8();

@@ -1,7 +1,8 @@
 // The word list on the full-size vocabulary: filters, scrolling, a level write and the export,
 // each next to the bare SQLite work for the same statement in the same run.
 #include "benchutil.h"
-#include "net/connectionlayer.h"
+#include "pages/appscheme.h"
+#include "vocabulary/vocabularysession.h"
 #include "shell/exportdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
@@ -73,6 +74,7 @@ private:
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    pages::registerAppScheme();
     QApplication app(argc, argv);
     if (app.arguments().size() < 2) {
         std::fprintf(stderr, "usage: kzw_bench_wordlist <full-size data folder>\n");
@@ -113,9 +115,9 @@ int main(int argc, char* argv[]) {
     {
         auto chooser = std::make_shared<FixedPath>();
         chooser->path = out.filePath(QStringLiteral("export.txt"));
-        MainWindowDeps deps = bench::windowDeps(folder, false);
-        deps.saveChooser = chooser;
-        Tfrmmain window(deps);
+        const auto fixture = bench::windowFixture(folder, false);
+        fixture->saveChooser = chooser;
+        Tfrmmain& window = bench::startWindow(*fixture);
         auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
         const QAbstractItemModel* model = grid->model();
         ours.all = bench::medianMs(runs, [&] { window.LoadWordList(QStringLiteral("全部词汇")); });
@@ -133,7 +135,7 @@ int main(int argc, char* argv[]) {
                 }
             }
         });
-        window.wordQuery().setCurrentRow(12344);
+        window.session().wordQuery().setCurrentRow(12344);
         ours.write = bench::medianMs(21, [&] { window.SetCurrentLevel(7829503); });
         ours.exportAll = bench::medianMs(3, [&] { window.RzToolbarButton1Click(); });
         std::printf("word list on %d words (median)\n", rows);

@@ -1,8 +1,8 @@
 // From a click on a word to the browser's load-finished, against loading the same bytes into a
 // bare QWebEngineView in the same run.
 #include "benchutil.h"
-#include "net/connectionlayer.h"
 #include "pages/appscheme.h"
+#include "vocabulary/vocabularysession.h"
 #include "pages/definitionpage.h"
 #include "pages/webbrowser.h"
 #include "pages/wordpage.h"
@@ -47,19 +47,19 @@ int main(int argc, char* argv[]) {
     const QString folder = app.arguments().at(1);
     constexpr int Clicks = 41;
 
-    MainWindowDeps deps = bench::windowDeps(folder, false);
-    Tfrmmain window(deps);
+    const auto fixture = bench::windowFixture(folder, false);
+    Tfrmmain& window = bench::startWindow(*fixture);
     window.show();
     QWebEnginePage* ours = window.definitionPage()->w1()->page();
     auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
 
     // The bytes of the pages the clicks show, for the bare view.
     std::vector<QByteArray> pages;
-    const QString native = QDir::toNativeSeparators(QDir(folder).absolutePath() + QLatin1Char('/'));
+    const QString resources = pages::folderUrlPath(QDir(folder).absolutePath());
     for (int row = 0; row < Clicks; ++row) {
-        window.wordQuery().setCurrentRow(row * 7);
-        pages.push_back(pages::BuildWordPage(window.pageTemplate(), window.wordQuery().text(QStringLiteral("webdetails")),
-                                             native)
+        window.session().wordQuery().setCurrentRow(row * 7);
+        pages.push_back(pages::BuildWordPage(window.session().settings().pageTemplate,
+                                             window.session().wordQuery().text(QStringLiteral("webdetails")), resources)
                             .toUtf8());
     }
 
@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
     const QUrl base = QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
     // Warm both engines up once.
     loadAndWait(bare.page(), [&] { bare.setContent(pages[0], QStringLiteral("text/html;charset=utf-8"), base); });
-    window.wordQuery().setCurrentRow(0);
+    window.session().wordQuery().setCurrentRow(0);
     loadAndWait(ours, [&] { window.NextDBGrid1CellClick(); });
 
     int next = 0;

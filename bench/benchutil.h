@@ -1,8 +1,7 @@
 #pragma once
 
-#include "net/connectionlayer.h"
 #include "shell/mainwindow.h"
-#include "shell/usermessages.h"
+#include "testsupport/mainwindowfixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,29 +9,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace kzw::bench {
 
-// A machine that is always online, or always offline, and never dials.
-class FixedConnection final : public net::ConnectionLayer {
-public:
-    explicit FixedConnection(bool online)
-        : m_online(online) {}
-    int getConnectedState() override { return m_online ? 1 : 0; }
-    int autodial(int) override { return 0; }
-    int autodialHangup() override { return 0; }
+// A benchmarked main window over a data folder with the build's key, a fixed connection state and
+// no dialling. A message during a benchmark means it measured the wrong thing: stop.
+inline std::unique_ptr<test::MainWindowFixture> windowFixture(const QString& folder, bool online) {
+    auto fixture = std::make_unique<test::MainWindowFixture>(folder, QStringLiteral(KZW_SETTINGS_PASSWORD));
+    fixture->connection->connectedState = online ? 1 : 0;
+    return fixture;
+}
 
-private:
-    bool m_online;
-};
-
-// A message during a benchmark means it measured the wrong thing: stop.
-class ThrowingMessages final : public UserMessages {
-public:
-    void show(const MessageSpec& message, QWidget*) override { throw std::runtime_error(message.text.toStdString()); }
-};
+inline Tfrmmain& startWindow(test::MainWindowFixture& fixture) {
+    Tfrmmain& window = fixture.start();
+    if (!fixture.messages->shown.isEmpty())
+        throw std::runtime_error(fixture.messages->shown.first().text.toStdString());
+    return window;
+}
 
 // Median wall time of `runs` calls of `work`, in milliseconds.
 inline double medianMs(int runs, const std::function<void()>& work) {
@@ -57,17 +53,6 @@ inline long residentKiB() {
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
-}
-
-// What a benchmarked main window is given: the data folder, the build's key, a fixed connection
-// state, and messages that stop the run.
-inline MainWindowDeps windowDeps(const QString& folder, bool online) {
-    MainWindowDeps deps;
-    deps.programFolder = folder;
-    deps.settingsPassword = QStringLiteral(KZW_SETTINGS_PASSWORD);
-    deps.connection = std::make_shared<FixedConnection>(online);
-    deps.messages = std::make_shared<ThrowingMessages>();
-    return deps;
 }
 
 inline void row(const char* name, double ours, double bare) {

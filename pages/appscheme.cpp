@@ -76,7 +76,8 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         }
         auto* buffer = new QBuffer(job);
         buffer->setData(*page);
-        job->reply("text/html", buffer);
+        // The builder hands over UTF-8; say so, whatever the template declares or leaves out.
+        job->reply("text/html; charset=utf-8", buffer);
         return;
     }
     const QString path = fileFor(url);

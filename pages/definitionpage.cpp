@@ -1,11 +1,11 @@
 #include "pages/definitionpage.h"
 
-#include "net/webconnect.h"
 #include "pages/lookup.h"
 #include "pages/webbrowser.h"
+#include "pages/wordpage.h"
+#include "vocabulary/wordentry.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -35,13 +35,11 @@ QWidget* coloured(QWidget* widget, const QString& name, const QColor& colour) {
 
 } // namespace
 
-Tfrmfirst::Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, QWidget* parent)
+Tfrmfirst::Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, NewWindowFactory* newWindows,
+                     NewWindowFactory* bannerWindows, QWidget* parent)
     : QWidget(parent)
     , m_settings(std::move(settings)) {
     setObjectName(QStringLiteral("frmfirst"));
-    // The stored settings of the page's own connection component come first.
-    m_webConnect = std::make_unique<net::TWebConnect>(m_settings.connection);
-    m_webConnect->applyStoredSettings();
 
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("RzPageControl1"));
@@ -63,7 +61,7 @@ Tfrmfirst::Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, QWidg
     m_pnlweb->setFixedHeight(70);
     auto* bannerLayout = new QVBoxLayout(m_pnlweb);
     bannerLayout->setContentsMargins(0, 0, 0, 0);
-    m_banner = new WebBrowser(web, m_pnlweb);
+    m_banner = new WebBrowser(web, bannerWindows, m_pnlweb);
     m_banner->setObjectName(QStringLiteral("EmbeddedWB1"));
     m_banner->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     bannerLayout->addWidget(m_banner);
@@ -74,7 +72,7 @@ Tfrmfirst::Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, QWidg
     m_split->setObjectName(QStringLiteral("RzSizePanel1Bar"));
     m_split->setHandleWidth(7);
     m_split->setChildrenCollapsible(false);
-    m_w1 = new WebBrowser(web, m_split);
+    m_w1 = new WebBrowser(web, newWindows, m_split);
     m_w1->setObjectName(QStringLiteral("w1"));
     m_split->addWidget(m_w1);
     m_split->addWidget(buildGlossPanel());
@@ -98,6 +96,7 @@ QWidget* Tfrmfirst::buildTopBar() {
     m_home->setObjectName(QStringLiteral("bsSkinButton3"));
     m_home->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
     m_home->setToolTip(QStringLiteral("主页"));
+    m_home->setAccessibleName(QStringLiteral("主页"));
     m_home->setFixedSize(24, 23);
     m_home->setAutoRaise(true);
     connect(m_home, &QToolButton::clicked, this, &Tfrmfirst::bsSkinButton3Click);
@@ -153,7 +152,7 @@ void Tfrmfirst::FormCreate() {
 }
 
 void Tfrmfirst::FormShow() {
-    m_w1->Navigate(m_webConnect->IsConnected() ? m_settings.firstPageUrl : QStringLiteral("about:blank"));
+    m_w1->Navigate(m_settings.online ? m_settings.firstPageUrl : QStringLiteral("about:blank"));
 }
 
 void Tfrmfirst::bsSkinButton3Click() { m_w1->Navigate(m_settings.firstPageUrl); }
@@ -165,19 +164,28 @@ void Tfrmfirst::bsSkinButton2Click() {
     m_w1->Navigate(BuildLookupUrl(m_settings.lookupRoot, m_txtword->text()));
 }
 
-PermanentSubWindow::PermanentSubWindow(QWidget* parent)
-    : QMdiSubWindow(parent, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint) {
-    setObjectName(QStringLiteral("frmfirstWindow"));
+bool Tfrmfirst::showWord(const WordEntry& entry) {
+    if (!entry.details.value.isNull() && entry.details.value.toString().isEmpty())
+        return false;
+    // Reading the gloss first makes a null gloss fail before anything changes.
+    const QString gloss = fieldText(entry.details, QStringLiteral("details"));
+    const QString webDetails = fieldText(entry.webdetails, QStringLiteral("webdetails"));
+    const QString page = BuildWordPage(m_settings.pageTemplate, webDetails, folderUrlPath(m_settings.programFolder));
+    m_w1->LoadHtml(page.toUtf8());
+    m_groupBox->setTitle(BuildGlossCaption(fieldText(entry.word, QStringLiteral("word")), m_settings.softShortName));
+    QString memo = gloss;
+    memo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // The memo is cleared to one empty line, then the gloss is added as the next line.
+    m_details->setPlainText(QLatin1Char('\n') + memo);
+    return true;
 }
 
-void PermanentSubWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
-
-void PermanentSubWindow::changeEvent(QEvent* event) {
-    QMdiSubWindow::changeEvent(event);
-    // Nothing minimises the page: its window menu offers it, so undo it.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QMetaObject::invokeMethod(this, [this] { showMaximized(); }, Qt::QueuedConnection);
+void Tfrmfirst::applyBanner(bool visible, int height, const QString& address) {
+    m_pnlweb->setVisible(visible);
+    if (height != 0)
+        m_pnlweb->setFixedHeight(height);
+    if (!address.isEmpty())
+        m_banner->Navigate(address);
 }
 
 } // namespace kzw::pages

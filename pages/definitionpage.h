@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QMdiSubWindow>
 #include <QString>
 #include <QWidget>
-
-#include <memory>
 
 class QGroupBox;
 class QLineEdit;
@@ -13,31 +10,40 @@ class QPushButton;
 class QSplitter;
 class QToolButton;
 
-namespace kzw::net {
-class ConnectionLayer;
-class TWebConnect;
-} // namespace kzw::net
+namespace kzw {
+struct WordEntry;
+}
 
 namespace kzw::pages {
 
+class NewWindowFactory;
 class WebBrowser;
 class WebEnvironment;
 
 // What the definition page takes from the main window when it is made.
 struct DefinitionPageSettings {
     QString softName;
+    QString softShortName;
     QString softVersion;
     QString firstPageUrl;
+    QString pageTemplate;  // word pages are built from it
+    QString programFolder; // replaces the authoring prefix of word pages
     QString lookupRoot;
-    std::shared_ptr<net::ConnectionLayer> connection;
+    bool online = false; // whether the machine was online when the page was made
 };
 
 // The permanent definition page (`frmfirst`): the top bar with the home button, the word box and
 // the look-up button, the hidden banner strip, the page browser `w1` and the gloss panel.
+//
+// Its inner widgets are its own; the main window talks to it through the calls below. Tests find
+// the widgets by their object names.
 class Tfrmfirst final : public QWidget {
     Q_OBJECT
 public:
-    Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, QWidget* parent = nullptr);
+    // Requests of `w1` for new windows go to `newWindows`, those of the banner to `bannerWindows`;
+    // either may be nullptr (nothing opens) and must outlive the page.
+    Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, NewWindowFactory* newWindows,
+              NewWindowFactory* bannerWindows, QWidget* parent = nullptr);
     ~Tfrmfirst() override;
 
     // The first navigation: the home page when online, "about:blank" otherwise.
@@ -47,13 +53,17 @@ public:
     // Look-up: the word box's text, exactly as typed, on the online dictionary.
     void bsSkinButton2Click();
 
+    // Shows a word: its page built from the template, then its gloss caption and its gloss. A word
+    // whose gloss is the empty text changes nothing and gives false. Throws StoreError when a value
+    // it needs is null; what was shown before the failure stays.
+    bool showWord(const WordEntry& entry);
+
+    // The banner strip: shown or hidden, its height when not 0, its page when the address is not
+    // empty.
+    void applyBanner(bool visible, int height, const QString& address);
+
+    // The page browser, for the window's routing and for tests.
     WebBrowser* w1() const { return m_w1; }
-    WebBrowser* EmbeddedWB1() const { return m_banner; }
-    QWidget* pnlweb() const { return m_pnlweb; }
-    QLineEdit* txtword() const { return m_txtword; }
-    QGroupBox* RzGroupBox1() const { return m_groupBox; }
-    QPlainTextEdit* details() const { return m_details; }
-    net::TWebConnect& webConnect() const { return *m_webConnect; }
 
 private:
     void FormCreate();
@@ -61,7 +71,6 @@ private:
     QWidget* buildGlossPanel();
 
     DefinitionPageSettings m_settings;
-    std::unique_ptr<net::TWebConnect> m_webConnect;
     QToolButton* m_home = nullptr;
     QLineEdit* m_txtword = nullptr;
     QPushButton* m_lookUp = nullptr;
@@ -71,17 +80,6 @@ private:
     QSplitter* m_split = nullptr;
     QGroupBox* m_groupBox = nullptr;
     QPlainTextEdit* m_details = nullptr;
-};
-
-// The MDI child that holds the definition page: it cannot be closed or minimised.
-class PermanentSubWindow final : public QMdiSubWindow {
-    Q_OBJECT
-public:
-    explicit PermanentSubWindow(QWidget* parent = nullptr);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 };
 
 } // namespace kzw::pages

@@ -1,26 +1,26 @@
 #include "pages/webbrowser.h"
 
 #include "pages/appscheme.h"
+#include "pages/newwindowfactory.h"
 #include "pages/webenvironment.h"
 
 #include <QAction>
 
 namespace kzw::pages {
 
-WebPage::WebPage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent) {}
+WebPage::WebPage(QWebEngineProfile* profile, NewWindowFactory* newWindows, QObject* parent)
+    : QWebEnginePage(profile, parent)
+    , m_newWindows(newWindows) {}
 
 QWebEnginePage* WebPage::createWindow(QWebEnginePage::WebWindowType type) {
-    emit newWindowRequested(type);
-    return m_newWindow ? m_newWindow(type) : nullptr;
+    return m_newWindows ? m_newWindows->createWindow(type) : nullptr;
 }
 
-WebBrowser::WebBrowser(WebEnvironment& web, QWidget* parent)
+WebBrowser::WebBrowser(WebEnvironment& web, NewWindowFactory* newWindows, QWidget* parent)
     : QWebEngineView(parent)
     , m_web(web)
-    , m_page(new WebPage(web.profile(), this)) {
+    , m_page(new WebPage(web.profile(), newWindows, this)) {
     setPage(m_page);
-    connect(m_page, &WebPage::newWindowRequested, this, &WebBrowser::NewWindow2);
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { emit DocumentComplete(url(), ok); });
     connect(m_page, &QWebEnginePage::loadProgress, this, &WebBrowser::ProgressChange);
     connect(m_page, &QWebEnginePage::linkHovered, this, &WebBrowser::StatusTextChange);

@@ -3,41 +3,35 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <functional>
-
 namespace kzw::pages {
 
+class NewWindowFactory;
 class WebEnvironment;
 
-// The page of a WebBrowser: decides what a request for a new window gets and reports it.
+// The page of a WebBrowser: hands a request for a new window to its factory.
 class WebPage final : public QWebEnginePage {
     Q_OBJECT
 public:
-    // Returns the page that receives a new window's content, or nullptr to open nothing.
-    using NewWindowHandler = std::function<QWebEnginePage*(QWebEnginePage::WebWindowType)>;
-
-    WebPage(QWebEngineProfile* profile, QObject* parent);
-    void setNewWindowHandler(NewWindowHandler handler) { m_newWindow = std::move(handler); }
-
-signals:
-    void newWindowRequested(QWebEnginePage::WebWindowType type);
+    // `newWindows` may be nullptr (then no window opens); it must outlive the page.
+    WebPage(QWebEngineProfile* profile, NewWindowFactory* newWindows, QObject* parent);
 
 protected:
     QWebEnginePage* createWindow(QWebEnginePage::WebWindowType type) override;
 
 private:
-    NewWindowHandler m_newWindow;
+    NewWindowFactory* m_newWindows;
 };
 
 // A browser as the windows use it: navigate, show an HTML text as the document, history, title and
-// location, and the new-window, document-complete, command-state, progress, status-text and close
-// events.
+// location, and the document-complete, command-state, progress, status-text and close events. Its
+// requests for new windows go to the factory it is given.
 class WebBrowser final : public QWebEngineView {
     Q_OBJECT
 public:
     enum Command { CommandForward = 1, CommandBack = 2 };
 
-    explicit WebBrowser(WebEnvironment& web, QWidget* parent = nullptr);
+    // `newWindows` may be nullptr: the browser then opens no new windows.
+    WebBrowser(WebEnvironment& web, NewWindowFactory* newWindows, QWidget* parent = nullptr);
 
     // Starts loading an address; returns at once.
     void Navigate(const QString& address);
@@ -50,7 +44,6 @@ public:
     WebPage* webPage() const { return m_page; }
 
 signals:
-    void NewWindow2(QWebEnginePage::WebWindowType type);
     void DocumentComplete(const QUrl& url, bool ok);
     void CommandStateChange(int command, bool enabled);
     void ProgressChange(int progress);

@@ -1,5 +1,7 @@
 #include "pages/wordpage.h"
 
+#include <QUrl>
+
 namespace kzw::pages {
 
 QString ReplaceAll(const QString& text, const QString& pattern, const QString& replacement) {
@@ -22,6 +24,13 @@ QString ReplaceAll(const QString& text, const QString& pattern, const QString& r
 QString BuildWordPage(const QString& pageTemplate, const QString& webDetails, const QString& programFolder) {
     const QString wordHtml = ReplaceAll(webDetails, QString::fromUtf16(AuthoringPrefix), programFolder);
     return ReplaceAll(pageTemplate, QString::fromUtf16(TemplatePlaceholder), wordHtml);
+}
+
+QString folderUrlPath(const QString& folder) {
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
 }
 
 QString BuildGlossCaption(const QString& word, const QString& softShortName) {

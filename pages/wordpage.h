@@ -4,8 +4,10 @@
 
 namespace kzw::pages {
 
-// The placeholder of the page template and the authoring prefix of word pages.
+// The placeholder of the page template.
 inline constexpr char16_t TemplatePlaceholder[] = u"wordcontent";
+// The authoring prefix through which word pages refer to the files that ship with the program; the
+// data builder writes it and the page builder replaces it by the program folder.
 inline constexpr char16_t AuthoringPrefix[] = u"E:/bbs/vnx/xcar/";
 
 // Replaces every occurrence of `pattern` (exact, case-sensitive, left to right, not overlapping) by
@@ -15,6 +17,10 @@ QString ReplaceAll(const QString& text, const QString& pattern, const QString& r
 // The template with every placeholder replaced by the word's HTML, in which every authoring prefix
 // is replaced by the program folder (a native path ending with its separator).
 QString BuildWordPage(const QString& pageTemplate, const QString& webDetails, const QString& programFolder);
+
+// The folder as the path of a URL, each character that is not plain in a path percent-encoded
+// ("#", "?", "%", blanks, non-ASCII as UTF-8), ending with "/": what replaces the authoring prefix.
+QString folderUrlPath(const QString& folder);
 
 // "【" + word + "】" + short name + "需要掌握的词义".
 QString BuildGlossCaption(const QString& word, const QString& softShortName);

@@ -3,28 +3,20 @@
 #include "net/webconnect.h"
 #include "pages/definitionpage.h"
 #include "pages/lookup.h"
-#include "pages/webbrowser.h"
-#include "pages/webenvironment.h"
-#include "pages/wordpage.h"
 #include "shell/exportdialog.h"
 #include "shell/navbarpanel.h"
+#include "shell/permanentsubwindow.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
 #include "shell/wordlistpanel.h"
-#include "vocabulary/sqlite.h"
-#include "vocabulary/store.h"
 #include "vocabulary/storeerror.h"
-#include "vocabulary/wordexport.h"
-#include "vocabulary/wordlist.h"
+#include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QGroupBox>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -45,25 +37,18 @@ constexpr int DesignedClientHeight = 872;
 constexpr int LeftPanelWidth = 241;
 constexpr int SizeBarWidth = 7;
 
-QString withTrailingSeparator(const QString& folder) {
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 } // namespace
 
 Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     : QMainWindow(parent)
     , m_deps(std::move(deps))
-    , qrytemp(new WordQuery(this))
-    , qrycss(QStringLiteral("select css from style"))
-    , qrycfg(QStringLiteral("select * from cfg")) {
+    , m_session(m_deps.session) {
+    Q_ASSERT(m_session && m_deps.web);
     setObjectName(QStringLiteral("frmmain"));
     if (!m_deps.messages)
         m_deps.messages = std::make_shared<MessageBoxes>();
     if (!m_deps.saveChooser)
-        m_deps.saveChooser = std::make_shared<ExportFileChooser>(m_deps.programFolder);
-    qrytemp->setObjectName(QStringLiteral("qrytemp"));
-    qrytemp->setStatement(QString::fromUtf16(DesignWordStatement));
+        m_deps.saveChooser = std::make_shared<ExportFileChooser>(m_session->programFolder());
 
     // Building the window applies the connection component's stored settings first.
     WebConnect1 = std::make_unique<net::TWebConnect>(m_deps.connection);
@@ -71,7 +56,34 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
 
     buildMenus();
     buildToolBar();
+    buildCentralArea();
 
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("bsSkinStatusBar1"));
+    status->setSizeGripEnabled(false);
+    status->setFixedHeight(21);
+    setStatusBar(status);
+
+    resize(DesignedClientWidth, DesignedClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+
+    // The list's handlers, connected once the start-up has set the initial state.
+    connect(pnlleft, &WordListPanel::letterTextChanged, this, &Tfrmmain::LoadWordList);
+    connect(pnlleft, &WordListPanel::levelBoxChecked, this, &Tfrmmain::FilterByLevel);
+    connect(pnlleft, &WordListPanel::levelCommand, this, &Tfrmmain::SetCurrentLevel);
+    connect(pnlleft, &WordListPanel::exportRequested, this, &Tfrmmain::RzToolbarButton1Click);
+    connect(pnlleft, &WordListPanel::wordClicked, this, &Tfrmmain::NextDBGrid1CellClick);
+}
+
+// The children go with the window; the session and the web environment outlive it.
+Tfrmmain::~Tfrmmain() = default;
+
+QMenu* Tfrmmain::levelMenu() const { return pnlleft->levelMenu(); }
+
+void Tfrmmain::buildCentralArea() {
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +102,7 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     m_splitter->setObjectName(QStringLiteral("pnlleftSizeBar"));
     m_splitter->setHandleWidth(SizeBarWidth);
     m_splitter->setChildrenCollapsible(false);
-    pnlleft = new WordListPanel(*qrytemp, m_splitter);
+    pnlleft = new WordListPanel(m_session->wordQuery(), m_splitter);
     m_splitter->addWidget(pnlleft);
     m_mdiArea = new QMdiArea(central);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -101,38 +113,6 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     m_splitter->setSizes({LeftPanelWidth, DesignedClientWidth - LeftPanelWidth - SizeBarWidth});
     column->addWidget(m_splitter, 1);
     setCentralWidget(central);
-
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("bsSkinStatusBar1"));
-    status->setSizeGripEnabled(false);
-    status->setFixedHeight(21);
-    setStatusBar(status);
-
-    resize(DesignedClientWidth, DesignedClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    FormCreate();
-
-    // The list's handlers, connected once the start-up has set the initial state.
-    connect(pnlleft, &WordListPanel::letterTextChanged, this, &Tfrmmain::letters1Change);
-    connect(pnlleft, &WordListPanel::levelBoxChecked, this, [this](int color) { guarded([&] { FilterByLevel(color); }); });
-    connect(pnlleft, &WordListPanel::levelCommand, this,
-            [this](const QVariant& color) { guarded([&] { SetCurrentLevel(color); }); });
-    connect(pnlleft, &WordListPanel::exportRequested, this, [this] { guarded([this] { RzToolbarButton1Click(); }); });
-    connect(pnlleft, &WordListPanel::wordClicked, this, &Tfrmmain::NextDBGrid1CellClick);
-}
-
-QMenu* Tfrmmain::levelMenu() const { return pnlleft->levelMenu(); }
-
-Tfrmmain::~Tfrmmain() {
-    // The pages must go before the web profile they live in.
-    delete m_frmfirstWindow;
-    m_frmfirstWindow = nullptr;
-    frmfirst = nullptr;
-    // The list reads the query; let both go before the stores close.
-    delete pnlleft;
-    delete qrytemp;
 }
 
 void Tfrmmain::buildMenus() {
@@ -182,9 +162,9 @@ void Tfrmmain::FormCreate() {
     setWindowTitle(QString::fromUtf16(ApplicationTitle));
     // One guard: the first failure skips the rest and the window opens with what was reached.
     try {
-        openStores();
-        pnlleft->navPanel()->setCaption(FSoftShortName + QStringLiteral("词汇列表"));
-        FCurrentSql = {qrytemp->statementText(), {}};
+        m_session->open();
+        pnlleft->navPanel()->setCaption(m_session->settings().softShortName + QStringLiteral("词汇列表"));
+        m_session->adoptDesignStatement();
         updateCountText();
         FBannerVisible = false;
         if (!WebConnect1->IsConnected())
@@ -196,23 +176,7 @@ void Tfrmmain::FormCreate() {
     }
 }
 
-void Tfrmmain::openStores() {
-    const QString folder = withTrailingSeparator(m_deps.programFolder);
-    ABSDatabase1 = openStore(folder + QStringLiteral("wd.cfg"));
-    qrytemp->setDatabase(ABSDatabase1.get());
-    qrytemp->open();
-
-    ABSDatabase2 = openStore(folder + QStringLiteral("xs.cfg"), m_deps.settingsPassword);
-    qrycss.open(*ABSDatabase2);
-    qrycfg.open(*ABSDatabase2);
-    FPageTemplate = qrycss.text(QStringLiteral("css"));
-    FSoftName = qrycfg.text(QStringLiteral("softname"));
-    FSoftShortName = qrycfg.text(QStringLiteral("softshortname"));
-    FSoftVersion = qrycfg.text(QStringLiteral("version"));
-    FFirstPageUrl = qrycfg.text(QStringLiteral("firstpageurl"));
-}
-
-void Tfrmmain::updateCountText() { pnlleft->setCountText(qrytemp->rowCount()); }
+void Tfrmmain::updateCountText() { pnlleft->setCountText(m_session->rowCount()); }
 
 void Tfrmmain::guarded(const std::function<void()>& handler) {
     try {
@@ -226,49 +190,35 @@ void Tfrmmain::guarded(const std::function<void()>& handler) {
     }
 }
 
-void Tfrmmain::letters1Change(const QString& text) {
-    guarded([&] { LoadWordList(text); });
-}
-
 void Tfrmmain::LoadWordList(const QString& letter) {
-    qrytemp->close();
-    FCurrentSql = letterStatement(letter);
-    qrytemp->setStatement(FCurrentSql.text, FCurrentSql.parameters);
-    qrytemp->open();
-    updateCountText();
+    guarded([&] {
+        m_session->loadWordList(letter);
+        updateCountText();
+    });
 }
 
 void Tfrmmain::FilterByLevel(int color) {
-    qrytemp->close();
-    const WordStatement filtered = levelStatement(FCurrentSql, color);
-    qrytemp->setStatement(filtered.text, filtered.parameters);
-    qrytemp->open();
-    updateCountText();
+    guarded([&] {
+        m_session->filterByLevel(color);
+        updateCountText();
+    });
 }
 
 void Tfrmmain::SetCurrentLevel(const QVariant& color) {
-    // An empty list has no current row: nothing to change, and no row is added.
-    if (qrytemp->isOpen() && qrytemp->rowCount() == 0)
-        return;
-    qrytemp->edit();
-    try {
-        qrytemp->assign(QStringLiteral("color"), color);
-        qrytemp->post();
-    } catch (...) {
-        qrytemp->cancel();
-        throw;
-    }
+    guarded([&] { m_session->setCurrentLevel(color); });
 }
 
 void Tfrmmain::RzToolbarButton1Click() {
-    const auto path = m_deps.saveChooser->choose(this);
-    if (!path)
-        return;
-    const ExportResult result = exportWordList(*qrytemp, *path);
-    if (result.lastRow >= 0)
-        qrytemp->setCurrentRow(result.lastRow);
-    if (!result.ok)
-        throw StoreError(result.error);
+    guarded([this] {
+        if (!m_session->isListOpen())
+            throw StoreError(noOpenListMessage());
+        const auto path = m_deps.saveChooser->choose(this);
+        if (!path)
+            return;
+        const ExportResult result = m_session->exportList(*path);
+        if (!result.ok)
+            throw StoreError(result.error);
+    });
 }
 
 QMdiSubWindow* Tfrmmain::definitionWindow() const { return m_frmfirstWindow; }
@@ -282,18 +232,23 @@ void Tfrmmain::FormShow() {
     // Only the first show makes the definition page; later shows change nothing.
     if (frmfirst)
         return;
-    if (!m_web)
-        m_web = m_deps.web ? m_deps.web : std::make_shared<pages::WebEnvironment>(m_deps.programFolder);
+    const ProductSettings& product = m_session->settings();
     pages::DefinitionPageSettings settings;
-    settings.softName = FSoftName;
-    settings.softVersion = FSoftVersion;
-    settings.firstPageUrl = FFirstPageUrl;
+    settings.softName = product.softName;
+    settings.softShortName = product.softShortName;
+    settings.softVersion = product.softVersion;
+    settings.firstPageUrl = product.firstPageUrl;
+    settings.pageTemplate = product.pageTemplate;
+    settings.programFolder = m_session->programFolder();
     settings.lookupRoot = m_deps.lookupRoot.isEmpty() ? pages::lookupRoot() : m_deps.lookupRoot;
-    settings.connection = m_deps.connection;
-    m_frmfirstWindow = new pages::PermanentSubWindow;
-    frmfirst = new pages::Tfrmfirst(*m_web, settings, m_frmfirstWindow);
+    // The page's own connection component: its stored settings are applied as the page is built.
+    net::TWebConnect pageConnection(m_deps.connection);
+    pageConnection.applyStoredSettings();
+    settings.online = pageConnection.IsConnected();
+
+    m_frmfirstWindow = new PermanentSubWindow;
+    frmfirst = new pages::Tfrmfirst(*m_deps.web, settings, nullptr, nullptr, m_frmfirstWindow);
     m_frmfirstWindow->setWidget(frmfirst);
-    m_frmfirstWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     m_mdiArea->addSubWindow(m_frmfirstWindow);
     guarded([this] { frmfirst->FormShow(); });
     m_frmfirstWindow->showMaximized();
@@ -303,21 +258,10 @@ void Tfrmmain::FormShow() {
 
 void Tfrmmain::NextDBGrid1CellClick() {
     try {
-        const FieldValue gloss = qrytemp->value(QStringLiteral("details"));
-        if (!gloss.value.isNull() && gloss.value.toString().isEmpty())
-            return;
-        // Reading both first makes a null fail before anything changes.
-        qrytemp->text(QStringLiteral("details"));
-        const QString webDetails = qrytemp->text(QStringLiteral("webdetails"));
-        const QString folder = QDir::toNativeSeparators(withTrailingSeparator(m_deps.programFolder));
-        const QString page = pages::BuildWordPage(FPageTemplate, webDetails, folder);
         if (!frmfirst)
-            throw StoreError(QStringLiteral("The definition page is not open"));
-        frmfirst->w1()->LoadHtml(page.toUtf8());
-        frmfirst->RzGroupBox1()->setTitle(pages::BuildGlossCaption(qrytemp->text(QStringLiteral("word")), FSoftShortName));
-        QString memo = qrytemp->text(QStringLiteral("details"));
-        memo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        frmfirst->details()->setPlainText(QLatin1Char('\n') + memo);
+            throw StoreError(QStringLiteral("单词释义页还没有打开"));
+        if (!frmfirst->showWord(m_session->currentWord()))
+            return;
         m_mdiArea->setActiveSubWindow(m_frmfirstWindow);
         m_frmfirstWindow->raise();
     } catch (const std::exception&) {
@@ -334,8 +278,11 @@ void Tfrmmain::resizeEvent(QResizeEvent* event) {
 void Tfrmmain::FormResize() { pnlleft->grid()->viewport()->update(); }
 
 void Tfrmmain::WMRestoreApp() {
-    if (isMinimized() || isHidden())
-        showNormal();
+    // Only the minimised state is cleared: a maximised window comes back maximised.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (isHidden())
+        show();
     QWidget* target = QApplication::activeModalWidget();
     if (!target)
         target = this;

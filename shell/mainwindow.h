@@ -1,8 +1,5 @@
 #pragma once
 
-#include "vocabulary/rowquery.h"
-#include "vocabulary/wordstatements.h"
-
 #include <QMainWindow>
 
 #include <functional>
@@ -18,35 +15,32 @@ class QToolButton;
 
 namespace kzw {
 
-namespace sql {
-class Database;
-}
 namespace net {
 class ConnectionLayer;
 class TWebConnect;
 } // namespace net
 namespace pages {
-class PermanentSubWindow;
 class Tfrmfirst;
 class WebEnvironment;
 } // namespace pages
 
+class PermanentSubWindow;
 class SaveFileChooser;
 class UserMessages;
+class VocabularySession;
 class WordListPanel;
-class WordQuery;
 class Tfrmmain;
 
-// What the main window is given from outside, so tests can hand in their own.
+// What the main window is handed. The session and the web environment belong to the caller and
+// must outlive the window.
 struct MainWindowDeps {
-    QString programFolder;    // holds wd.cfg and xs.cfg
-    QString settingsPassword; // key of xs.cfg
+    VocabularySession* session = nullptr;
+    pages::WebEnvironment* web = nullptr;
     std::shared_ptr<net::ConnectionLayer> connection;
+    // Where messages go; modal message boxes when not given.
     std::shared_ptr<UserMessages> messages;
-    // Where exports go; the save dialog unless tests hand in their own.
+    // Where exports go; the save dialog when not given.
     std::shared_ptr<SaveFileChooser> saveChooser;
-    // The web profile; made at the first show when not given.
-    std::shared_ptr<pages::WebEnvironment> web;
     // The online dictionary's look-up root; the build setting when empty.
     QString lookupRoot;
     // The start-up announcement step, run when the machine is online; may throw.
@@ -54,45 +48,36 @@ struct MainWindowDeps {
 };
 
 // The main MDI window: menu bar, toolbar, the child tab bar, the word-list panel, the MDI client
-// area and the status bar. Construction runs the start-up sequence (FormCreate).
+// area and the status bar. It builds this chrome and wires what it is handed; the word list lives in
+// the session and the panel, the word pages in the definition page. Construction runs the start-up
+// sequence (FormCreate); the first show makes the definition page.
 class Tfrmmain final : public QMainWindow {
     Q_OBJECT
 public:
     explicit Tfrmmain(MainWindowDeps deps, QWidget* parent = nullptr);
     ~Tfrmmain() override;
 
-    // Product settings and the word-list state, as the start-up sequence left them.
-    const QString& currentSql() const { return FCurrentSql.text; }
-    const WordStatement& currentStatement() const { return FCurrentSql; }
-    const QString& pageTemplate() const { return FPageTemplate; }
-    const QString& softName() const { return FSoftName; }
-    const QString& softShortName() const { return FSoftShortName; }
-    const QString& softVersion() const { return FSoftVersion; }
-    const QString& firstPageUrl() const { return FFirstPageUrl; }
-    bool bannerVisible() const { return FBannerVisible; }
-
-    WordQuery& wordQuery() const { return *qrytemp; }
-    const RowQuery& settingsQuery() const { return qrycfg; }
+    VocabularySession& session() const { return *m_session; }
     net::TWebConnect& webConnect() const { return *WebConnect1; }
     QMdiArea* mdiArea() const { return m_mdiArea; }
+    QTabBar* tabBar() const { return bar1; }
+    bool bannerVisible() const { return FBannerVisible; }
 
-    // Re-runs the word list for all words or one letter group and makes it the base statement.
+    // The word list's handlers; a failure is shown in a message box and the program goes on.
     void LoadWordList(const QString& letter);
-    // Re-runs the base statement restricted to one level, or to every word with a level (0).
     void FilterByLevel(int color);
-    // The level commands of the grid's pop-up menu: a level value, or null to take the word off.
     void SetCurrentLevel(const QVariant& color);
-    // Exports the open list to a file the user chooses.
     void RzToolbarButton1Click();
-    QMenu* levelMenu() const;
-    // Shows the current word's page, caption and gloss on the definition page.
+    // Shows the current word on the definition page and brings the page to the front.
     void NextDBGrid1CellClick();
+
+    QMenu* levelMenu() const;
     // The definition page, made at the first show; nullptr before.
     pages::Tfrmfirst* definitionPage() const { return frmfirst; }
     QMdiSubWindow* definitionWindow() const;
 
-    // The request to come forward: restore from minimised or hidden, then raise the last active
-    // window (a dialog open over the main window, or the main window).
+    // The request to come forward: un-minimise (a maximised window stays maximised) or show a hidden
+    // window, then raise the last active window (a dialog open over the main window, or this one).
     void WMRestoreApp();
 
 protected:
@@ -102,31 +87,18 @@ protected:
 private:
     void buildMenus();
     void buildToolBar();
+    void buildCentralArea();
     void FormCreate();
-    void openStores();
     void FormResize();
     void FormShow();
     void updateCountText();
     // Runs a handler; a failure is shown with its own text and the program goes on.
     void guarded(const std::function<void()>& handler);
-    void letters1Change(const QString& text);
 
     MainWindowDeps m_deps;
-
-    // Stores and queries, owned for the whole run.
-    std::unique_ptr<sql::Database> ABSDatabase1;
-    std::unique_ptr<sql::Database> ABSDatabase2;
-    WordQuery* qrytemp;
-    RowQuery qrycss;
-    RowQuery qrycfg;
+    VocabularySession* m_session;
     std::unique_ptr<net::TWebConnect> WebConnect1;
 
-    WordStatement FCurrentSql;
-    QString FPageTemplate;
-    QString FSoftName;
-    QString FSoftShortName;
-    QString FSoftVersion;
-    QString FFirstPageUrl;
     bool FBannerVisible = false;
     int FBannerHeight = 0;
     QString FBannerUrl;
@@ -139,9 +111,8 @@ private:
     WordListPanel* pnlleft = nullptr;
     QMdiArea* m_mdiArea = nullptr;
 
-    std::shared_ptr<pages::WebEnvironment> m_web;
     pages::Tfrmfirst* frmfirst = nullptr;
-    pages::PermanentSubWindow* m_frmfirstWindow = nullptr;
+    PermanentSubWindow* m_frmfirstWindow = nullptr;
 };
 
 } // namespace kzw

@@ -26,11 +26,14 @@ void writeWordFile(const QString& path, const QList<WordRow>& rows) {
     createWordTable(db);
     sql::Statement insert(db, QStringLiteral("INSERT INTO word (checkbox, color, word, details, webdetails, kind) "
                                              "VALUES (?, ?, ?, ?, ?, ?)"));
+    // One transaction: a commit per row would sync the disk for every row.
+    db.exec(QStringLiteral("BEGIN"));
     for (const auto& row : rows) {
         insert.reset();
         insert.bindAll({row.checkbox, row.color, row.word, row.details, row.webdetails, row.kind});
         insert.step();
     }
+    db.exec(QStringLiteral("COMMIT"));
 }
 
 void writeSettingsFile(const QString& path, const QString& password, const QList<QVariant>& cssRows,

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "pages/wordpage.h"
+
 #include <QString>
 
 namespace kzw::tools {
 
 struct EcdictEntry;
 
-// The authoring prefix through which word pages refer to files that ship with the program.
-inline constexpr char16_t AuthoringPrefix[] = u"E:/bbs/vnx/xcar/";
+using pages::AuthoringPrefix;
 
 // The upper-case initial letter of a word (its letter group).
 QString kindOf(const QString& word);

@@ -31,7 +31,7 @@ int columnPosition(const QStringList& columns, const QString& column) {
 
 QString fieldText(const FieldValue& field, const QString& column) {
     if (field.value.isNull() && !field.longText)
-        throw StoreError(QStringLiteral("Field '%1' is null and cannot be read as text").arg(column));
+        throw StoreError(QStringLiteral("字段“%1”为空，无法读作文本").arg(column));
     if (field.value.isNull())
         return QStringLiteral("");
     return field.value.toString();

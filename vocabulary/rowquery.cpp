@@ -23,10 +23,10 @@ void RowQuery::open(const sql::Database& db) {
 
 FieldValue RowQuery::value(const QString& column) const {
     if (!m_open)
-        throw StoreError(QStringLiteral("The query is not open"));
+        throw StoreError(QStringLiteral("查询没有打开"));
     const auto index = columnPosition(m_columns, column);
     if (index < 0)
-        throw StoreError(QStringLiteral("Field '%1' not found").arg(column));
+        throw StoreError(QStringLiteral("找不到字段“%1”").arg(column));
     return m_values.at(index);
 }
 

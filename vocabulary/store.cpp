@@ -3,16 +3,42 @@
 #include "vocabulary/sqlite.h"
 #include "vocabulary/storeerror.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace kzw {
 
+namespace {
+
+// Every SQLite file begins with this header, unless it is encrypted.
+constexpr char PlainHeader[] = "SQLite format 3";
+// The smallest page a database file can have: anything shorter holds no database.
+constexpr qint64 SmallestPage = 512;
+
+// Whether the file can hold a database at all. SQLite takes an empty file for an empty database and
+// would write a fresh one into it, so this is decided before the engine sees the file.
+bool looksLikeStore(const QString& path, bool keyed) {
+    QFile file(path);
+    if (file.size() < SmallestPage || !file.open(QIODevice::ReadOnly))
+        return false;
+    if (keyed)
+        return true; // the key check below reads the first page
+    const QByteArray header = file.read(sizeof PlainHeader);
+    return header == QByteArray(PlainHeader, sizeof PlainHeader);
+}
+
+} // namespace
+
 std::unique_ptr<sql::Database> openStore(const QString& path, const QString& password) {
     if (!QFileInfo(path).isFile())
-        throw StoreError(QStringLiteral("The store file does not exist: %1").arg(path));
+        throw StoreError(QStringLiteral("数据文件不存在：%1").arg(path));
+    if (!looksLikeStore(path, !password.isEmpty()))
+        throw StoreError(QStringLiteral("数据文件已损坏或不是数据库：%1").arg(path));
     auto db = std::make_unique<sql::Database>(path, sql::Database::Mode::OpenExisting);
     if (!password.isEmpty())
         db->setKey(password);
+    // A read first: a wrong key or a damaged file fails here, before anything could be written.
+    db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
     // With locking_mode=EXCLUSIVE a mere read keeps only a shared lock that others can share;
     // an exclusive transaction takes the lock for real and the mode keeps it after COMMIT.
     db->exec(QStringLiteral("PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));

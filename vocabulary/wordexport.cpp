@@ -36,7 +36,7 @@ ExportResult exportWordList(const WordQuery& query, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         result.lastRow = rows - 1;
-        result.error = QStringLiteral("Cannot create %1: %2").arg(path, file.errorString());
+        result.error = QStringLiteral("无法创建文件 %1：%2").arg(path, file.errorString());
         return result;
     }
     QStringEncoder encoder("GB18030");
@@ -64,12 +64,12 @@ ExportResult exportWordList(const WordQuery& query, const QString& path) {
     result.lastRow = rows - 1;
     written = written && (chunk.isEmpty() || writeChunk(file, encoder, chunk)) && file.flush();
     if (!written) {
-        result.error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        result.error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
         file.cancelWriting();
         return result;
     }
     if (!file.commit()) {
-        result.error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        result.error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
         return result;
     }
     result.ok = true;

@@ -59,7 +59,7 @@ WordQuery::~WordQuery() = default;
 
 void WordQuery::setDatabase(sql::Database* db) {
     if (isOpen())
-        throw StoreError(QStringLiteral("Cannot bind an open query"));
+        throw StoreError(QStringLiteral("查询已打开，不能更换数据库"));
     m_db = db;
 }
 
@@ -101,7 +101,7 @@ void WordQuery::close() {
 
 void WordQuery::open() {
     if (!m_db)
-        throw StoreError(QStringLiteral("The query is not bound to a store"));
+        throw StoreError(QStringLiteral("查询没有连接数据库"));
     close();
     const QString sql = m_lines.join(QLatin1String("\r\n"));
 
@@ -109,7 +109,7 @@ void WordQuery::open() {
     sql::Statement probe(*m_db, sql);
     ParsedStatement parsed;
     if (!parseWordStatement(sql, parsed))
-        throw StoreError(QStringLiteral("Not a statement of the form \"select ... from word ...\": %1").arg(sql));
+        throw StoreError(QStringLiteral("不是“select ... from word ...”形式的语句：%1").arg(sql));
 
     QString idSql = QStringLiteral("select rowid from word") + parsed.rest;
     if (!hasOwnOrdering(parsed.rest))
@@ -153,10 +153,10 @@ bool WordQuery::hasColumn(const QString& column) const {
 
 int WordQuery::columnIndex(const QString& column) const {
     if (!isOpen())
-        throw StoreError(QStringLiteral("The query is not open"));
+        throw StoreError(QStringLiteral("查询没有打开"));
     const auto index = columnPosition(m_columns, column);
     if (index < 0)
-        throw StoreError(QStringLiteral("Field '%1' not found").arg(column));
+        throw StoreError(QStringLiteral("找不到字段“%1”").arg(column));
     return int(index);
 }
 
@@ -283,22 +283,22 @@ FieldValue WordQuery::value(const QString& column) const {
 
 void WordQuery::edit() {
     if (!isOpen())
-        throw StoreError(QStringLiteral("Cannot edit: the word query is not open"));
+        throw StoreError(QStringLiteral("无法修改：没有打开的词汇列表"));
     if (m_current < 0)
-        throw StoreError(QStringLiteral("Cannot edit: the word list has no rows"));
+        throw StoreError(QStringLiteral("无法修改：词汇列表是空的"));
     m_pending.clear();
     m_state = State::Edit;
 }
 
 void WordQuery::assign(const QString& column, const QVariant& value) {
     if (m_state != State::Edit)
-        throw StoreError(QStringLiteral("Cannot assign '%1': the row is not being edited").arg(column));
+        throw StoreError(QStringLiteral("无法给字段“%1”赋值：当前行不在编辑状态").arg(column));
     m_pending.insert(m_columns.at(columnIndex(column)), value);
 }
 
 void WordQuery::post() {
     if (m_state != State::Edit)
-        throw StoreError(QStringLiteral("Cannot post: the row is not being edited"));
+        throw StoreError(QStringLiteral("无法保存：当前行不在编辑状态"));
     const auto pending = std::exchange(m_pending, {});
     m_state = State::Browse;
     if (pending.isEmpty())
@@ -314,7 +314,7 @@ void WordQuery::post() {
     update.bindAll(values);
     update.step();
     if (m_db->changes() != 1)
-        throw StoreError(QStringLiteral("The word row no longer exists in the store"));
+        throw StoreError(QStringLiteral("数据库中已没有这个单词"));
     emit rowChanged(m_current);
 }
 

@@ -1,5 +1,5 @@
 // The connection checker's rules: the connect step, the load-time order and the version.
-#include "fakeconnectionlayer.h"
+#include "testsupport/fakeconnectionlayer.h"
 #include "net/webconnect.h"
 
 #include <QtTest>

@@ -1,5 +1,6 @@
 // The program's scheme: which files it serves, pages of any size, and nothing outside the folder.
 #include "pages/appscheme.h"
+#include "pages/newwindowfactory.h"
 #include "pages/webbrowser.h"
 #include "pages/webenvironment.h"
 #include "testsupport/webtesthelpers.h"
@@ -21,6 +22,15 @@ void writeFile(const QString& path, const QByteArray& content) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
+
+// Counts the requests for new windows and opens none.
+struct CountingFactory final : NewWindowFactory {
+    int requests = 0;
+    QWebEnginePage* createWindow(QWebEnginePage::WebWindowType) override {
+        ++requests;
+        return nullptr;
+    }
+};
 
 const QByteArray Picture = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><rect width=\"16\" "
                            "height=\"16\" fill=\"red\"/></svg>";
@@ -116,27 +126,32 @@ private slots:
 
     void ctrlNOpensNothing() {
         Browser b(m_program.path());
-        QSignalSpy requests(&b.view, &WebBrowser::NewWindow2);
-        b.view.LoadHtml("<html><body><a href=x target=_blank id=a>x</a></body></html>");
+        b.view.LoadHtml("<html><body><a href=x target=_blank id=a>x</a><script>"
+                        "document.addEventListener('keydown', e => { if (e.ctrlKey && e.key == 'n') window.sawCtrlN = true; });"
+                        "</script></body></html>");
         QVERIFY(waitForLoad(b.view.page(), [](const QUrl& url) { return url.scheme() == "kzw"; }));
         QWidget* target = b.view.focusProxy() ? b.view.focusProxy() : &b.view;
+        target->setFocus();
         QTest::keyClick(target, Qt::Key_N, Qt::ControlModifier);
-        QTest::qWait(300);
-        QCOMPARE(requests.count(), 0);
-        // A link that asks for a new window is reported (and, with no handler, opens nothing).
+        // The key really reached the page, and still nothing asked for a window.
+        QTRY_VERIFY(runJavaScript(b.view.page(), "window.sawCtrlN === true").toBool());
+        QTest::qWait(200);
+        QCOMPARE(b.newWindows.requests, 0);
+        // A link that asks for a new window does reach the factory.
         runJavaScript(b.view.page(), "document.getElementById('a').click()");
-        QTRY_COMPARE(requests.count(), 1);
+        QTRY_COMPARE(b.newWindows.requests, 1);
     }
 
 private:
     struct Browser {
         explicit Browser(const QString& folder)
             : web(folder)
-            , view(web) {
+            , view(web, &newWindows) {
             view.resize(400, 300);
             view.show();
         }
         WebEnvironment web;
+        CountingFactory newWindows;
         WebBrowser view;
     };
 

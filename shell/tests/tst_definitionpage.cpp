@@ -1,13 +1,12 @@
 // The definition page in the main window: creation at the first show, home page and look-up against
 // a local server, and a clicked word's page with its gloss.
-#include "../../net/tests/fakeconnectionlayer.h"
 #include "pages/definitionpage.h"
 #include "pages/webbrowser.h"
-#include "recordingmessages.h"
 #include "shell/mainwindow.h"
 #include "shell/wordgrid.h"
 #include "shell/wordlistmodel.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtesthelpers.h"
 #include "testsupport/webtestmain.h"
 #include "vocabulary/wordquery.h"
@@ -69,7 +68,8 @@ private slots:
                           {cfg});
     }
     void cleanup() {
-        m_window.reset();
+        m_window = nullptr;
+        m_fixture.reset();
         m_server.reset();
     }
 
@@ -84,9 +84,9 @@ private slots:
         QCOMPARE(m_window->mdiArea()->activeSubWindow(), m_window->definitionWindow());
         QVERIFY(!(m_window->definitionWindow()->windowFlags() & Qt::WindowMinimizeButtonHint));
         QCOMPARE(m_window->size(), QSize(1024, 768));
-        QVERIFY(first->pnlweb()->isHidden());
-        QCOMPARE(first->RzGroupBox1()->title(), QString());
-        QCOMPARE(first->details()->toPlainText(), QString());
+        QVERIFY(first->findChild<QWidget*>("pnlweb")->isHidden());
+        QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QString());
+        QCOMPARE(first->findChild<QPlainTextEdit*>("details")->toPlainText(), QString());
         QCOMPARE(first->findChild<QToolButton*>("bsSkinButton3")->toolTip(), QStringLiteral("主页"));
         QCOMPARE(first->findChild<QPushButton*>("bsSkinButton2")->text(), QStringLiteral("在线查词"));
 
@@ -94,7 +94,7 @@ private slots:
         m_window->resize(900, 700);
         m_window->hide();
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QCOMPARE(m_window->definitionPage(), first);
         QCOMPARE(m_window->mdiArea()->subWindowList().size(), 1);
         QCOMPARE(m_window->size(), QSize(900, 700));
@@ -153,9 +153,9 @@ private slots:
         start(false);
         show();
         pages::Tfrmfirst* first = m_window->definitionPage();
-        first->txtword()->setText(typed);
+        first->findChild<QLineEdit*>("txtword")->setText(typed);
         if (byEnter)
-            QTest::keyClick(first->txtword(), Qt::Key_Return);
+            QTest::keyClick(first->findChild<QLineEdit*>("txtword"), Qt::Key_Return);
         else
             first->findChild<QPushButton*>("bsSkinButton2")->click();
         QVERIFY(!QApplication::overrideCursor()); // the hour-glass only covers the request
@@ -167,7 +167,7 @@ private slots:
     void otherKeysLookNothingUp() {
         start(false);
         show();
-        QLineEdit* box = m_window->definitionPage()->txtword();
+        QLineEdit* box = m_window->definitionPage()->findChild<QLineEdit*>("txtword");
         QTest::keyClicks(box, "abc");
         QTest::keyClick(box, Qt::Key_Tab);
         QTest::keyClick(box, Qt::Key_Space);
@@ -178,7 +178,7 @@ private slots:
     void emptyWordBoxLooksUpTheRoot() {
         start(false);
         show();
-        QTest::keyClick(m_window->definitionPage()->txtword(), Qt::Key_Enter);
+        QTest::keyClick(m_window->definitionPage()->findChild<QLineEdit*>("txtword"), Qt::Key_Enter);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->targets(), QStringList{"//"}, 15000);
     }
 
@@ -197,8 +197,8 @@ private slots:
                  QStringLiteral("abandon"));
         QTRY_COMPARE(runJavaScript(first->w1()->page(), "document.getElementById('pic').complete").toBool(), true);
         QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('pic').naturalWidth").toInt(), 16);
-        QCOMPARE(first->RzGroupBox1()->title(), QStringLiteral("【abandon】六级需要掌握的词义"));
-        QCOMPARE(first->details()->toPlainText(), QStringLiteral("\nvt. 放弃\nn. 放任"));
+        QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QStringLiteral("【abandon】六级需要掌握的词义"));
+        QCOMPARE(first->findChild<QPlainTextEdit*>("details")->toPlainText(), QStringLiteral("\nvt. 放弃\nn. 放任"));
         QCOMPARE(m_window->mdiArea()->activeSubWindow(), m_window->definitionWindow());
         QVERIFY(m_messages->shown.isEmpty());
 
@@ -244,8 +244,8 @@ private slots:
             QTest::qWait(300);
             QCOMPARE(first->w1()->url(), shown);
         }
-        QCOMPARE(first->RzGroupBox1()->title(), caption);
-        QCOMPARE(first->details()->toPlainText(), memo);
+        QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), caption);
+        QCOMPARE(first->findChild<QPlainTextEdit*>("details")->toPlainText(), memo);
         QCOMPARE(m_messages->shown.size(), message ? 1 : 0);
         if (message) {
             QCOMPARE(m_messages->shown.first().text, QStringLiteral("请重新执行操作"));
@@ -268,29 +268,24 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Down);
         QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
         QTest::qWait(300);
-        QCOMPARE(first->RzGroupBox1()->title(), QString());
+        QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QString());
         QVERIFY(!isWordPage(first->w1()->url()));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
         QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
-        QCOMPARE(first->RzGroupBox1()->title(), QStringLiteral("【abandon】六级需要掌握的词义"));
+        QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QStringLiteral("【abandon】六级需要掌握的词义"));
     }
 
 private:
     void start(bool online) {
-        m_messages = std::make_shared<RecordingMessages>();
-        auto connection = std::make_shared<FakeConnectionLayer>();
-        connection->connectedState = online ? 1 : 0;
-        MainWindowDeps deps;
-        deps.programFolder = m_dir->path();
-        deps.settingsPassword = QString::fromLatin1(TestPassword);
-        deps.connection = connection;
-        deps.messages = m_messages;
-        deps.lookupRoot = m_server->root();
-        m_window = std::make_unique<Tfrmmain>(deps);
+        m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
+        m_fixture->connection->connectedState = online ? 1 : 0;
+        m_fixture->lookupRoot = m_server->root();
+        m_messages = m_fixture->messages;
+        m_window = &m_fixture->start();
     }
     void show() {
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
     void clickRow(int row) {
         WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
@@ -301,7 +296,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LocalHttpServer> m_server;
     std::shared_ptr<RecordingMessages> m_messages;
-    std::unique_ptr<Tfrmmain> m_window;
+    std::unique_ptr<MainWindowFixture> m_fixture;
+    Tfrmmain* m_window = nullptr;
 };
 
 KZW_WEB_TEST_MAIN(TestDefinitionPage)

@@ -1,5 +1,6 @@
 // The export's save dialog: its settings, the ".txt" suffix, the overwrite question and the folder.
 #include "shell/exportdialog.h"
+#include "testsupport/modaldialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,23 +12,9 @@
 #include <QtTest>
 
 using namespace kzw;
+using namespace kzw::test;
 
 namespace {
-
-// Runs `answer` on the next modal widget to appear, once it is shown.
-void whenModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        answer(modal);
-    });
-    timer->start();
-}
 
 void typeAndAccept(QWidget* dialog, const QString& name) {
     auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -79,6 +66,7 @@ private slots:
         ExportFileChooser chooser(m_dir->path());
         int questions = 0;
         QWidget* fileDialog = nullptr;
+        // Each answer waits for its own window by name: the file dialog stays modal underneath.
         whenModal([&](QWidget* dialog) {
             fileDialog = dialog;
             typeAndAccept(dialog, existing);
@@ -96,10 +84,10 @@ private slots:
                     whenModal([&](QWidget* again) {
                         ++questions;
                         qobject_cast<QMessageBox*>(again)->button(QMessageBox::Ok)->click();
-                    });
+                    }, QStringLiteral("overwriteQuestion"));
                 });
-            });
-        });
+            }, QStringLiteral("overwriteQuestion"));
+        }, QStringLiteral("sd"));
         const auto chosen = chooser.choose(nullptr);
         QCOMPARE(questions, 2);
         QVERIFY(chosen);

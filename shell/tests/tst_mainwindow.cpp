@@ -1,11 +1,12 @@
 // The main window's start-up sequence, its failure states, its layout and the request to come forward.
-#include "../../net/tests/fakeconnectionlayer.h"
-#include "recordingmessages.h"
+#include "shell/exportdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtestmain.h"
+#include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
 #include <QAbstractButton>
@@ -29,11 +30,19 @@ namespace {
 enum class Failure { None, NoWordFile, NoSettingsFile, WrongKey, NullFirstPageUrl, EmptyShortName, EmptyWordTable };
 
 struct Started {
-    std::unique_ptr<Tfrmmain> window;
+    std::unique_ptr<MainWindowFixture> fixture;
+    Tfrmmain* window = nullptr;
     std::shared_ptr<RecordingMessages> messages;
     std::shared_ptr<FakeConnectionLayer> connection;
-    int announcements = 0;
+    std::shared_ptr<int> announcements = std::make_shared<int>(0);
 };
+
+QStringList settingsOf(const Tfrmmain& w) {
+    const ProductSettings& s = w.session().settings();
+    return {s.pageTemplate, s.softName, s.softShortName, s.softVersion, s.firstPageUrl};
+}
+
+QString currentSqlOf(const Tfrmmain& w) { return w.session().baseStatement().text; }
 
 } // namespace
 
@@ -89,17 +98,16 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>("navBarCaption")->text(), panelCaption);
         QCOMPARE(grid(w)->footerCaption(3), footer);
         QCOMPARE(grid(w)->footerCaption(0), QStringLiteral("合计"));
-        QCOMPARE(w.currentSql(), currentSql);
-        QCOMPARE((QStringList{w.pageTemplate(), w.softName(), w.softShortName(), w.softVersion(), w.firstPageUrl()}),
-                 settings);
+        QCOMPARE(currentSqlOf(w), currentSql);
+        QCOMPARE(settingsOf(w), settings);
         // The announcement step runs only after a complete start on a connected machine.
-        QCOMPARE(s.announcements, messages ? 0 : 1);
+        QCOMPARE(*s.announcements, messages ? 0 : 1);
         QVERIFY(!w.bannerVisible());
     }
 
     void offlineStartSkipsAnnouncementSilently() {
         Started s = start(Failure::None, /*online=*/false);
-        QCOMPARE(s.announcements, 0);
+        QCOMPARE(*s.announcements, 0);
         QVERIFY(s.messages->shown.isEmpty());
         // Building the window dialled once, unattended.
         QCOMPARE(s.connection->dialFlags, QList<int>{2});
@@ -110,7 +118,7 @@ private slots:
         Started s = start(Failure::None, true, [](Tfrmmain&) { throw std::runtime_error("no announcement"); });
         QCOMPARE(s.messages->shown.size(), 1);
         QCOMPARE(grid(*s.window)->footerCaption(3), QStringLiteral("3个词条"));
-        QCOMPARE(s.window->currentSql(), QStringLiteral("select   * from word\r\n"));
+        QCOMPARE(currentSqlOf(*s.window), QStringLiteral("select   * from word\r\n"));
     }
 
     void startupMessageBox() {
@@ -185,6 +193,63 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
+    // A maximised window comes back maximised: only the minimised state is cleared.
+    void restoreRequestKeepsMaximised() {
+        Started s = start(Failure::None, true);
+        Tfrmmain& w = *s.window;
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.isMaximized());
+        w.setWindowState(w.windowState() | Qt::WindowMinimized);
+        QTRY_VERIFY(w.isMinimized());
+        w.WMRestoreApp();
+        QTRY_VERIFY(!w.isMinimized());
+        QVERIFY(w.isMaximized());
+    }
+
+    // With no list open (wd.cfg did not open), the level commands do nothing and the export says
+    // so without asking for a file or writing one.
+    void commandsWithoutAnOpenList_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("level one") << "level" << QStringList{};
+        QTest::newRow("take off the level") << "clear" << QStringList{};
+        QTest::newRow("export") << "export" << QStringList{"没有打开的词汇列表"};
+    }
+    void commandsWithoutAnOpenList() {
+        QFETCH(QString, command);
+        QFETCH(QStringList, texts);
+        struct CountingChooser final : SaveFileChooser {
+            QString path;
+            int asked = 0;
+            std::optional<QString> choose(QWidget*) override {
+                ++asked;
+                return path;
+            }
+        };
+        auto chooser = std::make_shared<CountingChooser>();
+        chooser->path = m_dir->filePath("out.txt");
+        MainWindowFixture fixture(m_dir->path());
+        fixture.saveChooser = chooser;
+        writeSettingsFile(m_dir->filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
+        Tfrmmain& w = fixture.start();
+        QCOMPARE(fixture.messages->shown.size(), 1); // the start-up message
+        fixture.messages->shown.clear();
+        if (command == "level")
+            w.SetCurrentLevel(255);
+        else if (command == "clear")
+            w.SetCurrentLevel(QVariant());
+        else
+            w.RzToolbarButton1Click();
+        QStringList shown;
+        for (const MessageSpec& message : fixture.messages->shown)
+            shown << message.text;
+        QCOMPARE(shown, texts);
+        QCOMPARE(chooser->asked, 0);
+        QVERIFY(!QFile::exists(chooser->path));
+        QVERIFY(!QFile::exists(m_dir->filePath("wd.cfg")));
+    }
+
     void restoreRequestRaisesOpenDialog() {
         Started s = start(Failure::None, true);
         Tfrmmain& w = *s.window;
@@ -204,18 +269,14 @@ private slots:
         const QString folder = QStringLiteral(KZW_BIN_DIR);
         if (!QFile::exists(folder + "/wd.cfg"))
             QSKIP("build/bin/wd.cfg has not been made (scripts/setup.sh makes it)");
-        MainWindowDeps deps;
-        deps.programFolder = folder;
-        deps.settingsPassword = QStringLiteral(KZW_SETTINGS_PASSWORD_FOR_TESTS);
-        deps.connection = std::make_shared<FakeConnectionLayer>();
-        auto messages = std::make_shared<RecordingMessages>();
-        deps.messages = messages;
-        Tfrmmain w(deps);
+        MainWindowFixture fixture(folder, QStringLiteral(KZW_SETTINGS_PASSWORD_FOR_TESTS));
+        Tfrmmain& w = fixture.start();
+        const auto& messages = fixture.messages;
         QVERIFY(messages->shown.isEmpty());
         QCOMPARE(grid(w)->footerCaption(3), QStringLiteral("5407个词条"));
         QCOMPARE(w.findChild<QLabel*>("navBarCaption")->text(), QStringLiteral("六级词汇列表"));
         QCOMPARE(grid(w)->model()->index(0, 3).data().toString(), QStringLiteral("abandon"));
-        QVERIFY(w.pageTemplate().contains("wordcontent"));
+        QVERIFY(w.session().settings().pageTemplate.contains("wordcontent"));
     }
 
 private:
@@ -247,21 +308,17 @@ private:
                               {QStringLiteral("<html><body>wordcontent</body></html>")}, {cfg});
 
         Started s;
-        s.messages = std::make_shared<RecordingMessages>();
-        s.connection = std::make_shared<FakeConnectionLayer>();
+        s.fixture = std::make_unique<MainWindowFixture>(
+            m_dir->path(), failure == Failure::WrongKey ? QStringLiteral("other") : QString::fromLatin1(TestPassword));
+        s.messages = s.fixture->messages;
+        s.connection = s.fixture->connection;
         s.connection->connectedState = online ? 1 : 0;
-        MainWindowDeps deps;
-        deps.programFolder = m_dir->path();
-        deps.settingsPassword = failure == Failure::WrongKey ? QStringLiteral("other") : QString::fromLatin1(TestPassword);
-        deps.connection = s.connection;
-        deps.messages = s.messages;
-        int* count = &s.announcements;
-        deps.announcementStep = [count, announcement](Tfrmmain& w) {
+        s.fixture->announcementStep = [count = s.announcements, announcement](Tfrmmain& w) {
             ++*count;
             if (announcement)
                 announcement(w);
         };
-        s.window = std::make_unique<Tfrmmain>(deps);
+        s.window = &s.fixture->start();
         return s;
     }
 

@@ -1,14 +1,14 @@
 // The word list in the main window: letter and level filters, the level commands, the swatch
 // painting and the export.
-#include "../../net/tests/fakeconnectionlayer.h"
-#include "recordingmessages.h"
 #include "shell/exportdialog.h"
 #include "shell/griddelegates.h"
 #include "shell/mainwindow.h"
 #include "shell/wordgrid.h"
 #include "shell/wordlistmodel.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtestmain.h"
+#include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordexport.h"
 #include "vocabulary/wordquery.h"
 
@@ -49,18 +49,17 @@ private slots:
         // Level one on "abandon" and "bear", level two on "blame"; no level elsewhere.
         writeStores(m_dir->path(), {word("abandon", 255), word("abide"), word("bear", 255), word("blame", 7829503),
                                     word("beacon-of-an-unusually-long-compound-word"), word("zeal")});
-        m_messages = std::make_shared<RecordingMessages>();
         m_chooser = std::make_shared<FixedChooser>();
-        MainWindowDeps deps;
-        deps.programFolder = m_dir->path();
-        deps.settingsPassword = QString::fromLatin1(TestPassword);
-        deps.connection = std::make_shared<FakeConnectionLayer>();
-        deps.messages = m_messages;
-        deps.saveChooser = m_chooser;
-        m_window = std::make_unique<Tfrmmain>(deps);
+        m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
+        m_fixture->saveChooser = m_chooser;
+        m_messages = m_fixture->messages;
+        m_window = &m_fixture->start();
         QVERIFY(m_messages->shown.isEmpty());
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window = nullptr;
+        m_fixture.reset();
+    }
 
     void letterChoices_data() {
         QTest::addColumn<QString>("text");
@@ -78,37 +77,45 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QString, count);
         letters()->setEditText(text);
-        QCOMPARE(m_window->currentSql(), statement);
+        QCOMPARE(m_window->session().baseStatement().text, statement);
         QCOMPARE(footer(), count);
         QCOMPARE(grid()->model()->rowCount(), count.section(u'个', 0, 0).toInt());
         QVERIFY(m_messages->shown.isEmpty());
     }
 
     void typingReRunsOnEveryCharacter() {
-        QSignalSpy runs(&m_window->wordQuery(), &WordQuery::resultChanged);
         letters()->lineEdit()->selectAll();
+        // Each run closes the query and opens it again; count the openings.
+        WordQuery& query = m_window->session().wordQuery();
+        int runs = 0;
+        connect(&query, &WordQuery::resultChanged, this, [&] { runs += query.isOpen() ? 1 : 0; });
+        QTest::keyClicks(letters()->lineEdit(), "x");
+        QCOMPARE(runs, 1);
+        QCOMPARE(footer(), QStringLiteral("0个词条"));
+        QTest::keyClick(letters()->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(runs, 2);
         QTest::keyClicks(letters()->lineEdit(), "b");
-        QVERIFY(runs.count() >= 1);
-        QCOMPARE(m_window->currentStatement().parameters, QVariantList{"B"}); // completed to the item
+        QCOMPARE(runs, 3);
+        QCOMPARE(m_window->session().baseStatement().parameters, QVariantList{"B"}); // completed to the item
         QCOMPARE(footer(), QStringLiteral("3个词条"));
         QCOMPARE(letters()->currentText(), QStringLiteral("B"));
-        QCOMPARE(m_window->wordQuery().currentRow(), 0);
+        QCOMPARE(m_window->session().wordQuery().currentRow(), 0);
     }
 
     void levelBoxes() {
-        QSignalSpy runs(&m_window->wordQuery(), &WordQuery::resultChanged);
+        QSignalSpy runs(&m_window->session().wordQuery(), &WordQuery::resultChanged);
         box(2)->click();
         QCOMPARE(footer(), QStringLiteral("1个词条"));
-        QCOMPARE(m_window->wordQuery().statementText(), QStringLiteral("select   * from word\r\n where color=7829503\r\n"));
+        QCOMPARE(m_window->session().wordQuery().statementText(), QStringLiteral("select   * from word\r\n where color=7829503\r\n"));
         const int afterFirst = int(runs.count());
         box(2)->click(); // already checked: reports nothing
         QCOMPARE(runs.count(), afterFirst);
         box(1)->click(); // replaces the condition, never adds to it
-        QCOMPARE(m_window->wordQuery().statementText(), QStringLiteral("select   * from word\r\n where color=255\r\n"));
+        QCOMPARE(m_window->session().wordQuery().statementText(), QStringLiteral("select   * from word\r\n where color=255\r\n"));
         QCOMPARE(footer(), QStringLiteral("2个词条"));
         box(4)->click();
         QCOMPARE(footer(), QStringLiteral("3个词条"));
-        QCOMPARE(m_window->currentSql(), QStringLiteral("select   * from word\r\n")); // the base stays
+        QCOMPARE(m_window->session().baseStatement().text, QStringLiteral("select   * from word\r\n")); // the base stays
 
         // A letter drops the level condition; the checked box stays checked.
         letters()->setEditText("B");
@@ -116,7 +123,7 @@ private slots:
         QVERIFY(box(4)->isChecked());
         box(3)->click();
         QCOMPARE(footer(), QStringLiteral("0个词条"));
-        QCOMPARE(m_window->wordQuery().statementText(), All + " where kind=? and color=13158655\r\n");
+        QCOMPARE(m_window->session().wordQuery().statementText(), All + " where kind=? and color=13158655\r\n");
         box(1)->click();
         QCOMPARE(footer(), QStringLiteral("1个词条"));
     }
@@ -135,7 +142,7 @@ private slots:
         box(4)->click(); // list of the words with a level
         QCOMPARE(footer(), QStringLiteral("3个词条"));
         selectRow(1); // "bear", level one
-        QSignalSpy runs(&m_window->wordQuery(), &WordQuery::resultChanged);
+        QSignalSpy runs(&m_window->session().wordQuery(), &WordQuery::resultChanged);
         m_window->levelMenu()->findChild<QAction*>(action)->trigger();
         QVERIFY(m_messages->shown.isEmpty());
         QCOMPARE(runs.count(), 0); // not re-run: the row stays, the count stays
@@ -144,7 +151,7 @@ private slots:
         QCOMPARE(shown.isNull(), stored.isNull());
         if (!stored.isNull())
             QCOMPARE(shown.toInt(), stored.toInt());
-        m_window.reset(); // release the store, then read it back from outside
+        m_fixture.reset(); // release the store, then read it back from outside
         const auto disk = runTool("sqlite3", {QDir(m_dir->path()).filePath("wd.cfg"),
                                               "select quote(color) from word where word='bear';"});
         QCOMPARE(disk.out.trimmed(), stored.isNull() ? QStringLiteral("NULL") : stored.toString());
@@ -162,7 +169,7 @@ private slots:
         QCOMPARE(footer(), QStringLiteral("0个词条"));
         m_window->levelMenu()->findChild<QAction*>("z1")->trigger();
         QVERIFY(m_messages->shown.isEmpty());
-        m_window.reset();
+        m_fixture.reset();
         const auto disk = runTool("sqlite3", {QDir(m_dir->path()).filePath("wd.cfg"),
                                               "select count(*), count(color) from word;"});
         QCOMPARE(disk.out.trimmed(), QStringLiteral("6|3"));
@@ -170,10 +177,10 @@ private slots:
 
     void rightClickSelectsRowThenOpensMenu() {
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
         const QRect cell = grid()->visualRect(grid()->model()->index(3, WordListModel::WordColumn));
         QTest::mousePress(grid()->viewport(), Qt::RightButton, {}, cell.center());
-        QCOMPARE(m_window->wordQuery().currentRow(), 3);
+        QCOMPARE(m_window->session().wordQuery().currentRow(), 3);
         QTest::mouseRelease(grid()->viewport(), Qt::RightButton, {}, cell.center());
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(), grid()->viewport()->mapToGlobal(cell.center()));
         QCoreApplication::sendEvent(grid()->viewport(), &menuEvent);
@@ -184,7 +191,7 @@ private slots:
     // Pixels of the swatch column: the level colour inset 3/2 pixels, grey outline, row background.
     void swatchPixels() {
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
         letters()->setFocus(); // the grid is unfocused
         selectRow(3);          // "blame", level two, selected
         QCoreApplication::processEvents();
@@ -223,7 +230,7 @@ private slots:
 
     void toolTipOnlyWhenWordIsCut() {
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
         auto* delegate = qobject_cast<ElidedTipDelegate*>(grid()->itemDelegateForColumn(WordListModel::WordColumn));
         QVERIFY(delegate);
         QStyleOptionViewItem option;
@@ -239,7 +246,7 @@ private slots:
         selectRow(2);
         clickExport();
         QVERIFY(m_messages->shown.isEmpty());
-        QCOMPARE(m_window->wordQuery().currentRow(), 5);
+        QCOMPARE(m_window->session().wordQuery().currentRow(), 5);
         QCOMPARE(grid()->currentIndex().row(), 5);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -254,7 +261,7 @@ private slots:
         selectRow(2);
         clickExport();
         QCOMPARE(m_chooser->asked, 1);
-        QCOMPARE(m_window->wordQuery().currentRow(), 2);
+        QCOMPARE(m_window->session().wordQuery().currentRow(), 2);
         QVERIFY(m_messages->shown.isEmpty());
     }
 
@@ -279,7 +286,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<RecordingMessages> m_messages;
     std::shared_ptr<FixedChooser> m_chooser;
-    std::unique_ptr<Tfrmmain> m_window;
+    std::unique_ptr<MainWindowFixture> m_fixture;
+    Tfrmmain* m_window = nullptr;
 };
 
 KZW_WEB_TEST_MAIN(TestWordList)

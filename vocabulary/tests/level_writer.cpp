@@ -1,5 +1,6 @@
 // Writes levels into a vocabulary file row after row, forever, printing "<row> <value>" after each
-// write has returned. Tests kill it at random moments.
+// write has returned (-1 for a null). Every write stores a value the row has never held before, so a
+// lost write shows as an older value. Tests kill it at random moments.
 #include "vocabulary/store.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/wordlist.h"
@@ -19,10 +20,9 @@ int main(int argc, char* argv[]) {
     query.setDatabase(db.get());
     query.setStatement(QString::fromUtf16(kzw::DesignWordStatement));
     query.open();
-    const int values[] = {255, 7829503, 13158655, -1};
-    for (long i = 0;; ++i) {
-        const int row = int(i % query.rowCount());
-        const int value = values[i % 4];
+    for (int i = 0;; ++i) {
+        const int row = i % query.rowCount();
+        const int value = i % 7 == 6 ? -1 : i + 1;
         query.setCurrentRow(row);
         query.edit();
         query.assign(QStringLiteral("color"), value < 0 ? QVariant() : QVariant(value));

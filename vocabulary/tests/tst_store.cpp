@@ -87,13 +87,27 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, openStore(words));
     }
 
+    // A file that holds no database is refused and left exactly as it was.
+    void notADatabase_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("text") << QByteArray(4096, 'x') << QString();
+        QTest::newRow("zero bytes") << QByteArray() << QString();
+        QTest::newRow("zero bytes, keyed") << QByteArray() << QStringLiteral("key");
+        QTest::newRow("a header and nothing else") << QByteArray("SQLite format 3\0", 16) << QString();
+        QTest::newRow("short garbage, keyed") << QByteArray(100, '\x07') << QStringLiteral("key");
+    }
     void notADatabase() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, password);
         const QString path = m_dir->filePath("wd.cfg");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
+        file.write(content);
         file.close();
-        QVERIFY_THROWS_EXCEPTION(StoreError, openStore(path));
+        QVERIFY_THROWS_EXCEPTION(StoreError, openStore(path, password));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
     }
 
     // Only the first row of cfg counts; long-text and strict columns read a missing value differently.

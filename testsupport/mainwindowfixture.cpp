@@ -1,0 +1,39 @@
+#include "testsupport/mainwindowfixture.h"
+
+#include "pages/webenvironment.h"
+#include "shell/mainwindow.h"
+#include "vocabulary/vocabularysession.h"
+
+#include <QTest>
+
+namespace kzw::test {
+
+MainWindowFixture::MainWindowFixture(QString folder, QString password)
+    : m_folder(std::move(folder))
+    , m_password(std::move(password)) {}
+
+MainWindowFixture::~MainWindowFixture() = default;
+
+Tfrmmain& MainWindowFixture::start() {
+    m_window.reset();
+    m_session = std::make_unique<VocabularySession>(m_folder, m_password);
+    if (!m_web)
+        m_web = std::make_unique<pages::WebEnvironment>(m_folder);
+    MainWindowDeps deps;
+    deps.session = m_session.get();
+    deps.web = m_web.get();
+    deps.connection = connection;
+    deps.messages = messages;
+    deps.saveChooser = saveChooser;
+    deps.lookupRoot = lookupRoot;
+    deps.announcementStep = announcementStep;
+    m_window = std::make_unique<Tfrmmain>(deps);
+    return *m_window;
+}
+
+bool MainWindowFixture::show() {
+    m_window->show();
+    return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+} // namespace kzw::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "testsupport/fakeconnectionlayer.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/recordingmessages.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kzw {
+class SaveFileChooser;
+class Tfrmmain;
+class VocabularySession;
+namespace pages {
+class WebEnvironment;
+}
+} // namespace kzw
+
+namespace kzw::test {
+
+// A main window over the stores in a folder, as the program builds it: a session and a web
+// environment that outlive the window, a fake connection (online unless told otherwise) and
+// recorded messages. Set the public fields before start().
+class MainWindowFixture {
+public:
+    explicit MainWindowFixture(QString folder, QString password = QString::fromLatin1(TestPassword));
+    ~MainWindowFixture();
+    MainWindowFixture(const MainWindowFixture&) = delete;
+    MainWindowFixture& operator=(const MainWindowFixture&) = delete;
+
+    std::shared_ptr<FakeConnectionLayer> connection = std::make_shared<FakeConnectionLayer>();
+    std::shared_ptr<RecordingMessages> messages = std::make_shared<RecordingMessages>();
+    std::shared_ptr<SaveFileChooser> saveChooser; // the real dialog when empty
+    QString lookupRoot;
+    std::function<void(Tfrmmain&)> announcementStep;
+
+    // Builds the window, which runs its start-up sequence.
+    Tfrmmain& start();
+    // Shows the window and waits until it is exposed (the first show makes the definition page).
+    bool show();
+    Tfrmmain& window() const { return *m_window; }
+    VocabularySession& session() const { return *m_session; }
+    pages::WebEnvironment& web() const { return *m_web; }
+
+private:
+    QString m_folder;
+    QString m_password;
+    std::unique_ptr<pages::WebEnvironment> m_web;
+    std::unique_ptr<VocabularySession> m_session;
+    std::unique_ptr<Tfrmmain> m_window;
+};
+
+} // namespace kzw::test

@@ -1,0 +1,113 @@
+#include "vocabulary/vocabularysession.h"
+
+#include "vocabulary/sqlite.h"
+#include "vocabulary/store.h"
+#include "vocabulary/storeerror.h"
+#include "vocabulary/wordlist.h"
+#include "vocabulary/wordquery.h"
+
+#include <QDir>
+
+namespace kzw {
+
+namespace {
+
+const QString WordColumn = QStringLiteral("word");
+const QString DetailsColumn = QStringLiteral("details");
+const QString WebDetailsColumn = QStringLiteral("webdetails");
+
+} // namespace
+
+QString noOpenListMessage() { return QStringLiteral("没有打开的词汇列表"); }
+
+VocabularySession::VocabularySession(QString programFolder, QString settingsPassword)
+    : m_folder(std::move(programFolder))
+    , m_password(std::move(settingsPassword))
+    , m_query(std::make_unique<WordQuery>())
+    , m_css(QStringLiteral("select css from style"))
+    , m_cfg(QStringLiteral("select * from cfg")) {
+    m_query->setObjectName(QStringLiteral("qrytemp"));
+    m_query->setStatement(QString::fromUtf16(DesignWordStatement));
+}
+
+VocabularySession::~VocabularySession() = default;
+
+void VocabularySession::open() {
+    const QDir folder(m_folder);
+    m_words = openStore(folder.filePath(QStringLiteral("wd.cfg")));
+    m_query->setDatabase(m_words.get());
+    m_query->open();
+
+    m_settingsStore = openStore(folder.filePath(QStringLiteral("xs.cfg")), m_password);
+    m_css.open(*m_settingsStore);
+    m_cfg.open(*m_settingsStore);
+    m_settings.pageTemplate = m_css.text(QStringLiteral("css"));
+    m_settings.softName = m_cfg.text(QStringLiteral("softname"));
+    m_settings.softShortName = m_cfg.text(QStringLiteral("softshortname"));
+    m_settings.softVersion = m_cfg.text(QStringLiteral("version"));
+    m_settings.firstPageUrl = m_cfg.text(QStringLiteral("firstpageurl"));
+    // The announcement address is optional: without it the announcement step simply ends.
+    try {
+        m_settings.announcementUrl = m_cfg.text(QStringLiteral("adurl"));
+    } catch (const StoreError&) {
+        m_settings.announcementUrl.reset();
+    }
+}
+
+bool VocabularySession::isListOpen() const { return m_query->isOpen(); }
+
+int VocabularySession::rowCount() const { return m_query->rowCount(); }
+
+void VocabularySession::adoptDesignStatement() { m_base = {m_query->statementText(), m_query->parameters()}; }
+
+int VocabularySession::loadWordList(const QString& letter) {
+    m_query->close();
+    m_base = letterStatement(letter);
+    m_query->setStatement(m_base.text, m_base.parameters);
+    m_query->open();
+    return m_query->rowCount();
+}
+
+int VocabularySession::filterByLevel(int color) {
+    m_query->close();
+    const WordStatement filtered = levelStatement(m_base, color);
+    m_query->setStatement(filtered.text, filtered.parameters);
+    m_query->open();
+    return m_query->rowCount();
+}
+
+void VocabularySession::setCurrentLevel(const QVariant& color) {
+    // With no list, or an empty one, there is no current word: nothing changes and no row is added.
+    if (!m_query->isOpen() || m_query->rowCount() == 0)
+        return;
+    m_query->edit();
+    try {
+        m_query->assign(QStringLiteral("color"), color);
+        m_query->post();
+    } catch (...) {
+        m_query->cancel();
+        throw;
+    }
+}
+
+ExportResult VocabularySession::exportList(const QString& path) {
+    if (!m_query->isOpen()) {
+        ExportResult result;
+        result.error = noOpenListMessage();
+        return result;
+    }
+    const ExportResult result = exportWordList(*m_query, path);
+    if (result.lastRow >= 0)
+        m_query->setCurrentRow(result.lastRow);
+    return result;
+}
+
+WordEntry VocabularySession::currentWord() const {
+    if (!m_query->isOpen() || m_query->currentRow() < 0)
+        throw StoreError(noOpenListMessage());
+    const auto values =
+        m_query->valuesAt(m_query->currentRow(), {WordColumn, DetailsColumn, WebDetailsColumn});
+    return {values[0], values[1], values[2]};
+}
+
+} // namespace kzw

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "vocabulary/productsettings.h"
+#include "vocabulary/rowquery.h"
+#include "vocabulary/wordentry.h"
+#include "vocabulary/wordexport.h"
+#include "vocabulary/wordstatements.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace kzw {
+
+namespace sql {
+class Database;
+}
+class WordQuery;
+
+// The learner's vocabulary for one run: both stores, the live word query over the word list and the
+// product settings. Everything the word list offers goes through here; no widget code.
+//
+// Failures are StoreError exceptions with a Chinese text of the program's own, followed by the
+// engine's detail where there is one.
+class VocabularySession final {
+public:
+    VocabularySession(QString programFolder, QString settingsPassword);
+    ~VocabularySession();
+    VocabularySession(const VocabularySession&) = delete;
+    VocabularySession& operator=(const VocabularySession&) = delete;
+
+    // Opens wd.cfg and runs the word query, then opens xs.cfg and reads the settings in their stored
+    // order. Stops at the first failure and throws; what was reached before stays open and read.
+    void open();
+
+    const QString& programFolder() const { return m_folder; }
+    const ProductSettings& settings() const { return m_settings; }
+    WordQuery& wordQuery() const { return *m_query; }
+    // Whether the word list is open (it is not after a failed open or a rejected statement).
+    bool isListOpen() const;
+    int rowCount() const;
+
+    // The statement last chosen by letter (never with a level condition); empty until
+    // adoptDesignStatement() or loadWordList() sets it.
+    const WordStatement& baseStatement() const { return m_base; }
+    // Makes the word query's current statement the base statement, as after a complete start.
+    void adoptDesignStatement();
+
+    // Re-runs the list for all words ("全部词汇") or one letter group and makes that the base
+    // statement. Returns the new row count.
+    int loadWordList(const QString& letter);
+    // Re-runs the base statement restricted to one level, or to every word with a level (0).
+    int filterByLevel(int color);
+    // Puts the current word on a level (a colour value) or takes it off (null), written at once.
+    // Does nothing when no list is open or the list is empty.
+    void setCurrentLevel(const QVariant& color);
+    // Writes the open list to `path`; the list's current row ends on ExportResult::lastRow.
+    // With no open list nothing is written and the result says so.
+    ExportResult exportList(const QString& path);
+    // The current word's columns, read in one look-up. Throws when there is no current word.
+    WordEntry currentWord() const;
+
+private:
+    QString m_folder;
+    QString m_password;
+    ProductSettings m_settings;
+    WordStatement m_base;
+    // Declared before the queries that read them, so they close last.
+    std::unique_ptr<sql::Database> m_words;
+    std::unique_ptr<sql::Database> m_settingsStore;
+    std::unique_ptr<WordQuery> m_query;
+    RowQuery m_css;
+    RowQuery m_cfg;
+};
+
+// The text shown when an operation needs the word list and none is open.
+QString noOpenListMessage();
+
+} // namespace kzw
