@@ -3,6 +3,8 @@
 #include "net/connectionlayer.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
 
 namespace kzw::net {
 
@@ -10,8 +12,12 @@ namespace kzw::net {
 //
 // Connected means NetworkManager reports a connected state (local, site or global). Dialling asks it
 // to enable networking; an unattended dial forbids interactive authorisation, so nobody is asked.
-// Hanging up disables networking. When the bus or the service cannot be reached, every operation
-// answers -1.
+// Hanging up disables networking. When the bus or the service cannot be reached, or NetworkManager
+// does not know the state itself ("unknown": it may not manage the interface that is online), every
+// operation answers -1.
+//
+// Each call waits at most half a second. A service that let a call time out is taken for hung and
+// is not asked again for a minute, so a hung NetworkManager cannot hold the window back for long.
 class NetworkManagerLayer final : public ConnectionLayer {
 public:
     // Uses the system bus unless another connection is given (tests hand in a private bus).
@@ -24,9 +30,14 @@ public:
 
 private:
     int enableNetworking(bool enable, bool mayAskUser);
+    // Sends a call and waits for its reply, unless the service is taken for hung; an invalid
+    // message then.
+    QDBusMessage call(const QDBusMessage& message);
 
     QDBusConnection m_bus;
     bool m_useSystemBus;
+    QDeadlineTimer m_quietUntil{QDeadlineTimer::Forever};
+    bool m_hung = false;
 };
 
 } // namespace kzw::net

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
@@ -72,6 +73,9 @@ private slots:
         QTest::newRow("connecting") << 40u << 0;
         QTest::newRow("disconnected") << 20u << 0;
         QTest::newRow("asleep") << 10u << 0;
+        // NetworkManager does not know: the machine may be online through an interface it does not
+        // manage, so it counts like an absent service.
+        QTest::newRow("unknown") << 0u << -1;
     }
     void connectedStates() {
         QFETCH(uint, state);
@@ -120,6 +124,53 @@ private slots:
         QCOMPARE(answers[0], -1);
         QCOMPARE(answers[1], -1);
         QCOMPARE(answers[2], -1);
+    }
+
+    // A NetworkManager that takes every call and never answers: the calls start-up makes (query,
+    // dial, query, the page's query and dial, query) together cost about one call's wait, not six.
+    void hungServiceCostsLittle() {
+        int answers[6] = {};
+        qint64 elapsedMs = -1;
+        std::thread worker([&] {
+            QTemporaryDir other;
+            QProcess daemon;
+            daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                         QStringLiteral("--print-address"),
+                                                         QStringLiteral("--address=unix:path=%1/bus").arg(other.path())});
+            daemon.waitForReadyRead(5000);
+            const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+            {
+                // The fake lives in a thread that never runs, so calls reach it and are never answered.
+                QThread frozen;
+                FakeNetworkManager hung;
+                hung.moveToThread(&frozen);
+                QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("hung-nm"));
+                service.registerService(QStringLiteral("org.freedesktop.NetworkManager"));
+                service.registerObject(QStringLiteral("/org/freedesktop/NetworkManager"), &hung,
+                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+                NetworkManagerLayer layer(QDBusConnection::connectToBus(address, QStringLiteral("asking")));
+                QElapsedTimer timer;
+                timer.start();
+                answers[0] = layer.getConnectedState();
+                answers[1] = layer.autodial(ConnectionLayer::ForceUnattended);
+                answers[2] = layer.getConnectedState();
+                answers[3] = layer.getConnectedState();
+                answers[4] = layer.autodial(ConnectionLayer::ForceUnattended);
+                answers[5] = layer.getConnectedState();
+                elapsedMs = timer.elapsed();
+                service.unregisterObject(QStringLiteral("/org/freedesktop/NetworkManager"));
+                hung.moveToThread(nullptr);
+            }
+            QDBusConnection::disconnectFromBus(QStringLiteral("asking"));
+            QDBusConnection::disconnectFromBus(QStringLiteral("hung-nm"));
+            daemon.kill();
+            daemon.waitForFinished();
+        });
+        worker.join();
+        for (int answer : answers)
+            QCOMPARE(answer, -1);
+        // Six calls of the old three seconds each took 18 s; one wait of half a second is the aim.
+        QVERIFY2(elapsedMs >= 0 && elapsedMs < 2000, qPrintable(QString::number(elapsedMs)));
     }
 
     void noBusAnswersMinusOne() {

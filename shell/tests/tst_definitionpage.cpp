@@ -209,6 +209,54 @@ private slots:
         QVERIFY(first->w1()->url() != before);
     }
 
+    // Word pages arrive as UTF-8 whatever the template declares.
+    void wordPagesAreUtf8_data() {
+        QTest::addColumn<QString>("head");
+        QTest::newRow("no declaration") << "";
+        QTest::newRow("declares utf-8") << "<meta charset=\"utf-8\">";
+        QTest::newRow("declares gb2312") << "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">";
+    }
+    void wordPagesAreUtf8() {
+        QFETCH(QString, head);
+        writeSettingsFile(m_dir->filePath("xs.cfg"), QString::fromLatin1(TestPassword),
+                          {QString("<html><head>" + head + "</head><body><div id=c>中文 wordcontent</div></body></html>")},
+                          {CfgRow{}});
+        start(false);
+        show();
+        pages::Tfrmfirst* first = m_window->definitionPage();
+        clickRow(0);
+        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
+        QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('c').textContent").toString(),
+                 QStringLiteral("中文 abandon"));
+    }
+
+    // The program folder becomes part of the resources' addresses; characters that mean something in
+    // an address must not cut them short.
+    void resourcesLoadFromAnyFolderName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("#") << "a#b";
+        QTest::newRow("?") << "a?b";
+        QTest::newRow("%") << "a%41b";
+        QTest::newRow("blank and Chinese") << "词 汇";
+    }
+    void resourcesLoadFromAnyFolderName() {
+        QFETCH(QString, name);
+        const QString folder = QDir(m_dir->path()).filePath(name);
+        QVERIFY(QDir().mkpath(folder + "/res"));
+        for (const char* file : {"wd.cfg", "xs.cfg", "res/star.svg"})
+            QVERIFY(QFile::copy(m_dir->filePath(file), folder + "/" + file));
+        m_fixture = std::make_unique<MainWindowFixture>(folder);
+        m_fixture->connection->connectedState = 0;
+        m_messages = m_fixture->messages;
+        m_window = &m_fixture->start();
+        show();
+        pages::Tfrmfirst* first = m_window->definitionPage();
+        clickRow(0);
+        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
+        QTRY_COMPARE(runJavaScript(first->w1()->page(), "document.getElementById('pic').complete").toBool(), true);
+        QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('pic').naturalWidth").toInt(), 16);
+    }
+
     void specialRows_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("loads");
