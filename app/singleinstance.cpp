@@ -7,6 +7,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +31,18 @@ bool isPrivateFolder(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Removes whatever stands at `path` that is not a plain file (a folder, a link, a pipe): the lock
+// and the socket are ours to make there, and the folder is private.
+void clearNonFile(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return;
+    if (S_ISDIR(info.st_mode))
+        QDir(path).removeRecursively();
+    else
+        ::unlink(QFile::encodeName(path).constData());
 }
 
 // The uid of the process at the other end of a local socket, or -1.
@@ -56,6 +73,41 @@ SingleInstance::SingleInstance(QString folder, QString name, QObject* parent)
 SingleInstance::~SingleInstance() {
     if (m_server)
         m_server->close();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd); // releases the lock; the file stays for the next copy
+}
+
+bool SingleInstance::tryLock() {
+    const QByteArray path = QFile::encodeName(lockPath());
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && (errno == EISDIR || errno == ELOOP || errno == ENXIO)) {
+        clearNonFile(lockPath());
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+    if (fd < 0) {
+        m_error = QStringLiteral("cannot open the lock %1: %2").arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        m_error = QStringLiteral("the lock %1 is not a file").arg(lockPath());
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            m_error = QStringLiteral("cannot take the lock %1: %2").arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fd);
+        return false;
+    }
+    // Ours now: private, and naming its owner for whoever looks.
+    ::fchmod(fd, 0600);
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::write(fd, pid.constData(), size_t(pid.size())); // informative only
+    }
+    m_lockFd = fd;
+    return true;
 }
 
 QString SingleInstance::lockPath() const { return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock"); }
@@ -69,16 +121,12 @@ SingleInstance::Role SingleInstance::claim(int forwardTimeoutMs) {
         m_error = QStringLiteral("no private runtime folder for the single-instance lock");
         return Role::Failed;
     }
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // Never stale by age: only a lock whose owner no longer runs is replaced.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
+    m_error.clear();
+    if (tryLock())
         return Role::Primary;
-    if (m_lock->error() != QLockFile::LockFailedError) {
-        m_error = QStringLiteral("cannot take the lock %1").arg(lockPath());
+    if (!m_error.isEmpty())
         return Role::Failed;
-    }
-    return forward(forwardTimeoutMs) ? Role::Forwarded : (m_lock->isLocked() ? Role::Primary : Role::Forwarded);
+    return forward(forwardTimeoutMs) ? Role::Forwarded : (m_lockFd >= 0 ? Role::Primary : Role::Forwarded);
 }
 
 bool SingleInstance::forward(int timeoutMs) {
@@ -95,7 +143,7 @@ bool SingleInstance::forward(int timeoutMs) {
                 answer += socket.readAll();
             return answer.startsWith(Acknowledgement);
         }
-        if (m_lock->tryLock(0))
+        if (tryLock())
             return false; // the owner is gone; this copy runs instead
         QThread::msleep(50);
     }
@@ -103,13 +151,14 @@ bool SingleInstance::forward(int timeoutMs) {
 }
 
 bool SingleInstance::listen() {
-    if (!m_lock || !m_lock->isLocked()) {
+    if (m_lockFd < 0) {
         m_error = QStringLiteral("listen() needs the lock");
         return false;
     }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Holding the lock proves that a socket file left here belongs to a copy that is gone.
+    // Holding the lock proves that whatever stands at the socket's path belongs to no running copy.
+    clearNonFile(socketPath());
     QLocalServer::removeServer(socketPath());
     if (!m_server->listen(socketPath())) {
         m_error = m_server->errorString();

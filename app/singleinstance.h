@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
-
-#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
@@ -17,10 +14,12 @@ QString privateRuntimeFolder();
 
 // Makes exactly one copy of the program the running one per user.
 //
-// A per-user lock file decides who runs, however close together the starts are. The running copy
-// listens on a local socket in the same private folder; a later copy sends it the request to come
-// forward and ends. A lock or socket left by a killed copy is detected and replaced; neither is ever
-// removed while its owner lives.
+// A per-user lock decides who runs, however close together the starts are: an advisory kernel lock
+// (flock) on a file in the private folder. The kernel drops it when its owner ends in any way, so a
+// lock is in force exactly while its owner lives, whatever the file holds: an empty or garbled file
+// left by a killed copy locks nobody out. Something other than a file at the lock's path (a folder,
+// say) is replaced. The running copy listens on a local socket in the same folder; a later copy
+// sends it the request to come forward and ends.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +57,10 @@ private:
     QString m_folder;
     QString m_name;
     QString m_error;
-    std::unique_ptr<QLockFile> m_lock;
+    // Takes the lock if nobody holds it; false when another copy does or on an error (see m_error).
+    bool tryLock();
+
+    int m_lockFd = -1; // open and locked while this copy is the running one
     QLocalServer* m_server = nullptr;
 };
 

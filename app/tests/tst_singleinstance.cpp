@@ -1,6 +1,7 @@
 // One running copy per user, checked with real processes.
 #include "app/singleinstance.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using kzw::app::SingleInstance;
 
@@ -122,6 +124,44 @@ private slots:
         QVERIFY(next.waitForLine("restore"));
     }
 
+    // Whatever a killed or foreign start left at the lock's or the socket's path, the next start runs
+    // at once (well before the forwarding copies' 8 s wait) and a later one forwards to it.
+    void leftoversNeverLockOut_data() {
+        QTest::addColumn<QString>("leftover");
+        QTest::newRow("empty lock file (killed as it appeared)") << "empty";
+        QTest::newRow("lock file of random bytes") << "random";
+        QTest::newRow("lock file naming a live process") << "live pid";
+        QTest::newRow("a folder at the lock's path") << "lock folder";
+        QTest::newRow("a folder at the socket's path") << "socket folder";
+    }
+    void leftoversNeverLockOut() {
+        QFETCH(QString, leftover);
+        const SingleInstance paths(m_runtime->path());
+        if (leftover == "empty" || leftover == "random" || leftover == "live pid") {
+            QFile lock(paths.lockPath());
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            if (leftover == "random")
+                lock.write(QByteArray::fromHex("8f00ff13a7c4e2"));
+            else if (leftover == "live pid")
+                lock.write(QByteArray::number(qint64(::getpid())) + " kzw host\n");
+        } else if (leftover == "lock folder") {
+            QVERIFY(QDir().mkpath(paths.lockPath() + "/inner"));
+        } else {
+            QVERIFY(QDir().mkpath(paths.socketPath() + "/inner"));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        Copy first(m_env);
+        first.start();
+        QVERIFY(first.waitForLine("primary", 5000));
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        Copy second(m_env);
+        second.start();
+        QVERIFY(second.process().waitForFinished(10000));
+        QCOMPARE(second.output().trimmed(), QStringLiteral("forwarded"));
+        QVERIFY(first.waitForLine("restore"));
+    }
+
     void otherBytesOnTheSocketChangeNothing_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("text") << QByteArray("hello\n");
@@ -150,9 +190,11 @@ private slots:
         first.start();
         QVERIFY(first.waitForLine("primary"));
         const SingleInstance paths(m_runtime->path());
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(paths.socketPath()).constData(), &info), 0);
-        QCOMPARE(int(info.st_mode & 077), 0);
+        for (const QString& path : {paths.socketPath(), paths.lockPath()}) {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 077), 0);
+        }
     }
 
     void runtimeFolderMustBePrivate() {
