@@ -1,5 +1,8 @@
 #include "shell/wordgrid.h"
 
+#include "shell/gridaccessibility.h"
+
+#include <QAccessible>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -155,13 +158,19 @@ void WordGrid::placeFooter() {
 
 GridFooter::GridFooter(WordGrid* table)
     : QWidget(table)
-    , m_table(table) {}
+    , m_table(table) {
+    installGridAccessibility();
+}
 
 void GridFooter::setCaption(int column, const QString& caption) {
     while (m_captions.size() <= column)
         m_captions << QString();
     m_captions[column] = caption;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QRect GridFooter::cellRect(int logical) const {

@@ -59,6 +59,9 @@ public:
 
     void setCaption(int column, const QString& caption);
     QString caption(int column) const { return m_captions.value(column); }
+    int captionCount() const { return int(m_captions.size()); }
+    // Where a column's caption lies in the footer.
+    QRect captionRect(int column) const { return cellRect(column); }
     // The column under a point of the footer, or -1.
     int columnAt(int x) const;
 

@@ -1,5 +1,6 @@
 #include "shell/wordlistmodel.h"
 
+#include "shell/gridaccessibility.h"
 #include "vocabulary/wordquery.h"
 
 #include <exception>
@@ -120,7 +121,12 @@ QVariant WordListModel::data(const QModelIndex& index, int role) const {
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     case SwatchColumn:
-        return role == LevelColorRole ? shownRow(index.row()).color : QVariant();
+        if (role == LevelColorRole)
+            return shownRow(index.row()).color;
+        // Screen readers read the level the swatch paints.
+        if (role == Qt::AccessibleTextRole)
+            return levelText(shownRow(index.row()).color);
+        return {};
     case CheckboxColumn:
         return role == Qt::DisplayRole ? QVariant(shownRow(index.row()).checkbox) : QVariant();
     case WordColumn:
