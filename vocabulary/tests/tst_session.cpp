@@ -1,0 +1,108 @@
+// The vocabulary session: what an open reaches, the settings it reads, and the word-list calls with
+// and without an open list.
+#include "testsupport/fixtures.h"
+#include "vocabulary/storeerror.h"
+#include "vocabulary/vocabularysession.h"
+#include "vocabulary/wordquery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kzw;
+using namespace kzw::test;
+
+class TestSession : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    // The announcement address is optional: a null one leaves nothing and fails nothing.
+    void settings_data() {
+        QTest::addColumn<QVariant>("adurl");
+        QTest::addColumn<bool>("hasAddress");
+        QTest::newRow("an address") << QVariant(QStringLiteral("http://127.0.0.1/ad.htm")) << true;
+        QTest::newRow("empty address") << QVariant(QStringLiteral("")) << true;
+        QTest::newRow("null address") << QVariant() << false;
+    }
+    void settings() {
+        QFETCH(QVariant, adurl);
+        QFETCH(bool, hasAddress);
+        writeWordFile(path("wd.cfg"), {word("abandon")});
+        CfgRow cfg;
+        cfg.adurl = adurl;
+        writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("<p>wordcontent</p>")}, {cfg});
+        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        session.open();
+        const ProductSettings& s = session.settings();
+        QCOMPARE(s.pageTemplate, QStringLiteral("<p>wordcontent</p>"));
+        QCOMPARE(s.softShortName, QStringLiteral("六级"));
+        QCOMPARE(s.announcementUrl.has_value(), hasAddress);
+        if (hasAddress)
+            QCOMPARE(*s.announcementUrl, adurl.toString());
+    }
+
+    // A failed open keeps what it reached: the list stays open when only xs.cfg fails.
+    void openStopsAtTheFirstFailure_data() {
+        QTest::addColumn<bool>("words");
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<bool>("listOpen");
+        QTest::newRow("no wd.cfg") << false << true << false;
+        QTest::newRow("no xs.cfg") << true << false << true;
+    }
+    void openStopsAtTheFirstFailure() {
+        QFETCH(bool, words);
+        QFETCH(bool, settings);
+        QFETCH(bool, listOpen);
+        if (words)
+            writeWordFile(path("wd.cfg"), {word("abandon"), word("abide")});
+        if (settings)
+            writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
+        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        QVERIFY_THROWS_EXCEPTION(StoreError, session.open());
+        QCOMPARE(session.isListOpen(), listOpen);
+        QCOMPARE(session.rowCount(), listOpen ? 2 : 0);
+        QVERIFY(session.settings().softName.isEmpty());
+        QVERIFY(session.baseStatement().text.isEmpty());
+    }
+
+    void withoutAnOpenListNothingIsWritten() {
+        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        QVERIFY_THROWS_EXCEPTION(StoreError, session.open());
+        session.setCurrentLevel(255); // nothing to change, nothing thrown
+        const ExportResult result = session.exportList(path("out.txt"));
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, noOpenListMessage());
+        QVERIFY(!QFile::exists(path("out.txt")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, session.currentWord());
+    }
+
+    void filtersAndTheCurrentWord() {
+        QList<WordRow> rows = {word("abandon", 255), word("bear"), word("blame", 255)};
+        rows[2].webdetails = QVariant();
+        writeWordFile(path("wd.cfg"), rows);
+        writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
+        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        session.open();
+        session.adoptDesignStatement();
+        QCOMPARE(session.baseStatement().text, QStringLiteral("select   * from word\r\n"));
+        QCOMPARE(session.loadWordList(QStringLiteral("B")), 2);
+        QCOMPARE(session.filterByLevel(255), 1);
+        QCOMPARE(session.baseStatement().parameters, QVariantList{QStringLiteral("B")}); // the level is not kept
+        const WordEntry entry = session.currentWord();
+        QCOMPARE(entry.word.value.toString(), QStringLiteral("blame"));
+        QCOMPARE(entry.details.value.toString(), QStringLiteral("blame 的词义"));
+        QVERIFY(entry.webdetails.longText && !entry.webdetails.isNull()); // a null page reads as empty
+        session.setCurrentLevel(QVariant());
+        QCOMPARE(session.filterByLevel(255), 0);
+    }
+
+private:
+    QString path(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"
