@@ -37,18 +37,24 @@ public slots:
     }
 };
 
+// Starts a private bus daemon with its socket in `folder`; returns its address (empty on failure).
+QString startBus(QProcess& daemon, const QString& folder) {
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address"),
+                                                 QStringLiteral("--address=unix:path=%1/bus").arg(folder)});
+    if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+        return QString();
+    return QString::fromUtf8(daemon.readLine()).trimmed();
+}
+
 class TestNetworkManagerLayer : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-                        QStringLiteral("--address=unix:path=%1/bus").arg(m_dir.path())});
-        if (!m_daemon.waitForStarted(5000))
+        m_address = startBus(m_daemon, m_dir.path());
+        if (m_daemon.state() != QProcess::Running)
             QSKIP("dbus-daemon is not installed");
-        QVERIFY(m_daemon.waitForReadyRead(5000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         QVERIFY(!m_address.isEmpty());
 
         QDBusConnection service = QDBusConnection::connectToBus(m_address, QStringLiteral("fake-nm"));
@@ -107,11 +113,7 @@ private slots:
             // A bus on which nobody owns the NetworkManager name.
             QTemporaryDir other;
             QProcess daemon;
-            daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                         QStringLiteral("--print-address"),
-                                                         QStringLiteral("--address=unix:path=%1/bus").arg(other.path())});
-            daemon.waitForReadyRead(5000);
-            const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+            const QString address = startBus(daemon, other.path());
             NetworkManagerLayer layer(QDBusConnection::connectToBus(address, QStringLiteral("empty-bus")));
             answers[0] = layer.getConnectedState();
             answers[1] = layer.autodial(ConnectionLayer::ForceUnattended);
@@ -134,11 +136,7 @@ private slots:
         std::thread worker([&] {
             QTemporaryDir other;
             QProcess daemon;
-            daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                         QStringLiteral("--print-address"),
-                                                         QStringLiteral("--address=unix:path=%1/bus").arg(other.path())});
-            daemon.waitForReadyRead(5000);
-            const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+            const QString address = startBus(daemon, other.path());
             {
                 // The fake lives in a thread that never runs, so calls reach it and are never answered.
                 QThread frozen;
