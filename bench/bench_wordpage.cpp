@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
     const auto fixture = bench::windowFixture(folder, false);
     Tfrmmain& window = bench::startWindow(*fixture);
     window.show();
-    QWebEnginePage* ours = window.definitionPage()->w1()->page();
+    QWebEnginePage* ours = window.definitionPage()->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->page();
     auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
 
     // The bytes of the pages the clicks show, for the bare view.
@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
     }
 
     QWebEngineView bare;
-    bare.resize(window.definitionPage()->w1()->size());
+    bare.resize(window.definitionPage()->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->size());
     bare.show();
     const QUrl base = QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
     // Warm both engines up once.

@@ -62,9 +62,6 @@ public:
     // empty.
     void applyBanner(bool visible, int height, const QString& address);
 
-    // The page browser, for the window's routing and for tests.
-    WebBrowser* w1() const { return m_w1; }
-
 private:
     void FormCreate();
     QWidget* buildTopBar();

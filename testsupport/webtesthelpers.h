@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/webbrowser.h"
+
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QStringList>
@@ -14,6 +16,11 @@
 #include <thread>
 
 namespace kzw::test {
+
+// The page browser `w1` of a window, found by its name as a screen reader or a test sees it.
+inline pages::WebBrowser* pageBrowser(QObject* window) {
+    return window ? window->findChild<pages::WebBrowser*>(QStringLiteral("w1")) : nullptr;
+}
 
 // Runs JavaScript in the page and waits for its result.
 inline QVariant runJavaScript(QWebEnginePage* page, const QString& script, int timeoutMs = 10000) {

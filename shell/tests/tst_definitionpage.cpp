@@ -120,7 +120,7 @@ private slots:
         QFETCH(bool, online);
         start(online);
         show();
-        pages::WebBrowser* w1 = m_window->definitionPage()->w1();
+        pages::WebBrowser* w1 = pageBrowser(m_window->definitionPage());
         if (online) {
             QTRY_COMPARE_WITH_TIMEOUT(w1->LocationName(), QStringLiteral("served /home.html"), 15000);
             QCOMPARE(m_server->targets(), QStringList{"/home.html"});
@@ -192,21 +192,21 @@ private slots:
         m_window->mdiArea()->setActiveSubWindow(other);
 
         clickRow(0);
-        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
-        QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('word').textContent").toString(),
+        QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
+        QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('word').textContent").toString(),
                  QStringLiteral("abandon"));
-        QTRY_COMPARE(runJavaScript(first->w1()->page(), "document.getElementById('pic').complete").toBool(), true);
-        QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('pic').naturalWidth").toInt(), 16);
+        QTRY_COMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').complete").toBool(), true);
+        QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').naturalWidth").toInt(), 16);
         QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QStringLiteral("【abandon】六级需要掌握的词义"));
         QCOMPARE(first->findChild<QPlainTextEdit*>("details")->toPlainText(), QStringLiteral("\nvt. 放弃\nn. 放任"));
         QCOMPARE(m_window->mdiArea()->activeSubWindow(), m_window->definitionWindow());
         QVERIFY(m_messages->shown.isEmpty());
 
         // The same word again loads the page again.
-        const QUrl before = first->w1()->url();
+        const QUrl before = pageBrowser(first)->url();
         clickRow(0);
-        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
-        QVERIFY(first->w1()->url() != before);
+        QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
+        QVERIFY(pageBrowser(first)->url() != before);
     }
 
     // Word pages arrive as UTF-8 whatever the template declares.
@@ -225,8 +225,8 @@ private slots:
         show();
         pages::Tfrmfirst* first = m_window->definitionPage();
         clickRow(0);
-        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
-        QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('c').textContent").toString(),
+        QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
+        QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('c').textContent").toString(),
                  QStringLiteral("中文 abandon"));
     }
 
@@ -252,9 +252,9 @@ private slots:
         show();
         pages::Tfrmfirst* first = m_window->definitionPage();
         clickRow(0);
-        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
-        QTRY_COMPARE(runJavaScript(first->w1()->page(), "document.getElementById('pic').complete").toBool(), true);
-        QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('pic').naturalWidth").toInt(), 16);
+        QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
+        QTRY_COMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').complete").toBool(), true);
+        QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').naturalWidth").toInt(), 16);
     }
 
     void specialRows_data() {
@@ -281,16 +281,16 @@ private slots:
         show();
         pages::Tfrmfirst* first = m_window->definitionPage();
         clickRow(0);
-        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
-        const QUrl shown = first->w1()->url();
+        QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
+        const QUrl shown = pageBrowser(first)->url();
 
         clickRow(row);
         if (loads) {
-            QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
-            QVERIFY(first->w1()->url() != shown);
+            QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
+            QVERIFY(pageBrowser(first)->url() != shown);
         } else {
             QTest::qWait(300);
-            QCOMPARE(first->w1()->url(), shown);
+            QCOMPARE(pageBrowser(first)->url(), shown);
         }
         QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), caption);
         QCOMPARE(first->findChild<QPlainTextEdit*>("details")->toPlainText(), memo);
@@ -301,7 +301,7 @@ private slots:
             QCOMPARE(m_messages->shown.first().icon, QMessageBox::NoIcon);
         }
         if (row == 1)
-            QCOMPARE(runJavaScript(first->w1()->page(), "document.getElementById('c').innerHTML").toString(), QString());
+            QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('c').innerHTML").toString(), QString());
     }
 
     // Only a left-button release on a data cell shows a word.
@@ -317,9 +317,9 @@ private slots:
         QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
         QTest::qWait(300);
         QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QString());
-        QVERIFY(!isWordPage(first->w1()->url()));
+        QVERIFY(!isWordPage(pageBrowser(first)->url()));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-        QVERIFY(waitForLoad(first->w1()->page(), isWordPage));
+        QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
         QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QStringLiteral("【abandon】六级需要掌握的词义"));
     }
 
