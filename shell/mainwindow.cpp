@@ -1,8 +1,12 @@
 #include "shell/mainwindow.h"
 
+#include "browser/browserrouter.h"
+#include "browser/externalwindows.h"
 #include "net/webconnect.h"
 #include "pages/definitionpage.h"
 #include "pages/lookup.h"
+#include "pages/webenvironment.h"
+#include "shell/childtabbar.h"
 #include "shell/exportdialog.h"
 #include "shell/navbarpanel.h"
 #include "shell/permanentsubwindow.h"
@@ -21,7 +25,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,13 +91,11 @@ void Tfrmmain::buildCentralArea() {
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    bar1 = new QTabBar(central);
-    bar1->setObjectName(QStringLiteral("bar1"));
+    m_mdiArea = new QMdiArea(central);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    m_mdiArea->setBackground(QColor(0x8e, 0xa9, 0xcf));
+    bar1 = new ChildTabBar(m_mdiArea, central);
     bar1->setFixedHeight(21);
-    bar1->setTabsClosable(true);
-    bar1->setMovable(true);
-    bar1->setDocumentMode(true);
-    bar1->setExpanding(false);
     bar1->hide();
     column->addWidget(bar1);
 
@@ -104,15 +105,28 @@ void Tfrmmain::buildCentralArea() {
     m_splitter->setChildrenCollapsible(false);
     pnlleft = new WordListPanel(m_session->wordQuery(), m_splitter);
     m_splitter->addWidget(pnlleft);
-    m_mdiArea = new QMdiArea(central);
-    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
-    m_mdiArea->setBackground(QColor(0x8e, 0xa9, 0xcf));
     m_splitter->addWidget(m_mdiArea);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({LeftPanelWidth, DesignedClientWidth - LeftPanelWidth - SizeBarWidth});
     column->addWidget(m_splitter, 1);
     setCentralWidget(central);
+
+    // Made after the children's area, so it goes after them.
+    m_router = new browser::BrowserRouter(*m_deps.web, *this, this);
+    m_bannerWindows = std::make_unique<browser::ExternalWindows>(m_deps.web->profile());
+}
+
+void Tfrmmain::addChildWindow(QMdiSubWindow* window) {
+    m_mdiArea->addSubWindow(window);
+    bar1->track(window);
+}
+
+void Tfrmmain::setTabBarVisible(bool visible) { bar1->setVisible(visible); }
+
+void Tfrmmain::bringDefinitionPageToFront() {
+    if (m_frmfirstWindow)
+        m_mdiArea->setActiveSubWindow(m_frmfirstWindow);
 }
 
 void Tfrmmain::buildMenus() {
@@ -247,9 +261,11 @@ void Tfrmmain::FormShow() {
     settings.online = pageConnection.IsConnected();
 
     m_frmfirstWindow = new PermanentSubWindow;
-    frmfirst = new pages::Tfrmfirst(*m_deps.web, settings, nullptr, nullptr, m_frmfirstWindow);
+    frmfirst = new pages::Tfrmfirst(*m_deps.web, settings, m_router->fromDefinitionPage(), m_bannerWindows.get(),
+                                    m_frmfirstWindow);
     m_frmfirstWindow->setWidget(frmfirst);
-    m_mdiArea->addSubWindow(m_frmfirstWindow);
+    m_frmfirstWindow->setWindowTitle(frmfirst->windowTitle());
+    addChildWindow(m_frmfirstWindow);
     guarded([this] { frmfirst->FormShow(); });
     m_frmfirstWindow->showMaximized();
     m_mdiArea->setActiveSubWindow(m_frmfirstWindow);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/browserhost.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -9,7 +11,6 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QSplitter;
-class QTabBar;
 class QToolBar;
 class QToolButton;
 
@@ -20,10 +21,15 @@ class ConnectionLayer;
 class TWebConnect;
 } // namespace net
 namespace pages {
+class NewWindowFactory;
 class Tfrmfirst;
 class WebEnvironment;
 } // namespace pages
+namespace browser {
+class BrowserRouter;
+}
 
+class ChildTabBar;
 class PermanentSubWindow;
 class SaveFileChooser;
 class UserMessages;
@@ -50,8 +56,9 @@ struct MainWindowDeps {
 // The main MDI window: menu bar, toolbar, the child tab bar, the word-list panel, the MDI client
 // area and the status bar. It builds this chrome and wires what it is handed; the word list lives in
 // the session and the panel, the word pages in the definition page. Construction runs the start-up
-// sequence (FormCreate); the first show makes the definition page.
-class Tfrmmain final : public QMainWindow {
+// sequence (FormCreate); the first show makes the definition page. It hosts the browser children
+// that its router makes.
+class Tfrmmain final : public QMainWindow, public browser::BrowserHost {
     Q_OBJECT
 public:
     explicit Tfrmmain(MainWindowDeps deps, QWidget* parent = nullptr);
@@ -60,7 +67,8 @@ public:
     VocabularySession& session() const { return *m_session; }
     net::TWebConnect& webConnect() const { return *WebConnect1; }
     QMdiArea* mdiArea() const { return m_mdiArea; }
-    QTabBar* tabBar() const { return bar1; }
+    ChildTabBar* tabBar() const { return bar1; }
+    browser::BrowserRouter& router() const { return *m_router; }
     bool bannerVisible() const { return FBannerVisible; }
 
     // The word list's handlers; a failure is shown in a message box and the program goes on.
@@ -79,6 +87,13 @@ public:
     // The request to come forward: un-minimise (a maximised window stays maximised) or show a hidden
     // window, then raise the last active window (a dialog open over the main window, or this one).
     void WMRestoreApp();
+
+    // BrowserHost
+    QMdiArea* childArea() const override { return m_mdiArea; }
+    QWidget* frame() const override { return const_cast<Tfrmmain*>(this); }
+    void addChildWindow(QMdiSubWindow* window) override;
+    void setTabBarVisible(bool visible) override;
+    void bringDefinitionPageToFront() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -106,11 +121,14 @@ private:
     QMenu* bsSkinMainMenu1 = nullptr;
     QToolBar* bsSkinToolBar1 = nullptr;
     QToolButton* bsSkinSpeedButton1 = nullptr;
-    QTabBar* bar1 = nullptr;
+    ChildTabBar* bar1 = nullptr;
     QSplitter* m_splitter = nullptr;
     WordListPanel* pnlleft = nullptr;
     QMdiArea* m_mdiArea = nullptr;
 
+    browser::BrowserRouter* m_router = nullptr;
+    // The banner's new windows open in the desktop's web browser.
+    std::unique_ptr<pages::NewWindowFactory> m_bannerWindows;
     pages::Tfrmfirst* frmfirst = nullptr;
     PermanentSubWindow* m_frmfirstWindow = nullptr;
 };

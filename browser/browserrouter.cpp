@@ -1,0 +1,98 @@
+#include "browser/browserrouter.h"
+
+#include "browser/browserhost.h"
+#include "browser/browsersubwindow.h"
+#include "browser/tfrmweb.h"
+#include "pages/webbrowser.h"
+
+#include <QMdiArea>
+#include <QPointer>
+
+#include <functional>
+
+namespace kzw::browser {
+
+namespace {
+
+class FactoryCall final : public pages::NewWindowFactory {
+public:
+    explicit FactoryCall(std::function<Tfrmweb*()> open)
+        : m_open(std::move(open)) {}
+    QWebEnginePage* createWindow(QWebEnginePage::WebWindowType) override { return m_open()->browser()->page(); }
+
+private:
+    std::function<Tfrmweb*()> m_open;
+};
+
+// Suspends the drawing of a window until it goes out of scope, on every path.
+class DrawingSuspended {
+public:
+    explicit DrawingSuspended(QWidget* window)
+        : m_window(window)
+        , m_wasEnabled(window && window->updatesEnabled()) {
+        if (m_wasEnabled)
+            m_window->setUpdatesEnabled(false);
+    }
+    ~DrawingSuspended() { resume(); }
+    void resume() {
+        if (m_wasEnabled && m_window)
+            m_window->setUpdatesEnabled(true);
+        m_wasEnabled = false;
+    }
+    DrawingSuspended(const DrawingSuspended&) = delete;
+    DrawingSuspended& operator=(const DrawingSuspended&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_wasEnabled;
+};
+
+} // namespace
+
+BrowserRouter::BrowserRouter(pages::WebEnvironment& web, BrowserHost& host, QObject* parent)
+    : QObject(parent)
+    , m_web(web)
+    , m_host(host)
+    , m_fromDefinitionPage(std::make_unique<FactoryCall>([this] { return openBehindDefinitionPage(); }))
+    , m_fromBrowserChild(std::make_unique<FactoryCall>([this] { return openInFront(); })) {}
+
+BrowserRouter::~BrowserRouter() = default;
+
+Tfrmweb* BrowserRouter::makeChild() {
+    auto* window = new BrowserSubWindow;
+    auto* child = new Tfrmweb(m_web, m_host, m_fromBrowserChild.get(), window);
+    window->setWidget(child);
+    window->setWindowTitle(child->windowTitle());
+    window->setWindowIcon(m_host.frame() ? m_host.frame()->windowIcon() : QIcon());
+    m_host.addChildWindow(window);
+    return child;
+}
+
+Tfrmweb* BrowserRouter::openBehindDefinitionPage() {
+    m_host.setTabBarVisible(true);
+    Tfrmweb* child = nullptr;
+    {
+        DrawingSuspended suspended(m_host.frame());
+        child = makeChild();
+        child->parentWidget()->showMaximized();
+        m_host.bringDefinitionPageToFront();
+    }
+    emit childOpened(child);
+    return child;
+}
+
+Tfrmweb* BrowserRouter::openInFront() {
+    Tfrmweb* child = nullptr;
+    {
+        DrawingSuspended suspended(m_host.frame());
+        child = makeChild();
+    }
+    auto* window = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    window->showMaximized();
+    m_host.childArea()->setActiveSubWindow(window);
+    m_host.setTabBarVisible(true);
+    emit childOpened(child);
+    return child;
+}
+
+} // namespace kzw::browser

@@ -1,0 +1,26 @@
+#include "browser/browsersubwindow.h"
+
+#include "browser/tfrmweb.h"
+
+#include <QCloseEvent>
+
+namespace kzw::browser {
+
+BrowserSubWindow::BrowserSubWindow(QWidget* parent)
+    : QMdiSubWindow(parent) {
+    setObjectName(QStringLiteral("frmwebWindow"));
+    // Closing deletes through deleteLater: never inside a handler of the child.
+    setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+Tfrmweb* BrowserSubWindow::content() const { return qobject_cast<Tfrmweb*>(widget()); }
+
+void BrowserSubWindow::closeEvent(QCloseEvent* event) {
+    if (Tfrmweb* child = content(); child && !child->FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
+} // namespace kzw::browser

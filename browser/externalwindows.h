@@ -1,0 +1,30 @@
+#pragma once
+
+#include "pages/newwindowfactory.h"
+
+#include <QUrl>
+
+#include <functional>
+
+class QWebEngineProfile;
+
+namespace kzw::browser {
+
+// New windows that open in the desktop's default web browser instead of inside the program (the
+// banner's links). The request gets a short-lived page whose first web address goes to `open` and
+// is not loaded; the page then goes. Only http and https addresses leave the program.
+class ExternalWindows final : public pages::NewWindowFactory {
+public:
+    using Opener = std::function<void(const QUrl&)>;
+
+    // `open` defaults to the desktop's handler (QDesktopServices).
+    explicit ExternalWindows(QWebEngineProfile* profile, Opener open = {});
+
+    QWebEnginePage* createWindow(QWebEnginePage::WebWindowType type) override;
+
+private:
+    QWebEngineProfile* m_profile;
+    Opener m_open;
+};
+
+} // namespace kzw::browser
