@@ -97,6 +97,8 @@ Tfrmweb::Tfrmweb(pages::WebEnvironment& web, BrowserHost& host, pages::NewWindow
     w1 = new pages::WebBrowser(web, newWindows, this);
     w1->setObjectName(QStringLiteral("w1"));
     column->addWidget(w1, 1);
+    // Focus goes to the page when the child comes forward; the address box only when clicked.
+    setFocusProxy(w1);
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("bsSkinStatusBar1"));

@@ -114,7 +114,7 @@ void Tfrmmain::buildCentralArea() {
 
     // Made after the children's area, so it goes after them.
     m_router = new browser::BrowserRouter(*m_deps.web, *this, this);
-    m_bannerWindows = std::make_unique<browser::ExternalWindows>(m_deps.web->profile());
+    m_bannerWindows = std::make_unique<browser::ExternalWindows>(m_deps.web->profile(), m_deps.openExternally);
 }
 
 void Tfrmmain::addChildWindow(QMdiSubWindow* window) {

@@ -12,6 +12,7 @@ class QMdiSubWindow;
 class QMenu;
 class QSplitter;
 class QToolBar;
+class QUrl;
 class QToolButton;
 
 namespace kzw {
@@ -49,6 +50,9 @@ struct MainWindowDeps {
     std::shared_ptr<SaveFileChooser> saveChooser;
     // The online dictionary's look-up root; the build setting when empty.
     QString lookupRoot;
+    // Opens an address in the desktop's web browser (the banner's new windows); the desktop's
+    // handler when not given.
+    std::function<void(const QUrl&)> openExternally;
     // The start-up announcement step, run when the machine is online; may throw.
     std::function<void(Tfrmmain&)> announcementStep;
 };

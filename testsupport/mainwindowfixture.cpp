@@ -27,6 +27,7 @@ Tfrmmain& MainWindowFixture::start() {
     deps.saveChooser = saveChooser;
     deps.lookupRoot = lookupRoot;
     deps.announcementStep = announcementStep;
+    deps.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
     m_window = std::make_unique<Tfrmmain>(deps);
     return *m_window;
 }

@@ -4,7 +4,9 @@
 #include "testsupport/fixtures.h"
 #include "testsupport/recordingmessages.h"
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -35,6 +37,8 @@ public:
     std::shared_ptr<SaveFileChooser> saveChooser; // the real dialog when empty
     QString lookupRoot;
     std::function<void(Tfrmmain&)> announcementStep;
+    // What the window asked the desktop's browser to open; nothing leaves the test.
+    std::shared_ptr<QList<QUrl>> openedExternally = std::make_shared<QList<QUrl>>();
 
     // Builds the window, which runs its start-up sequence.
     Tfrmmain& start();

@@ -12,7 +12,10 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace kzw::test {
@@ -55,18 +58,27 @@ bool waitForLoad(QWebEnginePage* page, Accept accept, int timeoutMs = 15000) {
     return ok;
 }
 
-// A small HTTP server on 127.0.0.1 that answers every GET with a page titled after its path and
-// records the request targets as they arrived (still percent-encoded), favicon requests aside.
+// A small HTTP server on 127.0.0.1 that answers every GET with a page titled after its path (or the
+// page set for that path) and records the request targets as they arrived (still percent-encoded),
+// favicon requests aside. A path can be made slow.
 class LocalHttpServer {
 public:
     LocalHttpServer() {
         m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            if (request.path != "/favicon.ico") { // the browser's own request, not the program's
+            std::string body = "<html><head><title>served " + request.path + "</title></head><body>ok</body></html>";
+            int delayMs = 0;
+            {
                 std::lock_guard lock(m_mutex);
-                m_targets << QString::fromStdString(request.target);
+                if (request.path != "/favicon.ico") // the browser's own request, not the program's
+                    m_targets << QString::fromStdString(request.target);
+                if (const auto page = m_pages.find(request.path); page != m_pages.end())
+                    body = page->second;
+                if (const auto slow = m_delays.find(request.path); slow != m_delays.end())
+                    delayMs = slow->second;
             }
-            response.set_content("<html><head><title>served " + request.path + "</title></head><body>ok</body></html>",
-                                 "text/html; charset=utf-8");
+            if (delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            response.set_content(body, "text/html; charset=utf-8");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -76,6 +88,14 @@ public:
         m_thread.join();
     }
     QString root() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString url(const QString& path) const { return root() + path; }
+    // Serves `html` at `path` (which begins with "/"), after `delayMs` when given.
+    void setPage(const std::string& path, const std::string& html, int delayMs = 0) {
+        std::lock_guard lock(m_mutex);
+        m_pages[path] = html;
+        if (delayMs > 0)
+            m_delays[path] = delayMs;
+    }
     QStringList targets() {
         std::lock_guard lock(m_mutex);
         return m_targets;
@@ -87,6 +107,8 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     QStringList m_targets;
+    std::map<std::string, std::string> m_pages;
+    std::map<std::string, int> m_delays;
 };
 
 } // namespace kzw::test
