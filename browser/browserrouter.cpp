@@ -7,6 +7,7 @@
 
 #include <QMdiArea>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -47,6 +48,9 @@ private:
     bool m_wasEnabled;
 };
 
+// How long a child made behind the definition page is kept there against the engine's focus.
+constexpr int SettleMs = 200;
+
 } // namespace
 
 BrowserRouter::BrowserRouter(pages::WebEnvironment& web, BrowserHost& host, QObject* parent)
@@ -70,13 +74,23 @@ Tfrmweb* BrowserRouter::makeChild() {
 
 Tfrmweb* BrowserRouter::openBehindDefinitionPage() {
     m_host.setTabBarVisible(true);
-    Tfrmweb* child = nullptr;
-    {
-        DrawingSuspended suspended(m_host.frame());
-        child = makeChild();
-        child->parentWidget()->showMaximized();
-        m_host.bringDefinitionPageToFront();
-    }
+    // Resumed on every path: at once when making the child fails, else once it is settled behind.
+    auto suspended = std::make_shared<DrawingSuspended>(m_host.frame());
+    Tfrmweb* child = makeChild();
+    QWidget* window = child->parentWidget();
+    window->showMaximized();
+    m_host.bringDefinitionPageToFront();
+    // Once the engine has taken the page it gives the new window's view the focus, which would bring
+    // the child forward: for that moment, send it behind again.
+    const auto keepBehind = connect(m_host.childArea(), &QMdiArea::subWindowActivated, this,
+                                    [this, window](QMdiSubWindow* active) {
+                                        if (active == window)
+                                            m_host.bringDefinitionPageToFront();
+                                    });
+    QTimer::singleShot(SettleMs, this, [this, keepBehind, suspended] {
+        disconnect(keepBehind);
+        suspended->resume();
+    });
     emit childOpened(child);
     return child;
 }

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 
 #include <exception>
 
@@ -99,6 +100,7 @@ Tfrmweb::Tfrmweb(pages::WebEnvironment& web, BrowserHost& host, pages::NewWindow
     column->addWidget(w1, 1);
     // Focus goes to the page when the child comes forward; the address box only when clicked.
     setFocusProxy(w1);
+    w1->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("bsSkinStatusBar1"));

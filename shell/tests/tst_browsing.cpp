@@ -1,0 +1,178 @@
+// New windows inside the main window: routed from the definition page (behind it) and from browser
+// children (in front), the tab bar, closing, many children, and the banner's links, which leave.
+#include "browser/browserrouter.h"
+#include "browser/tfrmweb.h"
+#include "pages/definitionpage.h"
+#include "pages/webbrowser.h"
+#include "shell/childtabbar.h"
+#include "shell/mainwindow.h"
+#include "testsupport/mainwindowfixture.h"
+#include "testsupport/webtesthelpers.h"
+#include "testsupport/webtestmain.h"
+
+#include <QAccessible>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kzw;
+using namespace kzw::test;
+
+namespace {
+
+const std::string LinkPage = "<html><head><title>links</title></head><body>"
+                             "<a id=blank target=_blank href=\"/child\">child</a></body></html>";
+
+} // namespace
+
+class TestBrowsing : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        m_server = std::make_unique<LocalHttpServer>();
+        m_server->setPage("/links", LinkPage);
+        writeStores(m_dir.path(), {word("abandon")});
+        m_fixture = std::make_unique<MainWindowFixture>(m_dir.path());
+        m_fixture->connection->connectedState = 0;
+        m_fixture->start();
+        QVERIFY(m_fixture->show());
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        loadDefinitionPage("links");
+    }
+    void cleanup() {
+        m_fixture.reset();
+        m_server.reset();
+    }
+
+    void fromTheDefinitionPageTheChildLoadsBehind() {
+        QVERIFY(window().tabBar()->isHidden());
+        clickLink(definitionBrowser());
+        QTRY_COMPARE(children().size(), 1);
+        browser::Tfrmweb* child = children().first();
+        // Loaded in the child, the definition page still in front, the bar shown with both tabs.
+        QVERIFY(waitForTitle(child, "served /child"));
+        QCOMPARE(area()->currentSubWindow(), window().definitionWindow());
+        QVERIFY(window().tabBar()->isVisible());
+        QCOMPARE(window().tabBar()->count(), 2);
+        QCOMPARE(window().tabBar()->tabText(1), QStringLiteral("served /child"));
+        QTRY_VERIFY(window().updatesEnabled()); // drawing resumed
+    }
+
+    void fromAChildTheChildComesToTheFront() {
+        clickLink(definitionBrowser());
+        QTRY_COMPARE(children().size(), 1);
+        browser::Tfrmweb* first = children().first();
+        first->browser()->Navigate(m_server->url("links"));
+        QVERIFY(waitForLoad(first->browser()->page(), [](const QUrl& url) { return url.path() == "/links"; }));
+        clickLink(first->browser());
+        QTRY_COMPARE(children().size(), 2);
+        browser::Tfrmweb* second = children().last();
+        QVERIFY(second != first);
+        QCOMPARE(area()->currentSubWindow(), second->parentWidget());
+        QVERIFY(waitForTitle(second, "served /child"));
+        QCOMPARE(window().tabBar()->currentIndex(), window().tabBar()->indexOf(area()->currentSubWindow()));
+    }
+
+    void twoRequestsInARow() {
+        clickLink(definitionBrowser());
+        clickLink(definitionBrowser());
+        QTRY_COMPARE(children().size(), 2);
+        QCOMPARE(area()->currentSubWindow(), window().definitionWindow());
+        QCOMPARE(window().tabBar()->count(), 3);
+    }
+
+    // The last child closed from its tab: the bar hides and the child is destroyed.
+    void closingTheLastChildHidesTheBar() {
+        clickLink(definitionBrowser());
+        QTRY_COMPARE(children().size(), 1);
+        QPointer<browser::Tfrmweb> child = children().first();
+        QSignalSpy tabClosed(window().tabBar(), &QTabBar::tabCloseRequested);
+        emit window().tabBar()->tabCloseRequested(window().tabBar()->indexOf(qobject_cast<QMdiSubWindow*>(child->parentWidget())));
+        QVERIFY(window().tabBar()->isHidden());
+        QTRY_VERIFY(child.isNull());
+        QCOMPARE(window().tabBar()->count(), 1);
+        QCOMPARE(area()->subWindowList().size(), 1);
+    }
+
+    // Many children opened and closed, some while they load, and the window closed while one loads.
+    void manyChildrenOpenAndClose() {
+        m_server->setPage("/slow", "<html><head><title>slow</title></head></html>", 800);
+        for (int cycle = 0; cycle < 100; ++cycle) {
+            browser::Tfrmweb* child = window().router().openInFront();
+            child->browser()->Navigate(m_server->url(cycle % 10 == 0 ? "slow" : "links"));
+            QPointer<QWidget> subWindow = child->parentWidget();
+            if (cycle % 3 == 0)
+                QTest::qWait(5);
+            QVERIFY(subWindow->close());
+            QTRY_VERIFY(subWindow.isNull());
+        }
+        QVERIFY(window().tabBar()->isHidden());
+        QCOMPARE(area()->subWindowList().size(), 1);
+        // Quit while a child loads: nothing may crash.
+        window().router().openInFront()->browser()->Navigate(m_server->url("slow"));
+        m_fixture.reset();
+    }
+
+    // The banner's links open in the desktop's browser, never inside the main window.
+    void bannerLinksLeaveTheProgram() {
+        m_server->setPage("/banner", LinkPage);
+        pages::Tfrmfirst* first = window().definitionPage();
+        first->applyBanner(true, 60, m_server->url("banner"));
+        auto* banner = first->findChild<pages::WebBrowser*>("EmbeddedWB1");
+        QVERIFY(waitForLoad(banner->page(), [](const QUrl& url) { return url.path() == "/banner"; }));
+        clickLink(banner);
+        QTRY_COMPARE(*m_fixture->openedExternally, QList<QUrl>{QUrl(m_server->url("child"))});
+        QCOMPARE(children().size(), 0);
+        QVERIFY(window().tabBar()->isHidden());
+    }
+
+    void tabCaptionsAreReadable() {
+        clickLink(definitionBrowser());
+        QTRY_COMPARE(children().size(), 1);
+        QVERIFY(waitForTitle(children().first(), "served /child"));
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window().tabBar());
+        QStringList names;
+        for (int i = 0; i < bar->childCount(); ++i)
+            names << bar->child(i)->text(QAccessible::Name);
+        QVERIFY2(names.contains("served /child"), qPrintable(names.join(" | ")));
+    }
+
+private:
+    Tfrmmain& window() const { return m_fixture->window(); }
+    QMdiArea* area() const { return window().mdiArea(); }
+    pages::WebBrowser* definitionBrowser() const { return pageBrowser(window().definitionPage()); }
+    QList<browser::Tfrmweb*> children() const {
+        QList<browser::Tfrmweb*> found;
+        for (QMdiSubWindow* sub : area()->subWindowList(QMdiArea::CreationOrder)) {
+            if (auto* child = qobject_cast<browser::Tfrmweb*>(sub->widget()))
+                found << child;
+        }
+        return found;
+    }
+    void loadDefinitionPage(const QString& path) {
+        pages::WebBrowser* w1 = definitionBrowser();
+        w1->Navigate(m_server->url(path));
+        QVERIFY(waitForLoad(w1->page(), [path](const QUrl& url) { return url.path() == "/" + path; }));
+    }
+    static void clickLink(pages::WebBrowser* browser) {
+        runJavaScript(browser->page(), "document.getElementById('blank').click()");
+    }
+    static bool waitForTitle(browser::Tfrmweb* child, const QString& title) {
+        QPointer<browser::Tfrmweb> guard(child);
+        QElapsedTimer timer;
+        timer.start();
+        while (guard && guard->windowTitle() != title && timer.elapsed() < 15000)
+            QTest::qWait(20);
+        return guard && guard->windowTitle() == title;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<LocalHttpServer> m_server;
+    std::unique_ptr<MainWindowFixture> m_fixture;
+};
+
+KZW_WEB_TEST_MAIN(TestBrowsing)
+#include "tst_browsing.moc"
