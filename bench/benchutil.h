@@ -4,6 +4,7 @@
 #include "testsupport/mainwindowfixture.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -53,6 +54,31 @@ inline long residentKiB() {
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// Proportional set size of a process and all its descendants in KiB (the web engine runs its pages
+// in processes of its own).
+inline long treePssKiB(long pid = -1) {
+    const QString self = pid < 0 ? QStringLiteral("self") : QString::number(pid);
+    long total = 0;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(self));
+    if (rollup.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                total += line.mid(4).trimmed().split(' ').first().toLong();
+        }
+    }
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(self));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : children.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty())
+                total += treePssKiB(child.trimmed().toLong());
+        }
+    }
+    return total;
 }
 
 inline void row(const char* name, double ours, double bare) {

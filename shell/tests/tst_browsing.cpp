@@ -97,6 +97,19 @@ private slots:
         QCOMPARE(area()->subWindowList().size(), 1);
     }
 
+    // A child made after another one was closed still loads its page.
+    void aChildAfterAClosedOneLoads() {
+        for (int round = 0; round < 3; ++round) {
+            browser::Tfrmweb* child = window().router().openInFront();
+            child->browser()->Navigate(round % 2 ? m_server->url("links") : QStringLiteral("data:text/html,<title>x</title>hi"));
+            QVERIFY2(waitForLoad(child->browser()->page(), [](const QUrl&) { return true; }),
+                     qPrintable(QString::number(round)));
+            QPointer<QWidget> subWindow = child->parentWidget();
+            QVERIFY(subWindow->close());
+            QTRY_VERIFY(subWindow.isNull());
+        }
+    }
+
     // Many children opened and closed, some while they load, and the window closed while one loads.
     void manyChildrenOpenAndClose() {
         m_server->setPage("/slow", "<html><head><title>slow</title></head></html>", 800);

@@ -1,0 +1,95 @@
+// Memory of the whole process tree (the web engine's processes included) after browser children
+// were opened and closed 10 times and 100 times: a leak shows as growth between the two.
+#include "benchutil.h"
+#include "browser/browserrouter.h"
+#include "browser/tfrmweb.h"
+#include "pages/appscheme.h"
+#include "pages/webbrowser.h"
+#include "vocabulary/vocabularysession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <stdexcept>
+
+using namespace kzw;
+
+namespace {
+
+// Opens a child on the program's home page, waits for it, closes it and waits until it is gone.
+void cycle(Tfrmmain& window) {
+    browser::Tfrmweb* child = window.router().openInFront();
+    QEventLoop loaded;
+    QObject::connect(child->browser()->page(), &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
+    QTimer loadTimeout;
+    QObject::connect(&loadTimeout, &QTimer::timeout, [] { throw std::runtime_error("page did not load"); });
+    loadTimeout.start(15000);
+    child->browser()->Navigate(QStringLiteral("kzw://app/res/home.html"));
+    loaded.exec();
+    loadTimeout.stop();
+    // The child goes through deleteLater; carry that out here, as the main loop would.
+    QPointer<QWidget> subWindow = child->parentWidget();
+    subWindow->close();
+    while (subWindow) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Lets the engine's processes settle before reading memory.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void measure(const QString& folder) {
+    const auto fixture = bench::windowFixture(folder, false);
+    Tfrmmain& window = bench::startWindow(*fixture);
+    window.show();
+    window.activateWindow();
+    settle();
+    const long atStart = bench::treePssKiB();
+    for (int i = 0; i < 10; ++i)
+        cycle(window);
+    settle();
+    const long afterTen = bench::treePssKiB();
+    for (int i = 10; i < 100; ++i)
+        cycle(window);
+    settle();
+    const long afterHundred = bench::treePssKiB();
+    std::printf("browser children: PSS of the process tree\n");
+    std::printf("  %-34s %10ld KiB\n", "shown, no child", atStart);
+    std::printf("  %-34s %10ld KiB\n", "after 10 open/close cycles", afterTen);
+    std::printf("  %-34s %10ld KiB  (%+.1f%% over 10 cycles)\n", "after 100 open/close cycles", afterHundred,
+                afterTen > 0 ? 100.0 * double(afterHundred - afterTen) / double(afterTen) : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    pages::registerAppScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    if (app.arguments().size() < 2) {
+        std::fprintf(stderr, "usage: kzw_bench_browsers <data folder>\n");
+        return 2;
+    }
+    // The work runs inside the application's event loop, where the engine expects to be driven.
+    int result = 0;
+    QTimer::singleShot(0, &app, [&] {
+        try {
+            measure(app.arguments().at(1));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "kzw_bench_browsers: %s\n", error.what());
+            result = 1;
+        }
+        app.quit();
+    });
+    app.exec();
+    return result;
+}
