@@ -2,6 +2,8 @@
 
 #include "browser/browserrouter.h"
 #include "browser/externalwindows.h"
+#include "net/announcement.h"
+#include "net/httpfetch.h"
 #include "net/webconnect.h"
 #include "pages/definitionpage.h"
 #include "pages/lookup.h"
@@ -52,6 +54,10 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
         m_deps.messages = std::make_shared<MessageBoxes>();
     if (!m_deps.saveChooser)
         m_deps.saveChooser = std::make_shared<ExportFileChooser>(m_session->programFolder());
+    if (!m_deps.fetcher)
+        m_deps.fetcher = std::make_shared<net::CurlFetcher>();
+    IdHTTP1 = new net::AnnouncementFetch(m_deps.fetcher, this);
+    connect(IdHTTP1, &net::AnnouncementFetch::arrived, this, &Tfrmmain::announcementArrived);
 
     // Building the window applies the connection component's stored settings first.
     WebConnect1 = std::make_unique<net::TWebConnect>(m_deps.connection);
@@ -183,11 +189,24 @@ void Tfrmmain::FormCreate() {
         FBannerVisible = false;
         if (!WebConnect1->IsConnected())
             return;
-        if (m_deps.announcementStep)
-            m_deps.announcementStep(*this);
+        // The announcement step: the fetch runs on a worker, so start-up never waits on the network;
+        // without an address (null or empty) it ends here silently.
+        const auto& address = m_session->settings().announcementUrl;
+        if (address && !address->isEmpty())
+            IdHTTP1->start(*address, {FBannerVisible, FBannerHeight, FBannerUrl});
     } catch (const std::exception&) {
         m_deps.messages->show(startupErrorMessage(), this);
     }
+}
+
+void Tfrmmain::announcementArrived(const net::AnnouncementResult& result) {
+    FBannerVisible = result.fields.visible;
+    FBannerHeight = result.fields.height;
+    FBannerUrl = result.fields.url;
+    if (frmfirst)
+        frmfirst->applyBanner(FBannerVisible, FBannerHeight, FBannerUrl);
+    if (result.malformed)
+        m_deps.messages->show(startupErrorMessage(), this);
 }
 
 void Tfrmmain::updateCountText() { pnlleft->setCountText(m_session->rowCount()); }
@@ -265,6 +284,8 @@ void Tfrmmain::FormShow() {
                                     m_frmfirstWindow);
     m_frmfirstWindow->setWidget(frmfirst);
     m_frmfirstWindow->setWindowTitle(frmfirst->windowTitle());
+    // The banner step, with what the announcement has brought so far.
+    frmfirst->applyBanner(FBannerVisible, FBannerHeight, FBannerUrl);
     addChildWindow(m_frmfirstWindow);
     guarded([this] { frmfirst->FormShow(); });
     m_frmfirstWindow->showMaximized();

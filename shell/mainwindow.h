@@ -18,8 +18,11 @@ class QToolButton;
 namespace kzw {
 
 namespace net {
+class AnnouncementFetch;
 class ConnectionLayer;
+class HttpFetcher;
 class TWebConnect;
+struct AnnouncementResult;
 } // namespace net
 namespace pages {
 class NewWindowFactory;
@@ -53,8 +56,8 @@ struct MainWindowDeps {
     // Opens an address in the desktop's web browser (the banner's new windows); the desktop's
     // handler when not given.
     std::function<void(const QUrl&)> openExternally;
-    // The start-up announcement step, run when the machine is online; may throw.
-    std::function<void(Tfrmmain&)> announcementStep;
+    // Fetches the start-up announcement; libcurl when not given.
+    std::shared_ptr<net::HttpFetcher> fetcher;
 };
 
 // The main MDI window: menu bar, toolbar, the child tab bar, the word-list panel, the MDI client
@@ -74,6 +77,8 @@ public:
     ChildTabBar* tabBar() const { return bar1; }
     browser::BrowserRouter& router() const { return *m_router; }
     bool bannerVisible() const { return FBannerVisible; }
+    int bannerHeight() const { return FBannerHeight; }
+    const QString& bannerUrl() const { return FBannerUrl; }
 
     // The word list's handlers; a failure is shown in a message box and the program goes on.
     void LoadWordList(const QString& letter);
@@ -111,12 +116,16 @@ private:
     void FormResize();
     void FormShow();
     void updateCountText();
+    // The announcement arrived (after start-up, from its worker): the banner fields, and the banner
+    // step when the definition page is already there.
+    void announcementArrived(const net::AnnouncementResult& result);
     // Runs a handler; a failure is shown with its own text and the program goes on.
     void guarded(const std::function<void()>& handler);
 
     MainWindowDeps m_deps;
     VocabularySession* m_session;
     std::unique_ptr<net::TWebConnect> WebConnect1;
+    net::AnnouncementFetch* IdHTTP1 = nullptr;
 
     bool FBannerVisible = false;
     int FBannerHeight = 0;

@@ -26,7 +26,7 @@ Tfrmmain& MainWindowFixture::start() {
     deps.messages = messages;
     deps.saveChooser = saveChooser;
     deps.lookupRoot = lookupRoot;
-    deps.announcementStep = announcementStep;
+    deps.fetcher = fetcher;
     deps.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
     m_window = std::make_unique<Tfrmmain>(deps);
     return *m_window;

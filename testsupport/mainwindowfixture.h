@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testsupport/fakeconnectionlayer.h"
+#include "testsupport/fakefetcher.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/recordingmessages.h"
 
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 
 namespace kzw {
@@ -36,7 +36,10 @@ public:
     std::shared_ptr<RecordingMessages> messages = std::make_shared<RecordingMessages>();
     std::shared_ptr<SaveFileChooser> saveChooser; // the real dialog when empty
     QString lookupRoot;
-    std::function<void(Tfrmmain&)> announcementStep;
+    // The announcement server: fails every request unless told to answer. A test may hand in
+    // another fetcher (a real one against a local server).
+    std::shared_ptr<FakeFetcher> fakeFetcher = std::make_shared<FakeFetcher>();
+    std::shared_ptr<net::HttpFetcher> fetcher = fakeFetcher;
     // What the window asked the desktop's browser to open; nothing leaves the test.
     std::shared_ptr<QList<QUrl>> openedExternally = std::make_shared<QList<QUrl>>();
 

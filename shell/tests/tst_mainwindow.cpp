@@ -34,7 +34,7 @@ struct Started {
     Tfrmmain* window = nullptr;
     std::shared_ptr<RecordingMessages> messages;
     std::shared_ptr<FakeConnectionLayer> connection;
-    std::shared_ptr<int> announcements = std::make_shared<int>(0);
+    std::shared_ptr<FakeFetcher> fetcher;
 };
 
 QStringList settingsOf(const Tfrmmain& w) {
@@ -100,23 +100,35 @@ private slots:
         QCOMPARE(grid(w)->footerCaption(0), QStringLiteral("合计"));
         QCOMPARE(currentSqlOf(w), currentSql);
         QCOMPARE(settingsOf(w), settings);
-        // The announcement step runs only after a complete start on a connected machine.
-        QCOMPARE(*s.announcements, messages ? 0 : 1);
+        // The announcement is fetched only after a complete start on a connected machine.
+        if (messages) {
+            QTest::qWait(100);
+            QCOMPARE(s.fetcher->requested(), QStringList{});
+        } else {
+            QTRY_COMPARE(s.fetcher->requested(), QStringList{"http://127.0.0.1/ad.htm"});
+        }
         QVERIFY(!w.bannerVisible());
     }
 
     void offlineStartSkipsAnnouncementSilently() {
         Started s = start(Failure::None, /*online=*/false);
-        QCOMPARE(*s.announcements, 0);
+        QTest::qWait(100);
+        QCOMPARE(s.fetcher->requested(), QStringList{});
         QVERIFY(s.messages->shown.isEmpty());
         // Building the window dialled once, unattended.
         QCOMPARE(s.connection->dialFlags, QList<int>{2});
         QCOMPARE(grid(*s.window)->footerCaption(3), QStringLiteral("3个词条"));
     }
 
-    void failingAnnouncementShowsTheMessage() {
-        Started s = start(Failure::None, true, [](Tfrmmain&) { throw std::runtime_error("no announcement"); });
-        QCOMPARE(s.messages->shown.size(), 1);
+    // A record that says "show" with a height that is no number: the start-up message when it
+    // arrives, the strip shown at its designed height with nothing in it.
+    void malformedAnnouncementShowsTheMessage() {
+        Started s = start(Failure::None, true, "<kzw>1,sixty,http://127.0.0.1/b.htm</kzw>");
+        QTRY_COMPARE(s.messages->shown.size(), 1);
+        QCOMPARE(s.messages->shown.first().text, QStringLiteral("运行期间发生错误，但可以继续"));
+        QVERIFY(s.window->bannerVisible());
+        QCOMPARE(s.window->bannerHeight(), 0);
+        QCOMPARE(s.window->bannerUrl(), QString());
         QCOMPARE(grid(*s.window)->footerCaption(3), QStringLiteral("3个词条"));
         QCOMPARE(currentSqlOf(*s.window), QStringLiteral("select   * from word\r\n"));
     }
@@ -291,7 +303,7 @@ private:
 
     static WordGrid* grid(Tfrmmain& w) { return w.findChild<WordGrid*>("NextDBGrid1"); }
 
-    Started start(Failure failure, bool online, std::function<void(Tfrmmain&)> announcement = {}) {
+    Started start(Failure failure, bool online, const QByteArray& announcement = {}) {
         const QDir dir(m_dir->path());
         QList<WordRow> rows = {word("abandon"), word("abide"), word("zeal")};
         if (failure == Failure::EmptyWordTable)
@@ -313,11 +325,9 @@ private:
         s.messages = s.fixture->messages;
         s.connection = s.fixture->connection;
         s.connection->connectedState = online ? 1 : 0;
-        s.fixture->announcementStep = [count = s.announcements, announcement](Tfrmmain& w) {
-            ++*count;
-            if (announcement)
-                announcement(w);
-        };
+        s.fetcher = s.fixture->fakeFetcher;
+        if (!announcement.isNull())
+            s.fetcher->answer(announcement);
         s.window = &s.fixture->start();
         return s;
     }
