@@ -5,7 +5,7 @@
 #include "pages/appscheme.h"
 #include "pages/webenvironment.h"
 #include "shell/mainwindow.h"
-#include "shell/theme.h"
+#include "shell/appearance.h"
 #include "shell/usermessages.h"
 #include "vocabulary/vocabularysession.h"
 
@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("kzw"));
     QApplication::setApplicationDisplayName(QString::fromUtf16(kzw::ApplicationTitle));
     kzw::applyControlTheme(app);
+    QApplication::setWindowIcon(kzw::programIcon());
     if (role == kzw::app::SingleInstance::Role::Primary && !instance.listen())
         std::fprintf(stderr, "kzw: cannot listen for later starts: %s\n", qPrintable(instance.errorString()));
 

@@ -38,8 +38,9 @@ void ExportSaveDialog::accept() {
     QFileDialog::accept();
 }
 
-ExportFileChooser::ExportFileChooser(QString programFolder)
-    : m_programFolder(std::move(programFolder)) {}
+ExportFileChooser::ExportFileChooser(QString programFolder, std::function<QString()> frameStyle)
+    : m_programFolder(std::move(programFolder))
+    , m_frameStyle(std::move(frameStyle)) {}
 
 QString ExportFileChooser::proposedPath() const {
     return m_lastPath.isEmpty() ? QDir(m_programFolder).filePath(QStringLiteral("英语词汇.txt")) : m_lastPath;
@@ -47,6 +48,8 @@ QString ExportFileChooser::proposedPath() const {
 
 std::optional<QString> ExportFileChooser::choose(QWidget* parent) {
     ExportSaveDialog dialog(proposedPath(), parent);
+    if (m_frameStyle)
+        dialog.setStyleSheet(m_frameStyle());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     m_lastPath = dialog.selectedFiles().constFirst();

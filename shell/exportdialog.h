@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kzw {
@@ -32,12 +33,14 @@ public:
 // Runs ExportSaveDialog, starting in the program folder and afterwards at the last chosen file.
 class ExportFileChooser final : public SaveFileChooser {
 public:
-    explicit ExportFileChooser(QString programFolder);
+    // `frameStyle` gives the style sheet of the window frames' theme when the dialog opens.
+    explicit ExportFileChooser(QString programFolder, std::function<QString()> frameStyle = {});
     std::optional<QString> choose(QWidget* parent) override;
     QString proposedPath() const;
 
 private:
     QString m_programFolder;
+    std::function<QString()> m_frameStyle;
     QString m_lastPath;
 };
 

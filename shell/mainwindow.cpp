@@ -8,7 +8,10 @@
 #include "pages/definitionpage.h"
 #include "pages/lookup.h"
 #include "pages/webenvironment.h"
+#include "buildsettings.h"
+#include "shell/appearance.h"
 #include "shell/childtabbar.h"
+#include "shell/trayicon.h"
 #include "shell/exportdialog.h"
 #include "shell/navbarpanel.h"
 #include "shell/permanentsubwindow.h"
@@ -20,6 +23,8 @@
 #include "vocabulary/wordquery.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QScopeGuard>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -53,9 +58,16 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     if (!m_deps.messages)
         m_deps.messages = std::make_shared<MessageBoxes>();
     if (!m_deps.saveChooser)
-        m_deps.saveChooser = std::make_shared<ExportFileChooser>(m_session->programFolder());
+        m_deps.saveChooser = std::make_shared<ExportFileChooser>(m_session->programFolder(),
+                                                                 [this] { return m_frameThemes->styleSheet(); });
     if (!m_deps.fetcher)
         m_deps.fetcher = std::make_shared<net::CurlFetcher>();
+    if (!m_deps.endApplication)
+        m_deps.endApplication = [] { QCoreApplication::exit(0); };
+    m_frameThemes = new FrameThemes(this);
+    m_tray = new TrayIcon(m_deps.trayAvailable, this);
+    connect(m_tray, &TrayIcon::showMainWindowRequested, this, &Tfrmmain::N8Click);
+    connect(m_tray, &TrayIcon::exitRequested, this, &Tfrmmain::MenuItem1Click);
     IdHTTP1 = new net::AnnouncementFetch(m_deps.fetcher, this);
     connect(IdHTTP1, &net::AnnouncementFetch::arrived, this, &Tfrmmain::announcementArrived);
 
@@ -103,6 +115,7 @@ void Tfrmmain::buildCentralArea() {
     bar1 = new ChildTabBar(m_mdiArea, central);
     bar1->setFixedHeight(21);
     bar1->hide();
+    connect(bar1, &QTabBar::tabBarDoubleClicked, this, &Tfrmmain::bar1MouseDown);
     column->addWidget(bar1);
 
     m_splitter = new QSplitter(Qt::Horizontal, central);
@@ -126,6 +139,7 @@ void Tfrmmain::buildCentralArea() {
 void Tfrmmain::addChildWindow(QMdiSubWindow* window) {
     m_mdiArea->addSubWindow(window);
     bar1->track(window);
+    m_frameThemes->follow(window);
 }
 
 void Tfrmmain::setTabBarVisible(bool visible) { bar1->setVisible(visible); }
@@ -146,13 +160,12 @@ void Tfrmmain::buildMenus() {
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    // The skin switch, the online update and the About message arrive with the main window commands.
-    addItem("N3", QStringLiteral("界面切换"))->setEnabled(false);
-    addItem("N6", QStringLiteral("在线更新"))->setEnabled(false);
+    connect(addItem("N3", QStringLiteral("界面切换")), &QAction::triggered, this, &Tfrmmain::N3Click);
+    connect(addItem("N6", QStringLiteral("在线更新")), &QAction::triggered, this, &Tfrmmain::N6Click);
     bsSkinMainMenu1->addSeparator()->setObjectName(QStringLiteral("N7"));
-    addItem("N9", QStringLiteral("关于"))->setEnabled(false);
-    QAction* exitItem = addItem("N2", QStringLiteral("退出系统"));
-    connect(exitItem, &QAction::triggered, this, &QWidget::close);
+    connect(addItem("N9", QStringLiteral("关于")), &QAction::triggered, this, &Tfrmmain::N9Click);
+    connect(addItem("N2", QStringLiteral("退出系统")), &QAction::triggered, this, &Tfrmmain::N2Click);
+    m_frameThemes->follow(bsSkinMainMenu1);
     setMenuBar(menuBar);
 }
 
@@ -172,8 +185,7 @@ void Tfrmmain::buildToolBar() {
     bsSkinSpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bsSkinSpeedButton1->setAutoRaise(true);
     bsSkinSpeedButton1->setFixedWidth(49);
-    // Ends the application at once, without asking any window.
-    connect(bsSkinSpeedButton1, &QToolButton::clicked, qApp, [] { QCoreApplication::exit(0); });
+    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tfrmmain::bsSkinSpeedButton1Click);
     bsSkinToolBar1->addWidget(bsSkinSpeedButton1);
     addToolBar(Qt::TopToolBarArea, bsSkinToolBar1);
 }
@@ -305,6 +317,54 @@ void Tfrmmain::NextDBGrid1CellClick() {
         m_deps.messages->show({QString::fromUtf16(ApplicationTitle), QStringLiteral("请重新执行操作"), QMessageBox::NoIcon},
                               this);
     }
+}
+
+void Tfrmmain::N3Click() { m_frameThemes->toggle(); }
+
+void Tfrmmain::N6Click() {
+    m_deps.messages->show({QString::fromUtf16(ApplicationTitle), QStringLiteral("没有配置在线更新的地址。"),
+                           QMessageBox::Information},
+                          this);
+}
+
+void Tfrmmain::N9Click() { m_deps.messages->show(aboutMessage(), this); }
+
+void Tfrmmain::N2Click() { close(); }
+
+void Tfrmmain::bsSkinSpeedButton1Click() { m_deps.endApplication(); }
+
+void Tfrmmain::N8Click() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Tfrmmain::bar1MouseDown(int index) {
+    if (index < 0)
+        return;
+    if (m_mdiArea->subWindowList().size() == 1)
+        bar1->hide();
+    // The first press of the double click has brought the tab's child forward: it is the one closed.
+    setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([this] { setUpdatesEnabled(true); });
+    if (QMdiSubWindow* active = m_mdiArea->currentSubWindow())
+        active->close();
+}
+
+void Tfrmmain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Minimised, the window goes to the notification area where the desktop has one.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() && m_tray->takeMinimisedWindow())
+        QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
+}
+
+void Tfrmmain::closeEvent(QCloseEvent* event) {
+    // Each child is asked first; the definition page stays, a browser child goes.
+    m_mdiArea->closeAllSubWindows();
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        m_deps.endApplication();
 }
 
 void Tfrmmain::resizeEvent(QResizeEvent* event) {

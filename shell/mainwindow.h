@@ -34,7 +34,9 @@ class BrowserRouter;
 }
 
 class ChildTabBar;
+class FrameThemes;
 class PermanentSubWindow;
+class TrayIcon;
 class SaveFileChooser;
 class UserMessages;
 class VocabularySession;
@@ -58,6 +60,10 @@ struct MainWindowDeps {
     std::function<void(const QUrl&)> openExternally;
     // Fetches the start-up announcement; libcurl when not given.
     std::shared_ptr<net::HttpFetcher> fetcher;
+    // Ends the application's event loop; QCoreApplication::exit(0) when not given.
+    std::function<void()> endApplication;
+    // Whether the desktop has a notification area; QSystemTrayIcon's answer when not given.
+    std::function<bool()> trayAvailable;
 };
 
 // The main MDI window: menu bar, toolbar, the child tab bar, the word-list panel, the MDI client
@@ -93,6 +99,21 @@ public:
     pages::Tfrmfirst* definitionPage() const { return frmfirst; }
     QMdiSubWindow* definitionWindow() const;
 
+    // Commands of the menu "基础设置", the toolbar and the tray.
+    void N3Click();  // "界面切换": the window frames switch theme
+    void N6Click();  // "在线更新": check for an update now
+    void N9Click();  // "关于"
+    void N2Click();  // "退出系统": close, every child asked first
+    void MenuItem1Click() { N2Click(); }
+    void bsSkinSpeedButton1Click(); // "退出": end at once, nobody asked
+    void N8Click(); // "显示主界面": show this window and bring it forward
+    void bsTrayIcon1DblClick() { N8Click(); }
+    // A double click on a tab (`index` -1: the empty part of the bar) closes the active child.
+    void bar1MouseDown(int index);
+
+    FrameThemes& frameThemes() const { return *m_frameThemes; }
+    TrayIcon& trayIcon() const { return *m_tray; }
+
     // The request to come forward: un-minimise (a maximised window stays maximised) or show a hidden
     // window, then raise the last active window (a dialog open over the main window, or this one).
     void WMRestoreApp();
@@ -107,6 +128,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Every child window's close query runs first; then the application ends.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenus();
@@ -140,6 +164,8 @@ private:
     QMdiArea* m_mdiArea = nullptr;
 
     browser::BrowserRouter* m_router = nullptr;
+    FrameThemes* m_frameThemes = nullptr;
+    TrayIcon* m_tray = nullptr;
     // The banner's new windows open in the desktop's web browser.
     std::unique_ptr<pages::NewWindowFactory> m_bannerWindows;
     pages::Tfrmfirst* frmfirst = nullptr;

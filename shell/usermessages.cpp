@@ -1,5 +1,7 @@
 #include "shell/usermessages.h"
 
+#include "buildsettings.h"
+
 namespace kzw {
 
 std::unique_ptr<QMessageBox> makeMessageBox(const MessageSpec& message, QWidget* parent) {
@@ -12,6 +14,18 @@ void MessageBoxes::show(const MessageSpec& message, QWidget* parent) { makeMessa
 
 MessageSpec startupErrorMessage() {
     return {QStringLiteral("提示"), QStringLiteral("运行期间发生错误，但可以继续"), QMessageBox::Critical};
+}
+
+} // namespace kzw
+
+namespace kzw {
+
+MessageSpec aboutMessage() {
+    // One line each; a real line break, since a label does not break at a lone CR.
+    const QStringList lines = {QStringLiteral("悦词坊网址：") + QString::fromUtf8(build::aboutWebsite),
+                               QStringLiteral("电子邮件：") + QString::fromUtf8(build::aboutEmail),
+                               QStringLiteral("联系QQ：") + QString::fromUtf8(build::aboutQQ)};
+    return {QString::fromUtf16(ApplicationTitle), lines.join(QLatin1Char('\n')), QMessageBox::NoIcon};
 }
 
 } // namespace kzw

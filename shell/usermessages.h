@@ -38,4 +38,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageSpec& message, QWidget*
 // The start-up failure message: caption "提示", the error icon.
 MessageSpec startupErrorMessage();
 
+// The About message: caption "悦词坊", no icon, three lines with the maker's web address, e-mail
+// address and QQ number (build settings).
+MessageSpec aboutMessage();
+
 } // namespace kzw

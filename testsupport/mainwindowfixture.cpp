@@ -27,6 +27,8 @@ Tfrmmain& MainWindowFixture::start() {
     deps.saveChooser = saveChooser;
     deps.lookupRoot = lookupRoot;
     deps.fetcher = fetcher;
+    deps.endApplication = [ends = applicationEnds] { ++*ends; };
+    deps.trayAvailable = [available = trayAvailable] { return available; };
     deps.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
     m_window = std::make_unique<Tfrmmain>(deps);
     return *m_window;

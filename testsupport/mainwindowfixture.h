@@ -40,6 +40,10 @@ public:
     // another fetcher (a real one against a local server).
     std::shared_ptr<FakeFetcher> fakeFetcher = std::make_shared<FakeFetcher>();
     std::shared_ptr<net::HttpFetcher> fetcher = fakeFetcher;
+    // How often the window ended the application (tests keep running).
+    std::shared_ptr<int> applicationEnds = std::make_shared<int>(0);
+    // Whether the desktop has a notification area.
+    bool trayAvailable = false;
     // What the window asked the desktop's browser to open; nothing leaves the test.
     std::shared_ptr<QList<QUrl>> openedExternally = std::make_shared<QList<QUrl>>();
 

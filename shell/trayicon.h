@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace kzw {
+
+// The icon in the desktop's notification area (`bsTrayIcon1`) and its menu (`bsSkinPopupMenu2`).
+// The icon is absent until the first minimise and stays from then on; a double click and the menu's
+// "显示主界面" ask for the main window, its "退出系统" asks to close it.
+class TrayIcon final : public QObject {
+    Q_OBJECT
+public:
+    static const QString ToolTip; // "悦词坊英语词汇记忆软件"
+
+    // `available` tells whether the desktop has a notification area (QSystemTrayIcon's answer when
+    // not given).
+    explicit TrayIcon(std::function<bool()> available = {}, QObject* parent = nullptr);
+    ~TrayIcon() override;
+
+    // On a minimise: shows the icon and returns true when there is a notification area to go to;
+    // false (nothing shown) when there is none, so the window stays an ordinary minimised window.
+    bool takeMinimisedWindow();
+
+    bool isShown() const;
+    QSystemTrayIcon* icon() const { return bsTrayIcon1; }
+    QMenu* menu() const { return bsSkinPopupMenu2; }
+
+signals:
+    void showMainWindowRequested();
+    void exitRequested();
+
+private:
+    std::function<bool()> m_available;
+    QMenu* bsSkinPopupMenu2;
+    QSystemTrayIcon* bsTrayIcon1 = nullptr;
+};
+
+} // namespace kzw
