@@ -12,7 +12,7 @@ packages=(
     libqt6opengl6-dev libgl-dev libegl-dev libxkbcommon-dev
     libsqlcipher-dev sqlcipher sqlite3
     libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev
-    xvfb xauth scrot fonts-wqy-microhei dbus-daemon openssl ca-certificates
+    xvfb xauth scrot fonts-wqy-microhei dbus-daemon openssl ca-certificates desktop-file-utils
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
