@@ -19,11 +19,31 @@ struct FetchLimits {
     qint64 maxBodyBytes = 64 * 1024;
     // Redirects are reported as failures, never followed.
     bool followRedirects = false;
+    // Credentials for a server that asks for them, for this request only; never stored.
+    QString user;
+    QString password;
+    // When set, the body goes here piece by piece instead of into FetchResult::body; returning false
+    // stops the transfer. Called on the fetching thread.
+    std::function<bool(const char* data, qint64 size)> sink;
+    // Told of the bytes received so far and the announced total (0 when unknown).
+    std::function<void(qint64 received, qint64 total)> progress;
+};
+
+// Why a request failed.
+enum class FetchFailure {
+    None,
+    Unreachable, // no connection could be made (name, route, refused, connect time-out)
+    Interrupted, // the connection broke or stalled after it was made
+    Status,      // the server answered with a status other than 2xx (see FetchResult::status)
+    TooLong,     // the body went past FetchLimits::maxBodyBytes
+    Cancelled,   // the caller cancelled, or the sink refused more
+    Refused      // not a request this fetcher makes (no address, not http or https)
 };
 
 // The outcome of a GET: the body of a 2xx reply, or the failure's text.
 struct FetchResult {
     bool ok = false;
+    FetchFailure failure = FetchFailure::None;
     long status = 0; // the HTTP status when a reply arrived
     QByteArray body;
     QString error;
