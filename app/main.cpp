@@ -10,8 +10,32 @@
 #include "vocabulary/vocabularysession.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 
 #include <cstdio>
+
+namespace {
+
+// The online update as the build sets it up; no source when the build gives no address or key.
+kzw::update::UpdateSettings updateSettings(const QString& programFolder) {
+    kzw::update::UpdateSettings settings;
+    settings.infoUrl = QString::fromUtf8(kzw::build::updateUrl);
+    settings.publicKey = QByteArray::fromBase64(QByteArray(kzw::build::updatePublicKey));
+    settings.currentVersion = QString::fromUtf8(kzw::build::version);
+    settings.program = QCoreApplication::applicationFilePath();
+    settings.statePath = QDir(programFolder).filePath(QStringLiteral("update.state"));
+    settings.infoLimits.totalTimeoutMs = 15000;
+    settings.infoLimits.lowSpeedSeconds = 10;
+    // A program file takes longer; a stalled transfer is given up after half a minute.
+    settings.downloadLimits.connectTimeoutMs = 10000;
+    settings.downloadLimits.totalTimeoutMs = 30 * 60 * 1000;
+    settings.downloadLimits.lowSpeedBytesPerSecond = 512;
+    settings.downloadLimits.lowSpeedSeconds = 30;
+    return settings;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Decide who runs before anything else: a forwarding copy opens no store and makes no call.
@@ -44,6 +68,14 @@ int main(int argc, char* argv[]) {
     deps.web = &web;
     deps.connection = std::make_shared<kzw::net::NetworkManagerLayer>();
     deps.messages = std::make_shared<kzw::MessageBoxes>();
+    deps.updateSettings = updateSettings(programFolder);
+    deps.restartProgram = [] {
+        // The new copy waits until this one has gone, or it would only bring this one forward.
+        QProcess::startDetached(QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), QStringLiteral("while kill -0 \"$0\" 2>/dev/null; do sleep 0.2; done; exec \"$1\""),
+                                 QString::number(QCoreApplication::applicationPid()), QCoreApplication::applicationFilePath()});
+        QCoreApplication::exit(0);
+    };
     kzw::Tfrmmain frmmain(std::move(deps));
     QObject::connect(&instance, &kzw::app::SingleInstance::restoreRequested, &frmmain, &kzw::Tfrmmain::WMRestoreApp);
     frmmain.show();

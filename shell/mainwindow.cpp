@@ -12,6 +12,7 @@
 #include "shell/appearance.h"
 #include "shell/childtabbar.h"
 #include "shell/trayicon.h"
+#include "shell/updatedialogs.h"
 #include "shell/exportdialog.h"
 #include "shell/navbarpanel.h"
 #include "shell/permanentsubwindow.h"
@@ -71,9 +72,16 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     IdHTTP1 = new net::AnnouncementFetch(m_deps.fetcher, this);
     connect(IdHTTP1, &net::AnnouncementFetch::arrived, this, &Tfrmmain::announcementArrived);
 
-    // Building the window applies the connection component's stored settings first.
+    // Building the window applies the connection component's stored settings first, then arms the
+    // automatic update check.
     WebConnect1 = std::make_unique<net::TWebConnect>(m_deps.connection);
     WebConnect1->applyStoredSettings();
+    if (!m_deps.updatePrompts)
+        m_deps.updatePrompts = std::make_shared<DialogPrompts>();
+    auAutoUpgrader1 = new update::Updater(m_deps.updateSettings, m_deps.fetcher, this);
+    m_automaticCheck = new update::AutomaticCheck(*auAutoUpgrader1, [this] { return WebConnect1->IsConnected(); }, this);
+    m_updateDialogs = new UpdateDialogs(*auAutoUpgrader1, *m_deps.updatePrompts, *m_deps.messages, this,
+                                        m_deps.restartProgram ? m_deps.restartProgram : m_deps.endApplication);
 
     buildMenus();
     buildToolBar();
@@ -321,11 +329,7 @@ void Tfrmmain::NextDBGrid1CellClick() {
 
 void Tfrmmain::N3Click() { m_frameThemes->toggle(); }
 
-void Tfrmmain::N6Click() {
-    m_deps.messages->show({QString::fromUtf16(ApplicationTitle), QStringLiteral("没有配置在线更新的地址。"),
-                           QMessageBox::Information},
-                          this);
-}
+void Tfrmmain::N6Click() { m_updateDialogs->checkNow(); }
 
 void Tfrmmain::N9Click() { m_deps.messages->show(aboutMessage(), this); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/browserhost.h"
+#include "update/updater.h"
 
 #include <QMainWindow>
 
@@ -37,6 +38,8 @@ class ChildTabBar;
 class FrameThemes;
 class PermanentSubWindow;
 class TrayIcon;
+class UpdateDialogs;
+class UpdatePrompts;
 class SaveFileChooser;
 class UserMessages;
 class VocabularySession;
@@ -64,6 +67,11 @@ struct MainWindowDeps {
     std::function<void()> endApplication;
     // Whether the desktop has a notification area; QSystemTrayIcon's answer when not given.
     std::function<bool()> trayAvailable;
+    // The online update: where it looks and what it replaces (no source configured when empty),
+    // the questions it asks (dialogs when not given) and how the program starts again.
+    update::UpdateSettings updateSettings;
+    std::shared_ptr<UpdatePrompts> updatePrompts;
+    std::function<void()> restartProgram;
 };
 
 // The main MDI window: menu bar, toolbar, the child tab bar, the word-list panel, the MDI client
@@ -113,6 +121,9 @@ public:
 
     FrameThemes& frameThemes() const { return *m_frameThemes; }
     TrayIcon& trayIcon() const { return *m_tray; }
+    update::Updater& updater() const { return *auAutoUpgrader1; }
+    update::AutomaticCheck& automaticUpdateCheck() const { return *m_automaticCheck; }
+    UpdateDialogs& updateDialogs() const { return *m_updateDialogs; }
 
     // The request to come forward: un-minimise (a maximised window stays maximised) or show a hidden
     // window, then raise the last active window (a dialog open over the main window, or this one).
@@ -166,6 +177,9 @@ private:
     browser::BrowserRouter* m_router = nullptr;
     FrameThemes* m_frameThemes = nullptr;
     TrayIcon* m_tray = nullptr;
+    update::Updater* auAutoUpgrader1 = nullptr;
+    update::AutomaticCheck* m_automaticCheck = nullptr;
+    UpdateDialogs* m_updateDialogs = nullptr;
     // The banner's new windows open in the desktop's web browser.
     std::unique_ptr<pages::NewWindowFactory> m_bannerWindows;
     pages::Tfrmfirst* frmfirst = nullptr;

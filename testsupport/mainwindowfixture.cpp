@@ -29,6 +29,9 @@ Tfrmmain& MainWindowFixture::start() {
     deps.fetcher = fetcher;
     deps.endApplication = [ends = applicationEnds] { ++*ends; };
     deps.trayAvailable = [available = trayAvailable] { return available; };
+    deps.updateSettings = updateSettings;
+    deps.updatePrompts = updatePrompts;
+    deps.restartProgram = [restarts = restarts] { ++*restarts; };
     deps.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
     m_window = std::make_unique<Tfrmmain>(deps);
     return *m_window;

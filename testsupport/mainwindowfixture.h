@@ -4,6 +4,7 @@
 #include "testsupport/fakefetcher.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/recordingmessages.h"
+#include "update/updater.h"
 
 #include <QList>
 #include <QString>
@@ -14,6 +15,7 @@
 namespace kzw {
 class SaveFileChooser;
 class Tfrmmain;
+class UpdatePrompts;
 class VocabularySession;
 namespace pages {
 class WebEnvironment;
@@ -44,6 +46,10 @@ public:
     std::shared_ptr<int> applicationEnds = std::make_shared<int>(0);
     // Whether the desktop has a notification area.
     bool trayAvailable = false;
+    // The online update: no source unless a test sets one; its questions; restarts asked for.
+    update::UpdateSettings updateSettings;
+    std::shared_ptr<UpdatePrompts> updatePrompts;
+    std::shared_ptr<int> restarts = std::make_shared<int>(0);
     // What the window asked the desktop's browser to open; nothing leaves the test.
     std::shared_ptr<QList<QUrl>> openedExternally = std::make_shared<QList<QUrl>>();
 
