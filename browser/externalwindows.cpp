@@ -1,5 +1,7 @@
 #include "browser/externalwindows.h"
 
+#include "pages/webenvironment.h"
+
 #include <QDesktopServices>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -36,12 +38,12 @@ private:
 
 } // namespace
 
-ExternalWindows::ExternalWindows(QWebEngineProfile* profile, Opener open)
-    : m_profile(profile)
+ExternalWindows::ExternalWindows(pages::WebEnvironment& web, Opener open)
+    : m_web(web)
     , m_open(open ? std::move(open) : Opener([](const QUrl& url) { QDesktopServices::openUrl(url); })) {}
 
 QWebEnginePage* ExternalWindows::createWindow(QWebEnginePage::WebWindowType) {
-    return new HandOffPage(m_profile, m_open);
+    return new HandOffPage(m_web.profile(), m_open);
 }
 
 } // namespace kzw::browser

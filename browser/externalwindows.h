@@ -6,7 +6,9 @@
 
 #include <functional>
 
-class QWebEngineProfile;
+namespace kzw::pages {
+class WebEnvironment;
+}
 
 namespace kzw::browser {
 
@@ -17,13 +19,13 @@ class ExternalWindows final : public pages::NewWindowFactory {
 public:
     using Opener = std::function<void(const QUrl&)>;
 
-    // `open` defaults to the desktop's handler (QDesktopServices).
-    explicit ExternalWindows(QWebEngineProfile* profile, Opener open = {});
+    // `open` defaults to the desktop's handler (QDesktopServices). The pages live in `web`'s profile.
+    explicit ExternalWindows(pages::WebEnvironment& web, Opener open = {});
 
     QWebEnginePage* createWindow(QWebEnginePage::WebWindowType type) override;
 
 private:
-    QWebEngineProfile* m_profile;
+    pages::WebEnvironment& m_web;
     Opener m_open;
 };
 

@@ -9,8 +9,16 @@ namespace kzw::pages {
 
 WebEnvironment::WebEnvironment(const QString& programFolder, QObject* parent)
     : QObject(parent)
-    , m_profile(new QWebEngineProfile(this))
-    , m_scheme(new AppSchemeHandler(programFolder, this)) {
+    , m_scheme(new AppSchemeHandler(programFolder, this)) {}
+
+QWebEngineProfile* WebEnvironment::profile() const {
+    if (!m_profile)
+        const_cast<WebEnvironment*>(this)->createProfile();
+    return m_profile;
+}
+
+void WebEnvironment::createProfile() {
+    m_profile = new QWebEngineProfile(this);
     m_profile->installUrlSchemeHandler(AppScheme, m_scheme);
     QWebEngineSettings* settings = m_profile->settings();
     // Word pages reach the program's files only through the scheme, never through file://.
@@ -19,6 +27,8 @@ WebEnvironment::WebEnvironment(const QString& programFolder, QObject* parent)
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
 }
+
+bool WebEnvironment::isStarted() const { return m_profile != nullptr; }
 
 WebEnvironment::~WebEnvironment() = default;
 

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -47,6 +48,8 @@ constexpr int DesignedClientWidth = 896;
 constexpr int DesignedClientHeight = 872;
 constexpr int LeftPanelWidth = 241;
 constexpr int SizeBarWidth = 7;
+// How long the definition page waits for the window's first frame at most.
+constexpr int FirstFrameWaitMs = 100;
 
 } // namespace
 
@@ -141,7 +144,7 @@ void Tfrmmain::buildCentralArea() {
 
     // Made after the children's area, so it goes after them.
     m_router = new browser::BrowserRouter(*m_deps.web, *this, this);
-    m_bannerWindows = std::make_unique<browser::ExternalWindows>(m_deps.web->profile(), m_deps.openExternally);
+    m_bannerWindows = std::make_unique<browser::ExternalWindows>(*m_deps.web, m_deps.openExternally);
 }
 
 void Tfrmmain::addChildWindow(QMdiSubWindow* window) {
@@ -278,7 +281,20 @@ QMdiSubWindow* Tfrmmain::definitionWindow() const { return m_frmfirstWindow; }
 
 void Tfrmmain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    FormShow();
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    resize(1024, 768);
+    // The window and its word list appear first; the definition page, and with it the web engine,
+    // follows right after the first frame (or a moment later where nothing is painted).
+    QTimer::singleShot(FirstFrameWaitMs, this, &Tfrmmain::FormShow);
+}
+
+bool Tfrmmain::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && m_firstShown && !frmfirst)
+        QTimer::singleShot(0, this, &Tfrmmain::FormShow);
+    return handled;
 }
 
 void Tfrmmain::FormShow() {
@@ -310,7 +326,7 @@ void Tfrmmain::FormShow() {
     guarded([this] { frmfirst->FormShow(); });
     m_frmfirstWindow->showMaximized();
     m_mdiArea->setActiveSubWindow(m_frmfirstWindow);
-    resize(1024, 768);
+    emit definitionPageReady();
 }
 
 void Tfrmmain::NextDBGrid1CellClick() {

@@ -136,7 +136,12 @@ public:
     void setTabBarVisible(bool visible) override;
     void bringDefinitionPageToFront() override;
 
+signals:
+    // The definition page exists now (shortly after the first show).
+    void definitionPageReady();
+
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -162,6 +167,7 @@ private:
     std::unique_ptr<net::TWebConnect> WebConnect1;
     net::AnnouncementFetch* IdHTTP1 = nullptr;
 
+    bool m_firstShown = false;
     bool FBannerVisible = false;
     int FBannerHeight = 0;
     QString FBannerUrl;

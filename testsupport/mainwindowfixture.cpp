@@ -39,7 +39,12 @@ Tfrmmain& MainWindowFixture::start() {
 
 bool MainWindowFixture::show() {
     m_window->show();
-    return QTest::qWaitForWindowExposed(m_window.get());
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        return false;
+    // The definition page follows the window's first frame.
+    for (int waited = 0; !m_window->definitionPage() && waited < 5000; waited += 10)
+        QTest::qWait(10);
+    return m_window->definitionPage() != nullptr;
 }
 
 } // namespace kzw::test

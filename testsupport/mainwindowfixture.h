@@ -55,7 +55,8 @@ public:
 
     // Builds the window, which runs its start-up sequence.
     Tfrmmain& start();
-    // Shows the window and waits until it is exposed (the first show makes the definition page).
+    // Shows the window and waits until it is exposed and, after its first show, until the definition
+    // page has been made.
     bool show();
     Tfrmmain& window() const { return *m_window; }
     VocabularySession& session() const { return *m_session; }

@@ -331,10 +331,7 @@ private:
         m_messages = m_fixture->messages;
         m_window = &m_fixture->start();
     }
-    void show() {
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    }
+    void show() { QVERIFY(m_fixture->show()); }
     void clickRow(int row) {
         WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
         const QRect cell = grid->visualRect(grid->model()->index(row, WordListModel::WordColumn));

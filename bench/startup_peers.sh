@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Start-up time and memory against the vocabulary programs learners already use, measured alike in
+# one run under Xvfb: the time from the process start to its first visible window (polled every
+# 20 ms) and the summed PSS of the whole process tree 3 s later, each with an empty configuration.
+# 悦词坊 is measured once more with a word page shown and with two browser windows open.
+# KWordQuiz and Parley are installed from Debian when missing. Usage: bench/startup_peers.sh [runs]
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KZW_BUILD_DIR:-$root/build}"
+runs="${1:-3}"
+"$root/scripts/setup.sh"
+need=()
+for tool in xdotool kwordquiz parley; do command -v "$tool" >/dev/null || need+=("$tool"); done
+if ((${#need[@]})); then
+    sudo=(); [[ "$(id -u)" -eq 0 ]] || sudo=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+[[ "$(id -u)" -ne 0 ]] || export QTWEBENGINE_DISABLE_SANDBOX=1
+
+if [[ -z "${KZW_BENCH_IN_XVFB:-}" ]]; then
+    exec env KZW_BENCH_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+# PSS of a process and all its descendants, in KiB.
+tree_pss() {
+    local pid="$1" total=0 child
+    total=$(awk '/^Pss:/ {s += $2} END {print s + 0}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
+    for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do
+        total=$((total + $(tree_pss "$child")))
+    done
+    echo "$total"
+}
+
+# measure NAME SCENE COMMAND...: prints "name scene ms kib" for one run.
+measure() {
+    local name="$1" scene="$2"; shift 2
+    local home; home="$(mktemp -d)"
+    local start; start=$(date +%s%N)
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" "$@" >/dev/null 2>&1 &
+    local pid=$!
+    mkdir -p "$home/run" && chmod 700 "$home/run"
+    local window=""
+    while [[ -z "$window" ]]; do
+        window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)"
+        [[ -n "$window" ]] || sleep 0.02
+        kill -0 "$pid" 2>/dev/null || { echo "$name $scene failed"; return; }
+    done
+    local ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    sleep 1
+    [[ "$scene" == start ]] || click_word "$window"
+    sleep 3
+    local kib; kib="$(tree_pss "$pid")"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -rf "$home"
+    echo "$name $scene $ms $kib"
+}
+
+# The first word of the list, where the grid lays it out in the main window.
+click_word() { xdotool mousemove --window "$1" 90 122 click 1; }
+
+# A copy of the program folder whose home page opens two browser windows as it loads.
+browsers="$(mktemp -d)"
+trap 'rm -rf "$browsers"' EXIT
+cp -r "$build/bin/res" "$build/bin/wd.cfg" "$build/bin/xs.cfg" "$browsers/"
+cp "$build/bin/kzw" "$browsers/kzw"
+cat >"$browsers/res/open-two.html" <<'HTML'
+<html><head><title>two windows</title></head><body>
+<script>window.open('kzw://app/res/home.html'); window.open('kzw://app/res/home.html');</script>
+</body></html>
+HTML
+password="$(sed -n 's/^KZW_SETTINGS_PASSWORD:STRING=//p' "$build/CMakeCache.txt")"
+sqlcipher "$browsers/xs.cfg" "PRAGMA key='$password'; UPDATE cfg SET firstpageurl='kzw://app/res/open-two.html';" >/dev/null
+
+results="$(mktemp)"
+for ((i = 0; i < runs; i++)); do
+    command -v kwordquiz >/dev/null && measure KWordQuiz start kwordquiz >>"$results"
+    command -v parley >/dev/null && measure Parley start parley >>"$results"
+    measure 悦词坊 start "$build/bin/kzw" >>"$results"
+    measure 悦词坊 word-page "$build/bin/kzw" >>"$results"
+    measure 悦词坊 two-browsers "$browsers/kzw" >>"$results"
+done
+
+echo "start-up under Xvfb, $runs runs each: first visible window, PSS of the process tree 3 s later"
+awk '
+    { key = $1 " (" $2 ")"; n[key]++; t[key] = t[key] " " $3; m[key] = m[key] " " int($4 / 1024); if ($2 == "start") { if (!(($1) in best) || $3 < best[$1]) best[$1] = $3 } }
+    END {
+        fastest = ""; for (p in best) if (p != "悦词坊" && (fastest == "" || best[p] < best[fastest])) fastest = p
+        for (k in n) printf "  %-28s window after (ms):%s   PSS (MiB):%s\n", k, t[k], m[k]
+        if (fastest != "") printf "  fastest peer: %s, best %d ms; 悦词坊 best %d ms: ratio %.2f\n", fastest, best[fastest], best["悦词坊"], best["悦词坊"] / best[fastest]
+    }' "$results" | sort
+rm -f "$results"
