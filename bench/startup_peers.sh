@@ -59,7 +59,7 @@ measure() {
 }
 
 # The first word of the list, where the grid lays it out in the main window.
-click_word() { xdotool mousemove --window "$1" 90 122 click 1; }
+click_word() { xdotool mousemove --window "$1" 90 122 click 1 || true; }
 
 # A copy of the program folder whose home page opens two browser windows as it loads.
 browsers="$(mktemp -d)"

@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QOpenGLWidget>
 #include <QScreen>
 #include <QTimer>
 #include <QSplitter>
@@ -141,6 +142,16 @@ void Tfrmmain::buildCentralArea() {
     m_splitter->setSizes({LeftPanelWidth, DesignedClientWidth - LeftPanelWidth - SizeBarWidth});
     column->addWidget(m_splitter, 1);
     setCentralWidget(central);
+    // Web views draw through OpenGL textures where the platform has OpenGL. A window made without one
+    // has to be made again when the first view arrives, which shows as a flash; a hidden texture
+    // widget makes it right from the start.
+    static const QStringList withoutOpenGL = {QStringLiteral("offscreen"), QStringLiteral("minimal"),
+                                              QStringLiteral("vnc"), QStringLiteral("linuxfb")};
+    if (!withoutOpenGL.contains(QGuiApplication::platformName())) {
+        auto* textureHint = new QOpenGLWidget(central);
+        textureHint->setObjectName(QStringLiteral("textureHint"));
+        textureHint->hide();
+    }
 
     // Made after the children's area, so it goes after them.
     m_router = new browser::BrowserRouter(*m_deps.web, *this, this);
