@@ -10,7 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <httplib.h>
+#include "testsupport/httpserver.h"
 
 #include <chrono>
 #include <map>
@@ -63,34 +63,11 @@ bool waitForLoad(QWebEnginePage* page, Accept accept, int timeoutMs = 15000) {
 // favicon requests aside. A path can be made slow.
 class LocalHttpServer {
 public:
-    LocalHttpServer() {
-        m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            std::string body = "<html><head><title>served " + request.path + "</title></head><body>ok</body></html>";
-            int delayMs = 0;
-            {
-                std::lock_guard lock(m_mutex);
-                if (request.path != "/favicon.ico") // the browser's own request, not the program's
-                    m_targets << QString::fromStdString(request.target);
-                if (const auto page = m_pages.find(request.path); page != m_pages.end())
-                    body = page->second;
-                if (const auto slow = m_delays.find(request.path); slow != m_delays.end())
-                    delayMs = slow->second;
-            }
-            if (delayMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            response.set_content(body, "text/html; charset=utf-8");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // stop() before the loop runs would be lost, leaving the loop running for ever.
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LocalHttpServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString root() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    LocalHttpServer()
+        : m_server([this](httplib::Server& server) {
+            server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
+        }) {}
+    QString root() const { return m_server.url(QStringLiteral("/")); }
     QString url(const QString& path) const { return root() + path; }
     // Serves `html` at `path` (which begins with "/"), after `delayMs` when given.
     void setPage(const std::string& path, const std::string& html, int delayMs = 0) {
@@ -105,13 +82,28 @@ public:
     }
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
+    void serve(const httplib::Request& request, httplib::Response& response) {
+        std::string body = "<html><head><title>served " + request.path + "</title></head><body>ok</body></html>";
+        int delayMs = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (request.path != "/favicon.ico") // the browser's own request, not the program's
+                m_targets << QString::fromStdString(request.target);
+            if (const auto page = m_pages.find(request.path); page != m_pages.end())
+                body = page->second;
+            if (const auto slow = m_delays.find(request.path); slow != m_delays.end())
+                delayMs = slow->second;
+        }
+        if (delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        response.set_content(body, "text/html; charset=utf-8");
+    }
+
     std::mutex m_mutex;
     QStringList m_targets;
     std::map<std::string, std::string> m_pages;
     std::map<std::string, int> m_delays;
+    TestHttpServer m_server; // last: it stops before what its handler reads goes
 };
 
 } // namespace kzw::test

@@ -2,6 +2,7 @@
 // and the HTTP fetch against local servers that answer well, badly or not at all.
 #include "net/announcement.h"
 #include "net/httpfetch.h"
+#include "testsupport/httpserver.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -20,28 +21,7 @@ Q_DECLARE_METATYPE(std::optional<qint32>)
 
 namespace {
 
-// A cpp-httplib server on 127.0.0.1 with the handlers a test gives it.
-class Server {
-public:
-    explicit Server(const std::function<void(httplib::Server&)>& routes) {
-        routes(m_server);
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // stop() before the loop runs would be lost, leaving the loop running for ever.
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Server() {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path)); }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
+using Server = kzw::test::TestHttpServer;
 
 FetchLimits quickLimits() {
     FetchLimits limits;
@@ -176,7 +156,7 @@ private slots:
         CurlFetcher fetcher;
         QElapsedTimer timer;
         timer.start();
-        const FetchResult result = fetcher.get(server.url(path.toUtf8().constData()), quickLimits());
+        const FetchResult result = fetcher.get(server.url(path), quickLimits());
         QCOMPARE(result.ok, ok);
         QVERIFY2(ok || !result.error.isEmpty(), "a failure says why");
         QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
@@ -226,7 +206,7 @@ private slots:
         });
         AnnouncementFetch fetch(std::make_shared<CurlFetcher>());
         QSignalSpy arrived(&fetch, &AnnouncementFetch::arrived);
-        fetch.start(server.url("/ad"), BannerFields{});
+        fetch.start(server.url(QStringLiteral("/ad")), BannerFields{});
         QTRY_COMPARE(arrived.count(), 1);
         const auto result = arrived.first().first().value<AnnouncementResult>();
         QCOMPARE(result.fields.height, 45);

@@ -1,6 +1,7 @@
 // The online update against a local server, in a temporary install folder, with a key pair the
 // release tool makes at test time: what is offered, what is refused, and what reaches the disk.
 #include "net/httpfetch.h"
+#include "testsupport/httpserver.h"
 #include "update/installer.h"
 #include "update/updateinfo.h"
 #include "update/updater.h"
@@ -51,53 +52,11 @@ QString release(const QStringList& arguments) {
 // or only with credentials.
 class UpdateServer {
 public:
-    UpdateServer() {
-        m_server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            std::string body;
-            bool found = false;
-            bool trickle = false;
-            {
-                std::lock_guard lock(m_mutex);
-                if (const auto file = m_files.find(request.path); file != m_files.end()) {
-                    body = file->second;
-                    found = true;
-                }
-                trickle = m_trickle.count(request.path) > 0;
-                if (!m_user.empty()) {
-                    const std::string expected = "Basic " + QByteArray(QByteArray::fromStdString(m_user + ":" + m_password)).toBase64().toStdString();
-                    if (request.get_header_value("Authorization") != expected) {
-                        response.status = 401;
-                        response.set_header("WWW-Authenticate", "Basic realm=\"update\"");
-                        return;
-                    }
-                }
-            }
-            if (!found) {
-                response.status = 404;
-                return;
-            }
-            if (trickle) {
-                response.set_chunked_content_provider("application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
-                    if (offset >= body.size())
-                        return false;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                    return sink.write(body.data() + offset, 1);
-                });
-                return;
-            }
-            response.set_content(body, "application/octet-stream");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // stop() before the loop runs would be lost, leaving the loop running for ever.
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~UpdateServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    UpdateServer()
+        : m_server([this](httplib::Server& server) {
+            server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
+        }) {}
+    QString url(const QString& path) const { return m_server.url(path); }
     void put(const QString& path, const QByteArray& bytes) {
         std::lock_guard lock(m_mutex);
         m_files[path.toStdString()] = bytes.toStdString();
@@ -113,14 +72,48 @@ public:
     }
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
+    void serve(const httplib::Request& request, httplib::Response& response) {
+        std::string body;
+        bool found = false;
+        bool trickle = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (const auto file = m_files.find(request.path); file != m_files.end()) {
+                body = file->second;
+                found = true;
+            }
+            trickle = m_trickle.count(request.path) > 0;
+            if (!m_user.empty()) {
+                const std::string expected = "Basic " + QByteArray::fromStdString(m_user + ":" + m_password).toBase64().toStdString();
+                if (request.get_header_value("Authorization") != expected) {
+                    response.status = 401;
+                    response.set_header("WWW-Authenticate", "Basic realm=\"update\"");
+                    return;
+                }
+            }
+        }
+        if (!found) {
+            response.status = 404;
+            return;
+        }
+        if (trickle) {
+            response.set_chunked_content_provider("application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body.size())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                return sink.write(body.data() + offset, 1);
+            });
+            return;
+        }
+        response.set_content(body, "application/octet-stream");
+    }
+
     std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
     std::set<std::string> m_trickle;
     std::string m_user;
     std::string m_password;
+    kzw::test::TestHttpServer m_server; // last: it stops before what its handler reads goes
 };
 
 const QString InfoPath = QStringLiteral("/soft/word/update.inf");
