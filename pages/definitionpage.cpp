@@ -61,10 +61,13 @@ Tfrmfirst::Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, NewWi
     m_pnlweb->setFixedHeight(70);
     auto* bannerLayout = new QVBoxLayout(m_pnlweb);
     bannerLayout->setContentsMargins(0, 0, 0, 0);
-    m_banner = new WebBrowser(web, bannerWindows, m_pnlweb);
-    m_banner->setObjectName(QStringLiteral("EmbeddedWB1"));
-    m_banner->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    bannerLayout->addWidget(m_banner);
+    // The banner's browser is made when there is a banner to show: most starts have none.
+    m_makeBanner = [this, environment = &web, bannerWindows, bannerLayout] {
+        m_banner = new WebBrowser(*environment, bannerWindows, m_pnlweb);
+        m_banner->setObjectName(QStringLiteral("EmbeddedWB1"));
+        m_banner->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+        bannerLayout->addWidget(m_banner);
+    };
     m_pnlweb->hide();
     column->addWidget(m_pnlweb);
 
@@ -184,6 +187,8 @@ void Tfrmfirst::applyBanner(bool visible, int height, const QString& address) {
     m_pnlweb->setVisible(visible);
     if (height != 0)
         m_pnlweb->setFixedHeight(height);
+    if ((visible || !address.isEmpty()) && !m_banner)
+        m_makeBanner();
     if (!address.isEmpty())
         m_banner->Navigate(address);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -73,6 +75,7 @@ private:
     QPushButton* m_lookUp = nullptr;
     QWidget* m_pnlweb = nullptr;
     WebBrowser* m_banner = nullptr;
+    std::function<void()> m_makeBanner;
     WebBrowser* m_w1 = nullptr;
     QSplitter* m_split = nullptr;
     QGroupBox* m_groupBox = nullptr;
