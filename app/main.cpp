@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -46,6 +47,12 @@ int main(int argc, char* argv[]) {
     if (role == kzw::app::SingleInstance::Role::Failed)
         std::fprintf(stderr, "kzw: running without the single-copy guard: %s\n", qPrintable(instance.errorString()));
 
+    // The settings store's key takes a while to derive: let that run while the application starts.
+    // The program's data lies next to it.
+    const QString programFolder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    kzw::VocabularySession session(programFolder, QString::fromUtf8(kzw::build::settingsPassword));
+    session.prepare();
+
     // The web engine needs both before the application object exists.
     kzw::pages::registerAppScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -57,10 +64,8 @@ int main(int argc, char* argv[]) {
     if (role == kzw::app::SingleInstance::Role::Primary && !instance.listen())
         std::fprintf(stderr, "kzw: cannot listen for later starts: %s\n", qPrintable(instance.errorString()));
 
-    // Made before the window and gone after it: the window's pages live in the web profile and its
-    // word list reads the session's query.
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    kzw::VocabularySession session(programFolder, QString::fromUtf8(kzw::build::settingsPassword));
+    // Made before the window and gone after it, like the session: the window's pages live in the web
+    // profile and its word list reads the session's query.
     kzw::pages::WebEnvironment web(programFolder);
 
     kzw::MainWindowDeps deps;

@@ -30,7 +30,23 @@ VocabularySession::VocabularySession(QString programFolder, QString settingsPass
     m_query->setStatement(QString::fromUtf16(DesignWordStatement));
 }
 
-VocabularySession::~VocabularySession() = default;
+VocabularySession::~VocabularySession() {
+    if (m_preparing.joinable())
+        m_preparing.join();
+}
+
+void VocabularySession::prepare() {
+    if (m_preparing.joinable() || m_settingsStore)
+        return;
+    const QString path = QDir(m_folder).filePath(QStringLiteral("xs.cfg"));
+    m_preparing = std::thread([this, path] {
+        try {
+            m_prepared = openStore(path, m_password);
+        } catch (...) {
+            m_prepareFailure = std::current_exception();
+        }
+    });
+}
 
 void VocabularySession::open() {
     const QDir folder(m_folder);
@@ -38,7 +54,14 @@ void VocabularySession::open() {
     m_query->setDatabase(m_words.get());
     m_query->open();
 
-    m_settingsStore = openStore(folder.filePath(QStringLiteral("xs.cfg")), m_password);
+    if (m_preparing.joinable()) {
+        m_preparing.join();
+        if (m_prepareFailure)
+            std::rethrow_exception(std::exchange(m_prepareFailure, nullptr));
+        m_settingsStore = std::move(m_prepared);
+    } else {
+        m_settingsStore = openStore(folder.filePath(QStringLiteral("xs.cfg")), m_password);
+    }
     m_css.open(*m_settingsStore);
     m_cfg.open(*m_settingsStore);
     m_settings.pageTemplate = m_css.text(QStringLiteral("css"));

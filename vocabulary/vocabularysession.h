@@ -9,7 +9,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
 #include <memory>
+#include <thread>
 
 namespace kzw {
 
@@ -29,6 +31,10 @@ public:
     ~VocabularySession();
     VocabularySession(const VocabularySession&) = delete;
     VocabularySession& operator=(const VocabularySession&) = delete;
+
+    // Starts opening xs.cfg on a worker thread: deriving its key takes a while, and the program can
+    // build its application meanwhile. open() takes the result at its turn (or opens it then).
+    void prepare();
 
     // Opens wd.cfg and runs the word query, then opens xs.cfg and reads the settings in their stored
     // order. Stops at the first failure and throws; what was reached before stays open and read.
@@ -69,6 +75,10 @@ private:
     // Declared before the queries that read them, so they close last.
     std::unique_ptr<sql::Database> m_words;
     std::unique_ptr<sql::Database> m_settingsStore;
+    // The early opening of xs.cfg (prepare()): its store or its failure.
+    std::thread m_preparing;
+    std::unique_ptr<sql::Database> m_prepared;
+    std::exception_ptr m_prepareFailure;
     std::unique_ptr<WordQuery> m_query;
     RowQuery m_css;
     RowQuery m_cfg;

@@ -44,27 +44,52 @@ private slots:
     }
 
     // A failed open keeps what it reached: the list stays open when only xs.cfg fails.
+    // The same whether xs.cfg was opened early (prepare) or at its turn.
     void openStopsAtTheFirstFailure_data() {
         QTest::addColumn<bool>("words");
         QTest::addColumn<bool>("settings");
         QTest::addColumn<bool>("listOpen");
-        QTest::newRow("no wd.cfg") << false << true << false;
-        QTest::newRow("no xs.cfg") << true << false << true;
+        QTest::addColumn<bool>("prepared");
+        QTest::newRow("no wd.cfg") << false << true << false << false;
+        QTest::newRow("no xs.cfg") << true << false << true << false;
+        QTest::newRow("no wd.cfg, prepared") << false << true << false << true;
+        QTest::newRow("no xs.cfg, prepared") << true << false << true << true;
     }
     void openStopsAtTheFirstFailure() {
         QFETCH(bool, words);
         QFETCH(bool, settings);
         QFETCH(bool, listOpen);
+        QFETCH(bool, prepared);
         if (words)
             writeWordFile(path("wd.cfg"), {word("abandon"), word("abide")});
         if (settings)
             writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        if (prepared)
+            session.prepare();
         QVERIFY_THROWS_EXCEPTION(StoreError, session.open());
         QCOMPARE(session.isListOpen(), listOpen);
         QCOMPARE(session.rowCount(), listOpen ? 2 : 0);
         QVERIFY(session.settings().softName.isEmpty());
         QVERIFY(session.baseStatement().text.isEmpty());
+    }
+
+    void preparedSettingsAreRead() {
+        writeWordFile(path("wd.cfg"), {word("abandon")});
+        writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("tpl")}, {CfgRow{}});
+        {
+            VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+            session.prepare();
+            session.open();
+            QCOMPARE(session.settings().pageTemplate, QStringLiteral("tpl"));
+            QCOMPARE(session.settings().softShortName, QStringLiteral("六级"));
+        }
+        // A wrong key found early still fails at its turn, after the list opened.
+        VocabularySession wrong(m_dir->path(), QStringLiteral("other key"));
+        wrong.prepare();
+        QVERIFY_THROWS_EXCEPTION(StoreError, wrong.open());
+        QVERIFY(wrong.isListOpen());
+        QVERIFY(wrong.settings().pageTemplate.isEmpty());
     }
 
     void withoutAnOpenListNothingIsWritten() {
