@@ -4,8 +4,8 @@
 #include "net/networkmanagerlayer.h"
 #include "pages/appscheme.h"
 #include "pages/webenvironment.h"
-#include "shell/mainwindow.h"
 #include "shell/appearance.h"
+#include "shell/mainwindow.h"
 #include "shell/usermessages.h"
 #include "vocabulary/vocabularysession.h"
 
@@ -45,11 +45,13 @@ int main(int argc, char* argv[]) {
     if (role == kzw::app::SingleInstance::Role::Forwarded)
         return 0;
     if (role == kzw::app::SingleInstance::Role::Failed)
-        std::fprintf(stderr, "kzw: running without the single-copy guard: %s\n", qPrintable(instance.errorString()));
+        std::fprintf(stderr, "kzw: running without the single-copy guard: %s\n",
+                     qPrintable(instance.errorString()));
 
     // The settings store's key takes a while to derive: let that run while the application starts.
     // The program's data lies next to it.
-    const QString programFolder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    const QString programFolder =
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
     kzw::VocabularySession session(programFolder, QString::fromUtf8(kzw::build::settingsPassword));
     session.prepare();
 
@@ -76,13 +78,16 @@ int main(int argc, char* argv[]) {
     deps.updateSettings = updateSettings(programFolder);
     deps.restartProgram = [] {
         // The new copy waits until this one has gone, or it would only bring this one forward.
-        QProcess::startDetached(QStringLiteral("/bin/sh"),
-                                {QStringLiteral("-c"), QStringLiteral("while kill -0 \"$0\" 2>/dev/null; do sleep 0.2; done; exec \"$1\""),
-                                 QString::number(QCoreApplication::applicationPid()), QCoreApplication::applicationFilePath()});
+        QProcess::startDetached(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("while kill -0 \"$0\" 2>/dev/null; do sleep 0.2; done; exec \"$1\""),
+             QString::number(QCoreApplication::applicationPid()), QCoreApplication::applicationFilePath()});
         QCoreApplication::exit(0);
     };
     kzw::Tfrmmain frmmain(std::move(deps));
-    QObject::connect(&instance, &kzw::app::SingleInstance::restoreRequested, &frmmain, &kzw::Tfrmmain::WMRestoreApp);
+    QObject::connect(&instance, &kzw::app::SingleInstance::restoreRequested, &frmmain,
+                     &kzw::Tfrmmain::WMRestoreApp);
     frmmain.show();
     app.exec();
     return 0;

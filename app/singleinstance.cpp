@@ -85,7 +85,8 @@ bool SingleInstance::tryLock() {
         fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     }
     if (fd < 0) {
-        m_error = QStringLiteral("cannot open the lock %1: %2").arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("cannot open the lock %1: %2")
+                      .arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     struct stat info {};
@@ -96,7 +97,8 @@ bool SingleInstance::tryLock() {
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK)
-            m_error = QStringLiteral("cannot take the lock %1: %2").arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
+            m_error = QStringLiteral("cannot take the lock %1: %2")
+                          .arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
         ::close(fd);
         return false;
     }
@@ -104,13 +106,16 @@ bool SingleInstance::tryLock() {
     ::fchmod(fd, 0600);
     const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
     if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::write(fd, pid.constData(), size_t(pid.size())); // informative only
+        [[maybe_unused]] const ssize_t written =
+            ::write(fd, pid.constData(), size_t(pid.size())); // informative only
     }
     m_lockFd = fd;
     return true;
 }
 
-QString SingleInstance::lockPath() const { return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock"); }
+QString SingleInstance::lockPath() const {
+    return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock");
+}
 
 QString SingleInstance::socketPath() const {
     return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket");
@@ -139,7 +144,8 @@ bool SingleInstance::forward(int timeoutMs) {
             socket.write(Request);
             socket.flush();
             QByteArray answer;
-            while (answer.size() < Acknowledgement.size() && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            while (answer.size() < Acknowledgement.size() &&
+                   socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
                 answer += socket.readAll();
             return answer.startsWith(Acknowledgement);
         }

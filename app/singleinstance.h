@@ -33,7 +33,8 @@ public:
     static const QByteArray Request;
     static const QByteArray Acknowledgement;
 
-    explicit SingleInstance(QString folder, QString name = QStringLiteral("kzw-yueci"), QObject* parent = nullptr);
+    explicit SingleInstance(QString folder, QString name = QStringLiteral("kzw-yueci"),
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Takes the lock or forwards the request. Needs no application object.

@@ -2,10 +2,10 @@
 // bare through the SQLite API, on each data folder given on the command line.
 #include "benchutil.h"
 #include "pages/appscheme.h"
-#include "vocabulary/vocabularysession.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
+#include "vocabulary/vocabularysession.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -27,8 +27,12 @@ void check(int rc, sqlite3* db) {
 // Open both files exclusively, run the word statement over every row, read the settings row.
 int bareStartup(const QString& folder) {
     sqlite3* words = nullptr;
-    check(sqlite3_open_v2(QDir(folder).filePath("wd.cfg").toUtf8().constData(), &words, SQLITE_OPEN_READWRITE, nullptr), words);
-    check(sqlite3_exec(words, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr), words);
+    check(sqlite3_open_v2(QDir(folder).filePath("wd.cfg").toUtf8().constData(), &words, SQLITE_OPEN_READWRITE,
+                          nullptr),
+          words);
+    check(sqlite3_exec(words, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr,
+                       nullptr),
+          words);
     sqlite3_stmt* stmt = nullptr;
     check(sqlite3_prepare_v2(words, "select   * from word\r\n", -1, &stmt, nullptr), words);
     int rows = 0;
@@ -37,8 +41,11 @@ int bareStartup(const QString& folder) {
     sqlite3_finalize(stmt);
 
     sqlite3* settings = nullptr;
-    check(sqlite3_open_v2(QDir(folder).filePath("xs.cfg").toUtf8().constData(), &settings, SQLITE_OPEN_READWRITE, nullptr), settings);
-    const QByteArray key = "PRAGMA key='" KZW_SETTINGS_PASSWORD "'; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;";
+    check(sqlite3_open_v2(QDir(folder).filePath("xs.cfg").toUtf8().constData(), &settings,
+                          SQLITE_OPEN_READWRITE, nullptr),
+          settings);
+    const QByteArray key =
+        "PRAGMA key='" KZW_SETTINGS_PASSWORD "'; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;";
     check(sqlite3_exec(settings, key.constData(), nullptr, nullptr, nullptr), settings);
     for (const char* sql : {"select css from style", "select * from cfg"}) {
         check(sqlite3_prepare_v2(settings, sql, -1, &stmt, nullptr), settings);
@@ -90,8 +97,8 @@ int main(int argc, char* argv[]) {
         });
         const QByteArray name = QStringLiteral("%1 rows (%2)").arg(rows).arg(QDir(folder).dirName()).toUtf8();
         bench::row(name.constData(), ours, bare);
-        std::printf("  %-34s resident memory %ld KiB after, %+ld KiB over the runs\n", "", bench::residentKiB(),
-                    bench::residentKiB() - before);
+        std::printf("  %-34s resident memory %ld KiB after, %+ld KiB over the runs\n", "",
+                    bench::residentKiB(), bench::residentKiB() - before);
     }
     return 0;
 }

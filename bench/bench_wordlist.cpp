@@ -2,12 +2,12 @@
 // each next to the bare SQLite work for the same statement in the same run.
 #include "benchutil.h"
 #include "pages/appscheme.h"
-#include "vocabulary/vocabularysession.h"
 #include "shell/exportdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
 #include "shell/wordlistmodel.h"
+#include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
 #include <QAbstractItemModel>
@@ -92,7 +92,8 @@ int main(int argc, char* argv[]) {
     {
         Bare db(words);
         // Give every hundredth word level one, so the level filter has something to find.
-        db.exec("UPDATE word SET color=NULL WHERE color IS NOT NULL; UPDATE word SET color=255 WHERE rowid % 100 = 0;");
+        db.exec("UPDATE word SET color=NULL WHERE color IS NOT NULL; UPDATE word SET color=255 WHERE rowid % "
+                "100 = 0;");
         rows = db.run(AllWords);
         bare.all = bench::medianMs(runs, [&] { db.run(AllWords); });
         bare.letter = bench::medianMs(runs, [&] { db.run(QByteArray(AllWords) + " where kind='S'"); });
@@ -107,7 +108,8 @@ int main(int argc, char* argv[]) {
                     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
                                              sqlite3_column_bytes(stmt, i));
                 };
-                bytes += encoder.encode(text(0) + QStringLiteral("\r\n") + text(1) + QStringLiteral("\r\n\r\n"));
+                bytes +=
+                    encoder.encode(text(0) + QStringLiteral("\r\n") + text(1) + QStringLiteral("\r\n\r\n"));
             });
         });
     }

@@ -2,7 +2,6 @@
 // bare QWebEngineView in the same run.
 #include "benchutil.h"
 #include "pages/appscheme.h"
-#include "vocabulary/vocabularysession.h"
 #include "pages/definitionpage.h"
 #include "pages/webbrowser.h"
 #include "pages/wordpage.h"
@@ -10,6 +9,7 @@
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
 #include "shell/wordlistmodel.h"
+#include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
 #include <QApplication>
@@ -50,7 +50,8 @@ int main(int argc, char* argv[]) {
     const auto fixture = bench::windowFixture(folder, false);
     Tfrmmain& window = bench::startWindow(*fixture);
     window.show();
-    QWebEnginePage* ours = window.definitionPage()->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->page();
+    QWebEnginePage* ours =
+        window.definitionPage()->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->page();
     auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
 
     // The bytes of the pages the clicks show, for the bare view.
@@ -59,7 +60,8 @@ int main(int argc, char* argv[]) {
     for (int row = 0; row < Clicks; ++row) {
         window.session().wordQuery().setCurrentRow(row * 7);
         pages.push_back(pages::BuildWordPage(window.session().settings().pageTemplate,
-                                             window.session().wordQuery().text(QStringLiteral("webdetails")), resources)
+                                             window.session().wordQuery().text(QStringLiteral("webdetails")),
+                                             resources)
                             .toUtf8());
     }
 
@@ -68,14 +70,16 @@ int main(int argc, char* argv[]) {
     bare.show();
     const QUrl base = QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
     // Warm both engines up once.
-    loadAndWait(bare.page(), [&] { bare.setContent(pages[0], QStringLiteral("text/html;charset=utf-8"), base); });
+    loadAndWait(bare.page(),
+                [&] { bare.setContent(pages[0], QStringLiteral("text/html;charset=utf-8"), base); });
     window.session().wordQuery().setCurrentRow(0);
     loadAndWait(ours, [&] { window.NextDBGrid1CellClick(); });
 
     int next = 0;
     const double bareMs = bench::medianMs(Clicks, [&] {
         const QByteArray& bytes = pages[size_t(next++ % Clicks)];
-        loadAndWait(bare.page(), [&] { bare.setContent(bytes, QStringLiteral("text/html;charset=utf-8"), base); });
+        loadAndWait(bare.page(),
+                    [&] { bare.setContent(bytes, QStringLiteral("text/html;charset=utf-8"), base); });
     });
     next = 0;
     const double oursMs = bench::medianMs(Clicks, [&] {

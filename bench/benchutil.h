@@ -3,8 +3,8 @@
 #include "shell/mainwindow.h"
 #include "testsupport/mainwindowfixture.h"
 
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>

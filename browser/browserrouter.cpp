@@ -19,7 +19,9 @@ class FactoryCall final : public pages::NewWindowFactory {
 public:
     explicit FactoryCall(std::function<Tfrmweb*()> open)
         : m_open(std::move(open)) {}
-    QWebEnginePage* createWindow(QWebEnginePage::WebWindowType) override { return m_open()->browser()->page(); }
+    QWebEnginePage* createWindow(QWebEnginePage::WebWindowType) override {
+        return m_open()->browser()->page();
+    }
 
 private:
     std::function<Tfrmweb*()> m_open;

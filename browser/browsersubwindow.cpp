@@ -13,7 +13,9 @@ BrowserSubWindow::BrowserSubWindow(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, true);
 }
 
-Tfrmweb* BrowserSubWindow::content() const { return qobject_cast<Tfrmweb*>(widget()); }
+Tfrmweb* BrowserSubWindow::content() const {
+    return qobject_cast<Tfrmweb*>(widget());
+}
 
 void BrowserSubWindow::closeEvent(QCloseEvent* event) {
     if (Tfrmweb* child = content(); child && !child->FormCloseQuery()) {

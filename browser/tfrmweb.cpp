@@ -31,7 +31,8 @@ const QStringList Tfrmweb::PresetAddresses = {QStringLiteral("https://cn.bing.co
 
 namespace {
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& label, QStyle::StandardPixmap icon) {
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& label,
+                        QStyle::StandardPixmap icon) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setIcon(parent->style()->standardIcon(icon));
@@ -43,7 +44,8 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& label,
 
 } // namespace
 
-Tfrmweb::Tfrmweb(pages::WebEnvironment& web, BrowserHost& host, pages::NewWindowFactory* newWindows, QWidget* parent)
+Tfrmweb::Tfrmweb(pages::WebEnvironment& web, BrowserHost& host, pages::NewWindowFactory* newWindows,
+                 QWidget* parent)
     : QWidget(parent)
     , m_host(host) {
     setObjectName(QStringLiteral("frmweb"));
@@ -124,7 +126,8 @@ Tfrmweb::Tfrmweb(pages::WebEnvironment& web, BrowserHost& host, pages::NewWindow
     // Enter in the address box does what the go button does.
     connect(IEAddress1->lineEdit(), &QLineEdit::returnPressed, this, &Tfrmweb::btnEnterClick);
     connect(w1, &pages::WebBrowser::CommandStateChange, this, &Tfrmweb::w1CommandStateChange);
-    connect(w1, &pages::WebBrowser::ProgressChange, this, [this](int progress) { w1ProgressChange(progress, 100); });
+    connect(w1, &pages::WebBrowser::ProgressChange, this,
+            [this](int progress) { w1ProgressChange(progress, 100); });
     connect(w1, &pages::WebBrowser::DocumentComplete, this, [this] {
         // A finished load reports -1, which empties the gauge, then the document is complete.
         w1ProgressChange(-1, 100);
@@ -158,9 +161,13 @@ void Tfrmweb::setCaption(const QString& caption) {
         window->setWindowTitle(caption);
 }
 
-void Tfrmweb::btnbackClick() { w1->GoBack(); }
+void Tfrmweb::btnbackClick() {
+    w1->GoBack();
+}
 
-void Tfrmweb::btnforwardClick() { w1->GoForward(); }
+void Tfrmweb::btnforwardClick() {
+    w1->GoForward();
+}
 
 void Tfrmweb::btnEnterClick() {
     const QString address = trimControls(IEAddress1->currentText());
@@ -209,7 +216,9 @@ void Tfrmweb::applyGauge() {
     g1->setVisible(m_gauge.visible);
 }
 
-void Tfrmweb::w1StatusTextChange(const QString& text) { st1->setText(text); }
+void Tfrmweb::w1StatusTextChange(const QString& text) {
+    st1->setText(text);
+}
 
 void Tfrmweb::w1CloseQuery() {
     if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()))

@@ -88,7 +88,8 @@ std::optional<qint32> StrToInt(const QString& text) {
     if (i < text.size() && text.at(i) == u'$') {
         base = 16;
         ++i;
-    } else if (i + 1 < text.size() && text.at(i) == u'0' && (text.at(i + 1) == u'x' || text.at(i + 1) == u'X')) {
+    } else if (i + 1 < text.size() && text.at(i) == u'0' &&
+               (text.at(i + 1) == u'x' || text.at(i + 1) == u'X')) {
         base = 16;
         i += 2;
     } else if (i < text.size() && (text.at(i) == u'x' || text.at(i) == u'X')) {
@@ -98,7 +99,8 @@ std::optional<qint32> StrToInt(const QString& text) {
     if (i >= text.size())
         return std::nullopt;
     quint64 value = 0;
-    const quint64 limit = base == 16 ? 0xFFFFFFFFull : quint64(std::numeric_limits<qint32>::max()) + (negative ? 1 : 0);
+    const quint64 limit =
+        base == 16 ? 0xFFFFFFFFull : quint64(std::numeric_limits<qint32>::max()) + (negative ? 1 : 0);
     for (; i < text.size(); ++i) {
         const int digit = digitValue(text.at(i));
         if (digit < 0 || digit >= base)

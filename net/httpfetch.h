@@ -54,14 +54,16 @@ struct FetchResult {
 class HttpFetcher {
 public:
     virtual ~HttpFetcher() = default;
-    virtual FetchResult get(const QString& url, const FetchLimits& limits, const std::atomic<bool>* cancel = nullptr) = 0;
+    virtual FetchResult get(const QString& url, const FetchLimits& limits,
+                            const std::atomic<bool>* cancel = nullptr) = 0;
 };
 
 // HttpFetcher over libcurl.
 class CurlFetcher final : public HttpFetcher {
 public:
     CurlFetcher();
-    FetchResult get(const QString& url, const FetchLimits& limits, const std::atomic<bool>* cancel = nullptr) override;
+    FetchResult get(const QString& url, const FetchLimits& limits,
+                    const std::atomic<bool>* cancel = nullptr) override;
 };
 
 } // namespace kzw::net

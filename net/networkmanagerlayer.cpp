@@ -47,8 +47,8 @@ int NetworkManagerLayer::getConnectedState() {
     const QDBusConnection bus = m_useSystemBus ? QDBusConnection::systemBus() : m_bus;
     if (!bus.isConnected())
         return -1;
-    QDBusMessage get = QDBusMessage::createMethodCall(Service, Path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        Service, Path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << Interface << QStringLiteral("State");
     const QDBusMessage reply = call(get);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -64,7 +64,8 @@ int NetworkManagerLayer::enableNetworking(bool enable, bool mayAskUser) {
     const QDBusConnection bus = m_useSystemBus ? QDBusConnection::systemBus() : m_bus;
     if (!bus.isConnected())
         return -1;
-    QDBusMessage enableCall = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Enable"));
+    QDBusMessage enableCall =
+        QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Enable"));
     enableCall << enable;
     enableCall.setInteractiveAuthorizationAllowed(mayAskUser);
     const QDBusMessage reply = call(enableCall);
@@ -80,8 +81,12 @@ int NetworkManagerLayer::enableNetworking(bool enable, bool mayAskUser) {
     return 0;
 }
 
-int NetworkManagerLayer::autodial(int flags) { return enableNetworking(true, flags == ForceOnline); }
+int NetworkManagerLayer::autodial(int flags) {
+    return enableNetworking(true, flags == ForceOnline);
+}
 
-int NetworkManagerLayer::autodialHangup() { return enableNetworking(false, false); }
+int NetworkManagerLayer::autodialHangup() {
+    return enableNetworking(false, false);
+}
 
 } // namespace kzw::net

@@ -132,9 +132,10 @@ QWidget* Tfrmfirst::buildGlossPanel() {
     captionFont.setPointSize(8);
     captionFont.setBold(true);
     m_groupBox->setFont(captionFont);
-    m_groupBox->setStyleSheet(QStringLiteral("QGroupBox#RzGroupBox1 { background: white; color: #800000; border: 1px solid "
-                                             "#d8d0c0; margin-top: 8px; } QGroupBox#RzGroupBox1::title { "
-                                             "subcontrol-origin: margin; left: 6px; padding: 0 3px; }"));
+    m_groupBox->setStyleSheet(
+        QStringLiteral("QGroupBox#RzGroupBox1 { background: white; color: #800000; border: 1px solid "
+                       "#d8d0c0; margin-top: 8px; } QGroupBox#RzGroupBox1::title { "
+                       "subcontrol-origin: margin; left: 6px; padding: 0 3px; }"));
     auto* inside = new QVBoxLayout(m_groupBox);
     inside->setContentsMargins(2, 4, 2, 2);
     m_details = new QPlainTextEdit(m_groupBox);
@@ -158,7 +159,9 @@ void Tfrmfirst::FormShow() {
     m_w1->Navigate(m_settings.online ? m_settings.firstPageUrl : QStringLiteral("about:blank"));
 }
 
-void Tfrmfirst::bsSkinButton3Click() { m_w1->Navigate(m_settings.firstPageUrl); }
+void Tfrmfirst::bsSkinButton3Click() {
+    m_w1->Navigate(m_settings.firstPageUrl);
+}
 
 void Tfrmfirst::bsSkinButton2Click() {
     // The hour-glass covers the request only; the page loads afterwards.
@@ -173,9 +176,11 @@ bool Tfrmfirst::showWord(const WordEntry& entry) {
     // Reading the gloss first makes a null gloss fail before anything changes.
     const QString gloss = fieldText(entry.details, QStringLiteral("details"));
     const QString webDetails = fieldText(entry.webdetails, QStringLiteral("webdetails"));
-    const QString page = BuildWordPage(m_settings.pageTemplate, webDetails, folderUrlPath(m_settings.programFolder));
+    const QString page =
+        BuildWordPage(m_settings.pageTemplate, webDetails, folderUrlPath(m_settings.programFolder));
     m_w1->LoadHtml(page.toUtf8());
-    m_groupBox->setTitle(BuildGlossCaption(fieldText(entry.word, QStringLiteral("word")), m_settings.softShortName));
+    m_groupBox->setTitle(
+        BuildGlossCaption(fieldText(entry.word, QStringLiteral("word")), m_settings.softShortName));
     QString memo = gloss;
     memo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // The memo is cleared to one empty line, then the gloss is added as the next line.

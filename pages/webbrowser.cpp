@@ -21,7 +21,8 @@ WebBrowser::WebBrowser(WebEnvironment& web, NewWindowFactory* newWindows, QWidge
     , m_web(web)
     , m_page(new WebPage(web.profile(), newWindows, this)) {
     setPage(m_page);
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) { emit DocumentComplete(url(), ok); });
+    connect(m_page, &QWebEnginePage::loadFinished, this,
+            [this](bool ok) { emit DocumentComplete(url(), ok); });
     connect(m_page, &QWebEnginePage::loadProgress, this, &WebBrowser::ProgressChange);
     connect(m_page, &QWebEnginePage::linkHovered, this, &WebBrowser::StatusTextChange);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &WebBrowser::WindowClosing);
@@ -34,19 +35,29 @@ WebBrowser::WebBrowser(WebEnvironment& web, NewWindowFactory* newWindows, QWidge
     reportCommand(QWebEnginePage::Forward, CommandForward);
 }
 
-void WebBrowser::Navigate(const QString& address) { load(QUrl(address)); }
+void WebBrowser::Navigate(const QString& address) {
+    load(QUrl(address));
+}
 
 void WebBrowser::LoadHtml(const QByteArray& html) {
     // Served by the program's scheme: no size limit, and the page's relative files resolve there.
     load(m_web.scheme()->publishPage(html));
 }
 
-void WebBrowser::GoBack() { back(); }
+void WebBrowser::GoBack() {
+    back();
+}
 
-void WebBrowser::GoForward() { forward(); }
+void WebBrowser::GoForward() {
+    forward();
+}
 
-QString WebBrowser::LocationName() const { return title(); }
+QString WebBrowser::LocationName() const {
+    return title();
+}
 
-QString WebBrowser::LocationURL() const { return url().toString(); }
+QString WebBrowser::LocationURL() const {
+    return url().toString();
+}
 
 } // namespace kzw::pages

@@ -28,7 +28,9 @@ void WebEnvironment::createProfile() {
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
 }
 
-bool WebEnvironment::isStarted() const { return m_profile != nullptr; }
+bool WebEnvironment::isStarted() const {
+    return m_profile != nullptr;
+}
 
 WebEnvironment::~WebEnvironment() = default;
 

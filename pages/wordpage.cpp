@@ -34,7 +34,8 @@ QString folderUrlPath(const QString& folder) {
 }
 
 QString BuildGlossCaption(const QString& word, const QString& softShortName) {
-    return QStringLiteral("【") + word + QStringLiteral("】") + softShortName + QStringLiteral("需要掌握的词义");
+    return QStringLiteral("【") + word + QStringLiteral("】") + softShortName +
+           QStringLiteral("需要掌握的词义");
 }
 
 } // namespace kzw::pages

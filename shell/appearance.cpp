@@ -5,7 +5,9 @@
 #include <QWidget>
 
 // Resources of a static library are registered by hand, outside any namespace.
-static void initThemeResources() { Q_INIT_RESOURCE(themes); }
+static void initThemeResources() {
+    Q_INIT_RESOURCE(themes);
+}
 
 namespace kzw {
 
@@ -19,9 +21,13 @@ QString resourceText(const QString& path) {
 
 } // namespace
 
-QString controlsStyleSheet() { return resourceText(QStringLiteral(":/themes/controls.qss")); }
+QString controlsStyleSheet() {
+    return resourceText(QStringLiteral(":/themes/controls.qss"));
+}
 
-void applyControlTheme(QApplication& app) { app.setStyleSheet(controlsStyleSheet()); }
+void applyControlTheme(QApplication& app) {
+    app.setStyleSheet(controlsStyleSheet());
+}
 
 QIcon programIcon() {
     initThemeResources();
@@ -45,7 +51,9 @@ void FrameThemes::setIndex(int index) {
     emit changed(m_index);
 }
 
-void FrameThemes::toggle() { setIndex(m_index == Office ? Vista : Office); }
+void FrameThemes::toggle() {
+    setIndex(m_index == Office ? Vista : Office);
+}
 
 void FrameThemes::follow(QWidget* frame) {
     if (!frame)

@@ -51,7 +51,8 @@ void ChildTabBar::track(QMdiSubWindow* window) {
 }
 
 QMdiSubWindow* ChildTabBar::windowAt(int index) const {
-    return index < 0 || index >= count() ? nullptr : qobject_cast<QMdiSubWindow*>(tabData(index).value<QObject*>());
+    return index < 0 || index >= count() ? nullptr
+                                         : qobject_cast<QMdiSubWindow*>(tabData(index).value<QObject*>());
 }
 
 int ChildTabBar::indexOf(const QMdiSubWindow* window) const {

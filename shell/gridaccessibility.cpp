@@ -69,8 +69,8 @@ public:
         const int column = columns[size_t(index)];
         auto found = m_cellIds.find(column);
         if (found == m_cellIds.end())
-            found = m_cellIds.insert(column, QAccessible::registerAccessibleInterface(
-                                                 new FooterCellAccessible(footer(), column)));
+            found = m_cellIds.insert(
+                column, QAccessible::registerAccessibleInterface(new FooterCellAccessible(footer(), column)));
         return QAccessible::accessibleInterface(*found);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
@@ -113,7 +113,8 @@ public:
         , m_shownColumn(shownColumn) {}
 
     bool isValid() const override {
-        return m_grid && m_grid->model() && m_row < m_grid->model()->rowCount() && !m_grid->isColumnHidden(m_column);
+        return m_grid && m_grid->model() && m_row < m_grid->model()->rowCount() &&
+               !m_grid->isColumnHidden(m_column);
     }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return table() ? table()->window() : nullptr; }
@@ -139,24 +140,28 @@ public:
         QRect area;
         if (m_row < 0) {
             const QHeaderView* header = m_grid->horizontalHeader();
-            area = QRect(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column), header->height());
+            area = QRect(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column),
+                         header->height());
             return QRect(header->viewport()->mapToGlobal(area.topLeft()), area.size());
         }
         area = m_grid->visualRect(m_grid->model()->index(m_row, m_column));
         return QRect(m_grid->viewport()->mapToGlobal(area.topLeft()), area.size());
     }
-    QAccessible::Role role() const override { return m_row < 0 ? QAccessible::ColumnHeader : QAccessible::Cell; }
+    QAccessible::Role role() const override {
+        return m_row < 0 ? QAccessible::ColumnHeader : QAccessible::Cell;
+    }
     QAccessible::State state() const override {
         QAccessible::State state;
         state.readOnly = true;
         state.selectable = m_row >= 0;
         state.selected = isSelected();
-        state.invisible = !isValid() || !m_grid->viewport()->rect().intersects(
-                                            m_grid->visualRect(m_grid->model()->index(qMax(m_row, 0), m_column)));
+        state.invisible = !isValid() || !m_grid->viewport()->rect().intersects(m_grid->visualRect(
+                                            m_grid->model()->index(qMax(m_row, 0), m_column)));
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this)
+                                                       : nullptr;
     }
 
     // QAccessibleTableCellInterface
@@ -280,8 +285,8 @@ private:
         const qint64 key = (qint64(row) << 16) | columns[shownColumn];
         auto found = m_cells.constFind(key);
         if (found == m_cells.constEnd())
-            found = m_cells.insert(key, QAccessible::registerAccessibleInterface(
-                                            new GridCellAccessible(grid(), row, columns[shownColumn], shownColumn)));
+            found = m_cells.insert(key, QAccessible::registerAccessibleInterface(new GridCellAccessible(
+                                            grid(), row, columns[shownColumn], shownColumn)));
         return QAccessible::accessibleInterface(*found);
     }
     void forgetCells() {

@@ -2,20 +2,20 @@
 
 #include "browser/browserrouter.h"
 #include "browser/externalwindows.h"
+#include "buildsettings.h"
 #include "net/announcement.h"
 #include "net/httpfetch.h"
 #include "net/webconnect.h"
 #include "pages/definitionpage.h"
 #include "pages/lookup.h"
 #include "pages/webenvironment.h"
-#include "buildsettings.h"
 #include "shell/appearance.h"
 #include "shell/childtabbar.h"
-#include "shell/trayicon.h"
-#include "shell/updatedialogs.h"
 #include "shell/exportdialog.h"
 #include "shell/navbarpanel.h"
 #include "shell/permanentsubwindow.h"
+#include "shell/trayicon.h"
+#include "shell/updatedialogs.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
 #include "shell/wordlistpanel.h"
@@ -25,16 +25,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QScopeGuard>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QOpenGLWidget>
+#include <QScopeGuard>
 #include <QScreen>
-#include <QTimer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,8 +63,8 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     if (!m_deps.messages)
         m_deps.messages = std::make_shared<MessageBoxes>();
     if (!m_deps.saveChooser)
-        m_deps.saveChooser = std::make_shared<ExportFileChooser>(m_session->programFolder(),
-                                                                 [this] { return m_frameThemes->styleSheet(); });
+        m_deps.saveChooser = std::make_shared<ExportFileChooser>(
+            m_session->programFolder(), [this] { return m_frameThemes->styleSheet(); });
     if (!m_deps.fetcher)
         m_deps.fetcher = std::make_shared<net::CurlFetcher>();
     if (!m_deps.endApplication)
@@ -83,9 +83,11 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     if (!m_deps.updatePrompts)
         m_deps.updatePrompts = std::make_shared<DialogPrompts>();
     auAutoUpgrader1 = new update::Updater(m_deps.updateSettings, m_deps.fetcher, this);
-    m_automaticCheck = new update::AutomaticCheck(*auAutoUpgrader1, [this] { return WebConnect1->IsConnected(); }, this);
-    m_updateDialogs = new UpdateDialogs(*auAutoUpgrader1, *m_deps.updatePrompts, *m_deps.messages, this,
-                                        m_deps.restartProgram ? m_deps.restartProgram : m_deps.endApplication);
+    m_automaticCheck = new update::AutomaticCheck(
+        *auAutoUpgrader1, [this] { return WebConnect1->IsConnected(); }, this);
+    m_updateDialogs =
+        new UpdateDialogs(*auAutoUpgrader1, *m_deps.updatePrompts, *m_deps.messages, this,
+                          m_deps.restartProgram ? m_deps.restartProgram : m_deps.endApplication);
 
     buildMenus();
     buildToolBar();
@@ -114,7 +116,9 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
 // The children go with the window; the session and the web environment outlive it.
 Tfrmmain::~Tfrmmain() = default;
 
-QMenu* Tfrmmain::levelMenu() const { return pnlleft->levelMenu(); }
+QMenu* Tfrmmain::levelMenu() const {
+    return pnlleft->levelMenu();
+}
 
 void Tfrmmain::buildCentralArea() {
     auto* central = new QWidget(this);
@@ -164,7 +168,9 @@ void Tfrmmain::addChildWindow(QMdiSubWindow* window) {
     m_frameThemes->follow(window);
 }
 
-void Tfrmmain::setTabBarVisible(bool visible) { bar1->setVisible(visible); }
+void Tfrmmain::setTabBarVisible(bool visible) {
+    bar1->setVisible(visible);
+}
 
 void Tfrmmain::bringDefinitionPageToFront() {
     if (m_frmfirstWindow)
@@ -243,13 +249,16 @@ void Tfrmmain::announcementArrived(const net::AnnouncementResult& result) {
         m_deps.messages->show(startupErrorMessage(), this);
 }
 
-void Tfrmmain::updateCountText() { pnlleft->setCountText(m_session->rowCount()); }
+void Tfrmmain::updateCountText() {
+    pnlleft->setCountText(m_session->rowCount());
+}
 
 void Tfrmmain::guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const StoreError& error) {
-        m_deps.messages->show({QString::fromUtf16(ApplicationTitle), error.message(), QMessageBox::Critical}, this);
+        m_deps.messages->show({QString::fromUtf16(ApplicationTitle), error.message(), QMessageBox::Critical},
+                              this);
     } catch (const std::exception& error) {
         m_deps.messages->show({QString::fromUtf16(ApplicationTitle), QString::fromLocal8Bit(error.what()),
                                QMessageBox::Critical},
@@ -288,7 +297,9 @@ void Tfrmmain::RzToolbarButton1Click() {
     });
 }
 
-QMdiSubWindow* Tfrmmain::definitionWindow() const { return m_frmfirstWindow; }
+QMdiSubWindow* Tfrmmain::definitionWindow() const {
+    return m_frmfirstWindow;
+}
 
 void Tfrmmain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -327,8 +338,8 @@ void Tfrmmain::FormShow() {
     settings.online = pageConnection.IsConnected();
 
     m_frmfirstWindow = new PermanentSubWindow;
-    frmfirst = new pages::Tfrmfirst(*m_deps.web, settings, m_router->fromDefinitionPage(), m_bannerWindows.get(),
-                                    m_frmfirstWindow);
+    frmfirst = new pages::Tfrmfirst(*m_deps.web, settings, m_router->fromDefinitionPage(),
+                                    m_bannerWindows.get(), m_frmfirstWindow);
     m_frmfirstWindow->setWidget(frmfirst);
     m_frmfirstWindow->setWindowTitle(frmfirst->windowTitle());
     // The banner step, with what the announcement has brought so far.
@@ -349,20 +360,31 @@ void Tfrmmain::NextDBGrid1CellClick() {
         m_mdiArea->setActiveSubWindow(m_frmfirstWindow);
         m_frmfirstWindow->raise();
     } catch (const std::exception&) {
-        m_deps.messages->show({QString::fromUtf16(ApplicationTitle), QStringLiteral("请重新执行操作"), QMessageBox::NoIcon},
-                              this);
+        m_deps.messages->show(
+            {QString::fromUtf16(ApplicationTitle), QStringLiteral("请重新执行操作"), QMessageBox::NoIcon},
+            this);
     }
 }
 
-void Tfrmmain::N3Click() { m_frameThemes->toggle(); }
+void Tfrmmain::N3Click() {
+    m_frameThemes->toggle();
+}
 
-void Tfrmmain::N6Click() { m_updateDialogs->checkNow(); }
+void Tfrmmain::N6Click() {
+    m_updateDialogs->checkNow();
+}
 
-void Tfrmmain::N9Click() { m_deps.messages->show(aboutMessage(), this); }
+void Tfrmmain::N9Click() {
+    m_deps.messages->show(aboutMessage(), this);
+}
 
-void Tfrmmain::N2Click() { close(); }
+void Tfrmmain::N2Click() {
+    close();
+}
 
-void Tfrmmain::bsSkinSpeedButton1Click() { m_deps.endApplication(); }
+void Tfrmmain::bsSkinSpeedButton1Click() {
+    m_deps.endApplication();
+}
 
 void Tfrmmain::N8Click() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -386,8 +408,10 @@ void Tfrmmain::bar1MouseDown(int index) {
 void Tfrmmain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // Minimised, the window goes to the notification area where the desktop has one.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() && m_tray->takeMinimisedWindow())
-        QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() &&
+        m_tray->takeMinimisedWindow())
+        QMetaObject::invokeMethod(
+            this, [this] { hide(); }, Qt::QueuedConnection);
 }
 
 void Tfrmmain::closeEvent(QCloseEvent* event) {
@@ -403,7 +427,9 @@ void Tfrmmain::resizeEvent(QResizeEvent* event) {
     FormResize();
 }
 
-void Tfrmmain::FormResize() { pnlleft->grid()->viewport()->update(); }
+void Tfrmmain::FormResize() {
+    pnlleft->grid()->viewport()->update();
+}
 
 void Tfrmmain::WMRestoreApp() {
     // Only the minimised state is cleared: a maximised window comes back maximised.

@@ -108,13 +108,13 @@ public:
     QMdiSubWindow* definitionWindow() const;
 
     // Commands of the menu "基础设置", the toolbar and the tray.
-    void N3Click();  // "界面切换": the window frames switch theme
-    void N6Click();  // "在线更新": check for an update now
-    void N9Click();  // "关于"
-    void N2Click();  // "退出系统": close, every child asked first
+    void N3Click(); // "界面切换": the window frames switch theme
+    void N6Click(); // "在线更新": check for an update now
+    void N9Click(); // "关于"
+    void N2Click(); // "退出系统": close, every child asked first
     void MenuItem1Click() { N2Click(); }
     void bsSkinSpeedButton1Click(); // "退出": end at once, nobody asked
-    void N8Click(); // "显示主界面": show this window and bring it forward
+    void N8Click();                 // "显示主界面": show this window and bring it forward
     void bsTrayIcon1DblClick() { N8Click(); }
     // A double click on a tab (`index` -1: the empty part of the bar) closes the active child.
     void bar1MouseDown(int index);

@@ -11,13 +11,16 @@ PermanentSubWindow::PermanentSubWindow(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-void PermanentSubWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
+void PermanentSubWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
 
 void PermanentSubWindow::changeEvent(QEvent* event) {
     QMdiSubWindow::changeEvent(event);
     // Nothing minimises the page: its window menu offers it, so undo it.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QMetaObject::invokeMethod(this, [this] { showMaximized(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showMaximized(); }, Qt::QueuedConnection);
 }
 
 } // namespace kzw

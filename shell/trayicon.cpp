@@ -10,7 +10,8 @@ const QString TrayIcon::ToolTip = QStringLiteral("悦词坊英语词汇记忆软
 
 TrayIcon::TrayIcon(std::function<bool()> available, QObject* parent)
     : QObject(parent)
-    , m_available(available ? std::move(available) : std::function<bool()>(&QSystemTrayIcon::isSystemTrayAvailable))
+    , m_available(available ? std::move(available)
+                            : std::function<bool()>(&QSystemTrayIcon::isSystemTrayAvailable))
     , bsSkinPopupMenu2(new QMenu) {
     bsSkinPopupMenu2->setObjectName(QStringLiteral("bsSkinPopupMenu2"));
     QAction* show = bsSkinPopupMenu2->addAction(QStringLiteral("显示主界面"));
@@ -22,9 +23,13 @@ TrayIcon::TrayIcon(std::function<bool()> available, QObject* parent)
     connect(exit, &QAction::triggered, this, &TrayIcon::exitRequested);
 }
 
-TrayIcon::~TrayIcon() { delete bsSkinPopupMenu2; }
+TrayIcon::~TrayIcon() {
+    delete bsSkinPopupMenu2;
+}
 
-bool TrayIcon::isShown() const { return bsTrayIcon1 && bsTrayIcon1->isVisible(); }
+bool TrayIcon::isShown() const {
+    return bsTrayIcon1 && bsTrayIcon1->isVisible();
+}
 
 bool TrayIcon::takeMinimisedWindow() {
     if (!m_available())
@@ -35,10 +40,11 @@ bool TrayIcon::takeMinimisedWindow() {
         bsTrayIcon1->setToolTip(ToolTip);
         bsTrayIcon1->setContextMenu(bsSkinPopupMenu2);
         // A double click brings the window back; a single click does nothing.
-        connect(bsTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::DoubleClick)
-                emit showMainWindowRequested();
-        });
+        connect(bsTrayIcon1, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::DoubleClick)
+                        emit showMainWindowRequested();
+                });
     }
     bsTrayIcon1->show();
     return true;

@@ -12,7 +12,9 @@ namespace kzw {
 
 namespace {
 
-QString title() { return QString::fromUtf16(ApplicationTitle); }
+QString title() {
+    return QString::fromUtf16(ApplicationTitle);
+}
 
 bool askYesNo(const QString& text, QWidget* parent) {
     QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, parent);
@@ -27,13 +29,16 @@ bool DialogPrompts::askToUpgrade(const QString& version, QWidget* parent) {
     return askYesNo(QStringLiteral("有新版本 %1 可以使用。现在下载并升级吗？").arg(version), parent);
 }
 
-std::optional<std::pair<QString, QString>> DialogPrompts::askCredentials(const QString& server, QWidget* parent) {
+std::optional<std::pair<QString, QString>> DialogPrompts::askCredentials(const QString& server,
+                                                                         QWidget* parent) {
     bool ok = false;
-    const QString user = QInputDialog::getText(parent, title(), QStringLiteral("更新服务器 %1 需要登录。\n用户名：").arg(server),
-                                               QLineEdit::Normal, QString(), &ok);
+    const QString user = QInputDialog::getText(
+        parent, title(), QStringLiteral("更新服务器 %1 需要登录。\n用户名：").arg(server), QLineEdit::Normal,
+        QString(), &ok);
     if (!ok)
         return std::nullopt;
-    const QString password = QInputDialog::getText(parent, title(), QStringLiteral("密码："), QLineEdit::Password, QString(), &ok);
+    const QString password =
+        QInputDialog::getText(parent, title(), QStringLiteral("密码："), QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return std::pair{user, password};
@@ -43,8 +48,8 @@ bool DialogPrompts::askToRestart(QWidget* parent) {
     return askYesNo(QStringLiteral("新版本已经安装好。现在重新启动悦词坊吗？"), parent);
 }
 
-UpdateDialogs::UpdateDialogs(update::Updater& updater, UpdatePrompts& prompts, UserMessages& messages, QWidget* window,
-                             std::function<void()> restart)
+UpdateDialogs::UpdateDialogs(update::Updater& updater, UpdatePrompts& prompts, UserMessages& messages,
+                             QWidget* window, std::function<void()> restart)
     : QObject(window)
     , m_updater(updater)
     , m_prompts(prompts)
@@ -98,7 +103,8 @@ void UpdateDialogs::checked(const update::UpdateResult& result) {
         say(QStringLiteral("更新服务器上没有更新信息文件。"), true);
         break;
     case Outcome::PasswordRequest:
-        if (const auto login = m_prompts.askCredentials(QUrl(m_updater.settings().infoUrl).host(), m_window)) {
+        if (const auto login =
+                m_prompts.askCredentials(QUrl(m_updater.settings().infoUrl).host(), m_window)) {
             m_updater.setCredentials(login->first, login->second);
             m_updater.check(result.automatic);
         }
@@ -112,8 +118,8 @@ void UpdateDialogs::checked(const update::UpdateResult& result) {
 void UpdateDialogs::startDownload(const update::UpdateInfo& info) {
     if (!m_updater.download(info))
         return;
-    m_progress = new QProgressDialog(QStringLiteral("正在下载悦词坊 %1 …").arg(info.version), QStringLiteral("取消"), 0,
-                                     int(info.size / 1024) + 1, m_window);
+    m_progress = new QProgressDialog(QStringLiteral("正在下载悦词坊 %1 …").arg(info.version),
+                                     QStringLiteral("取消"), 0, int(info.size / 1024) + 1, m_window);
     m_progress->setObjectName(QStringLiteral("updateProgress"));
     m_progress->setWindowTitle(title());
     m_progress->setWindowModality(Qt::WindowModal);

@@ -25,7 +25,8 @@ public:
     virtual ~UpdatePrompts() = default;
     virtual bool askToUpgrade(const QString& version, QWidget* parent) = 0;
     // A user name and password for a server that asks; nothing when the learner cancels.
-    virtual std::optional<std::pair<QString, QString>> askCredentials(const QString& server, QWidget* parent) = 0;
+    virtual std::optional<std::pair<QString, QString>> askCredentials(const QString& server,
+                                                                      QWidget* parent) = 0;
     virtual bool askToRestart(QWidget* parent) = 0;
 };
 
@@ -33,7 +34,8 @@ public:
 class DialogPrompts final : public UpdatePrompts {
 public:
     bool askToUpgrade(const QString& version, QWidget* parent) override;
-    std::optional<std::pair<QString, QString>> askCredentials(const QString& server, QWidget* parent) override;
+    std::optional<std::pair<QString, QString>> askCredentials(const QString& server,
+                                                              QWidget* parent) override;
     bool askToRestart(QWidget* parent) override;
 };
 

@@ -51,10 +51,13 @@ WordGrid::WordGrid(QWidget* parent)
     // Clicks and menu requests on the fixed columns are the grid's own.
     connect(m_fixed, &QAbstractItemView::clicked, this, &QAbstractItemView::clicked);
     connect(m_fixed, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        emit customContextMenuRequested(viewport()->mapFromGlobal(m_fixed->viewport()->mapToGlobal(position)));
+        emit customContextMenuRequested(
+            viewport()->mapFromGlobal(m_fixed->viewport()->mapToGlobal(position)));
     });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_fixed->verticalScrollBar(), &QScrollBar::setValue);
-    connect(m_fixed->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_fixed->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_fixed->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+            &QScrollBar::setValue);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical) {
         if (logical < m_fixedCount)
             syncFixedColumns();
@@ -78,7 +81,9 @@ void WordGrid::setFixedColumnCount(int count) {
     syncFixedColumns();
 }
 
-QTableView* WordGrid::fixedView() const { return m_fixed; }
+QTableView* WordGrid::fixedView() const {
+    return m_fixed;
+}
 
 void WordGrid::setColumnDelegate(int column, QAbstractItemDelegate* delegate) {
     setItemDelegateForColumn(column, delegate);
@@ -110,13 +115,18 @@ void WordGrid::placeFixedView() {
     const QRect area = viewport()->geometry();
     const int header = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
     m_fixed->horizontalHeader()->setFixedHeight(header);
-    m_fixed->setGeometry(area.left(), area.top() - header, qMin(fixedWidth(), area.width()), area.height() + header);
+    m_fixed->setGeometry(area.left(), area.top() - header, qMin(fixedWidth(), area.width()),
+                         area.height() + header);
     m_fixed->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
-void WordGrid::setFooterCaption(int column, const QString& caption) { m_footer->setCaption(column, caption); }
+void WordGrid::setFooterCaption(int column, const QString& caption) {
+    m_footer->setCaption(column, caption);
+}
 
-QString WordGrid::footerCaption(int column) const { return m_footer->caption(column); }
+QString WordGrid::footerCaption(int column) const {
+    return m_footer->caption(column);
+}
 
 void WordGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);

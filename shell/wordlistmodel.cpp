@@ -42,7 +42,9 @@ int WordListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !m_query.isOpen() ? 0 : m_query.rowCount();
 }
 
-int WordListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int WordListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 void WordListModel::forgetRow(int row) {
     const int first = row - row % BlockRows;
@@ -67,8 +69,9 @@ const WordListModel::Block& WordListModel::blockOf(int row) const {
         enum class Field { Color, Checkbox, Word };
         QStringList columns;
         QList<Field> fields;
-        for (const auto& [name, field] : {std::pair{"color", Field::Color}, std::pair{"checkbox", Field::Checkbox},
-                                          std::pair{"word", Field::Word}}) {
+        for (const auto& [name, field] :
+             {std::pair{"color", Field::Color}, std::pair{"checkbox", Field::Checkbox},
+              std::pair{"word", Field::Word}}) {
             if (m_query.hasColumn(QLatin1String(name))) {
                 columns << QLatin1String(name);
                 fields << field;

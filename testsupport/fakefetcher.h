@@ -49,7 +49,8 @@ public:
         std::lock_guard lock(m_mutex);
         return m_requested;
     }
-    net::FetchResult get(const QString& url, const net::FetchLimits& limits, const std::atomic<bool>* cancel) override {
+    net::FetchResult get(const QString& url, const net::FetchLimits& limits,
+                         const std::atomic<bool>* cancel) override {
         std::unique_lock lock(m_mutex);
         m_requested << url;
         m_credentials << (limits.user.isEmpty() ? QString() : limits.user + u':' + limits.password);

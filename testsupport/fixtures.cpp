@@ -24,8 +24,9 @@ void writeWordFile(const QString& path, const QList<WordRow>& rows) {
     QFile::remove(path);
     sql::Database db(path, sql::Database::Mode::Create);
     createWordTable(db);
-    sql::Statement insert(db, QStringLiteral("INSERT INTO word (checkbox, color, word, details, webdetails, kind) "
-                                             "VALUES (?, ?, ?, ?, ?, ?)"));
+    sql::Statement insert(
+        db, QStringLiteral("INSERT INTO word (checkbox, color, word, details, webdetails, kind) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"));
     // One transaction: a commit per row would sync the disk for every row.
     db.exec(QStringLiteral("BEGIN"));
     for (const auto& row : rows) {
@@ -49,8 +50,9 @@ void writeSettingsFile(const QString& path, const QString& password, const QList
         style.bind(1, css);
         style.step();
     }
-    sql::Statement cfg(db, QStringLiteral("INSERT INTO cfg (softname, softshortname, version, firstpageurl, adurl) "
-                                          "VALUES (?, ?, ?, ?, ?)"));
+    sql::Statement cfg(
+        db, QStringLiteral("INSERT INTO cfg (softname, softshortname, version, firstpageurl, adurl) "
+                           "VALUES (?, ?, ?, ?, ?)"));
     for (const auto& row : cfgRows) {
         cfg.reset();
         cfg.bindAll({row.softname, row.softshortname, row.version, row.firstpageurl, row.adurl});
@@ -70,9 +72,10 @@ TinyFileSystem::TinyFileSystem(const QString& size) {
         m_reason = QStringLiteral("mounting a small tmpfs needs root");
         return;
     }
-    m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                           QStringLiteral("size=") + size, QStringLiteral("tmpfs"),
-                                                           m_folder.path()}) == 0;
+    m_mounted =
+        QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_folder.path()}) == 0;
     if (!m_mounted)
         m_reason = QStringLiteral("mounting a tmpfs is not allowed here");
 }
@@ -82,7 +85,9 @@ TinyFileSystem::~TinyFileSystem() {
         QProcess::execute(QStringLiteral("umount"), {m_folder.path()});
 }
 
-QString TinyFileSystem::filePath(const QString& name) const { return m_folder.filePath(name); }
+QString TinyFileSystem::filePath(const QString& name) const {
+    return m_folder.filePath(name);
+}
 
 void TinyFileSystem::fill() const {
     QFile filler(filePath(QStringLiteral("filler")));

@@ -31,7 +31,9 @@ public:
 
     int port() const { return m_port; }
     // "http://127.0.0.1:<port>" followed by `path` (which begins with "/").
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    }
 
 private:
     httplib::Server m_server;

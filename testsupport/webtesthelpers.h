@@ -42,8 +42,7 @@ inline QVariant runJavaScript(QWebEnginePage* page, const QString& script, int t
 }
 
 // Waits until the page has finished loading an address that satisfies `accept`.
-template <typename Accept>
-bool waitForLoad(QWebEnginePage* page, Accept accept, int timeoutMs = 15000) {
+template <typename Accept> bool waitForLoad(QWebEnginePage* page, Accept accept, int timeoutMs = 15000) {
     QEventLoop loop;
     bool ok = false;
     auto connection = QObject::connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool finished) {
@@ -65,7 +64,9 @@ class LocalHttpServer {
 public:
     LocalHttpServer()
         : m_server([this](httplib::Server& server) {
-            server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
+            server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+                serve(request, response);
+            });
         }) {}
     QString root() const { return m_server.url(QStringLiteral("/")); }
     QString url(const QString& path) const { return root() + path; }
@@ -83,7 +84,8 @@ public:
 
 private:
     void serve(const httplib::Request& request, httplib::Response& response) {
-        std::string body = "<html><head><title>served " + request.path + "</title></head><body>ok</body></html>";
+        std::string body =
+            "<html><head><title>served " + request.path + "</title></head><body>ok</body></html>";
         int delayMs = 0;
         {
             std::lock_guard lock(m_mutex);

@@ -41,7 +41,8 @@ QByteArray fileSha256(const QString& path) {
         const QByteArray block = file.read(1 << 16);
         if (block.isEmpty() && file.error() != QFile::NoError)
             return {};
-        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(block.constData()), quint64(block.size()));
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(block.constData()),
+                                  quint64(block.size()));
     }
     QByteArray digest(crypto_hash_sha256_BYTES, '\0');
     crypto_hash_sha256_final(&state, reinterpret_cast<unsigned char*>(digest.data()));

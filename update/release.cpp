@@ -38,16 +38,21 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("keygen or sign"));
-    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Secret key file."), QStringLiteral("file"));
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Version offered."), QStringLiteral("v"));
-    const QCommandLineOption url(QStringLiteral("url"), QStringLiteral("Address of the program file."), QStringLiteral("url"));
-    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("The program file offered."), QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Secret key file."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Version offered."),
+                                     QStringLiteral("v"));
+    const QCommandLineOption url(QStringLiteral("url"), QStringLiteral("Address of the program file."),
+                                 QStringLiteral("url"));
+    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("The program file offered."),
+                                  QStringLiteral("file"));
     const QCommandLineOption expires(QStringLiteral("expires"), QStringLiteral("Last day the offer holds."),
-                                     QStringLiteral("date"), QDate::currentDate().addDays(90).toString(Qt::ISODate));
-    const QCommandLineOption product(QStringLiteral("product"), QStringLiteral("Product name."), QStringLiteral("name"),
-                                     QStringLiteral("kzw"));
-    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Information file to write."), QStringLiteral("file"),
-                                 QStringLiteral("update.inf"));
+                                     QStringLiteral("date"),
+                                     QDate::currentDate().addDays(90).toString(Qt::ISODate));
+    const QCommandLineOption product(QStringLiteral("product"), QStringLiteral("Product name."),
+                                     QStringLiteral("name"), QStringLiteral("kzw"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Information file to write."),
+                                 QStringLiteral("file"), QStringLiteral("update.inf"));
     parser.addOptions({key, version, url, file, expires, product, out});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
@@ -55,16 +60,19 @@ int main(int argc, char* argv[]) {
         const KeyPair pair = makeKeyPair();
         if (pair.secretKey.isEmpty())
             return fail(QStringLiteral("libsodium is not available"));
-        if (!writeFile(args[1], pair.secretKey.toBase64() + '\n', QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        if (!writeFile(args[1], pair.secretKey.toBase64() + '\n',
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
             !writeFile(args[2], pair.publicKey.toBase64() + '\n',
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther))
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                           QFileDevice::ReadOther))
             return fail(QStringLiteral("cannot write the key files"));
         std::printf("%s\n", pair.publicKey.toBase64().constData());
         return 0;
     }
-    if (args.value(0) != QLatin1String("sign") || !parser.isSet(key) || !parser.isSet(version) || !parser.isSet(url) ||
-        !parser.isSet(file))
-        return fail(QStringLiteral("usage: keygen <secret> <public> | sign --key --version --url --file [--expires --product --out]"));
+    if (args.value(0) != QLatin1String("sign") || !parser.isSet(key) || !parser.isSet(version) ||
+        !parser.isSet(url) || !parser.isSet(file))
+        return fail(QStringLiteral("usage: keygen <secret> <public> | sign --key --version --url --file "
+                                   "[--expires --product --out]"));
     QFile secretFile(parser.value(key));
     if (!secretFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1").arg(parser.value(key)));
@@ -82,7 +90,8 @@ int main(int argc, char* argv[]) {
     if (signedInfo.isEmpty())
         return fail(QStringLiteral("the secret key is not an Ed25519 key"));
     if (!writeFile(parser.value(out), signedInfo,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther))
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                       QFileDevice::ReadOther))
         return fail(QStringLiteral("cannot write %1").arg(parser.value(out)));
     return 0;
 }

@@ -53,7 +53,8 @@ std::optional<UpdateInfo> verifyInfo(const QByteArray& file, const QByteArray& p
     };
     if (!sodiumReady() || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
         return fail(QStringLiteral("no public key to check the signature with"));
-    const qsizetype at = file.startsWith(SignatureKey) ? 0 : file.lastIndexOf(QByteArray("\n" + SignatureKey));
+    const qsizetype at =
+        file.startsWith(SignatureKey) ? 0 : file.lastIndexOf(QByteArray("\n" + SignatureKey));
     if (at < 0)
         return fail(QStringLiteral("the information file is not signed"));
     const qsizetype signatureStart = at == 0 ? 0 : at + 1;
@@ -65,7 +66,8 @@ std::optional<UpdateInfo> verifyInfo(const QByteArray& file, const QByteArray& p
     if (!decoded || decoded.decoded.size() != crypto_sign_BYTES || encoded.contains('\n'))
         return fail(QStringLiteral("the signature is malformed"));
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(decoded.decoded.constData()),
-                                    reinterpret_cast<const unsigned char*>(body.constData()), quint64(body.size()),
+                                    reinterpret_cast<const unsigned char*>(body.constData()),
+                                    quint64(body.size()),
                                     reinterpret_cast<const unsigned char*>(publicKey.constData())) != 0)
         return fail(QStringLiteral("the signature does not match"));
 

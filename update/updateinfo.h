@@ -28,7 +28,8 @@ QByteArray signInfo(const UpdateInfo& info, const QByteArray& secretKey);
 
 // Checks the signature with a 32-byte Ed25519 public key before reading anything else; nothing when
 // the signature is missing, malformed or wrong, or a field is missing or malformed.
-std::optional<UpdateInfo> verifyInfo(const QByteArray& file, const QByteArray& publicKey, QString* why = nullptr);
+std::optional<UpdateInfo> verifyInfo(const QByteArray& file, const QByteArray& publicKey,
+                                     QString* why = nullptr);
 
 // A new Ed25519 key pair: the public key (32 bytes) and the secret key (64 bytes).
 struct KeyPair {

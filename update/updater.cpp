@@ -25,7 +25,7 @@ UpdateResult fetchFailure(const net::FetchResult& fetched, Outcome missing) {
         result.outcome = Outcome::HostUnreachable;
         break;
     case net::FetchFailure::Status:
-        result.outcome = fetched.status == 401 || fetched.status == 407 ? Outcome::PasswordRequest
+        result.outcome = fetched.status == 401 || fetched.status == 407   ? Outcome::PasswordRequest
                          : fetched.status == 404 || fetched.status == 410 ? missing
                                                                           : Outcome::ConnectionLost;
         break;
@@ -44,7 +44,8 @@ UpdateResult fetchFailure(const net::FetchResult& fetched, Outcome missing) {
 
 } // namespace
 
-UpdateResult evaluateInfo(const net::FetchResult& fetched, const UpdateSettings& settings, const QString& highestSeen) {
+UpdateResult evaluateInfo(const net::FetchResult& fetched, const UpdateSettings& settings,
+                          const QString& highestSeen) {
     if (!fetched.ok)
         return fetchFailure(fetched, Outcome::NoInformationFile);
     UpdateResult result;
@@ -61,7 +62,8 @@ UpdateResult evaluateInfo(const net::FetchResult& fetched, const UpdateSettings&
         return result;
     }
     if (settings.today() > info->expires) {
-        result.detail = QStringLiteral("the information file expired on %1").arg(info->expires.toString(Qt::ISODate));
+        result.detail =
+            QStringLiteral("the information file expired on %1").arg(info->expires.toString(Qt::ISODate));
         return result;
     }
     if (compareVersions(info->version, settings.currentVersion) <= 0) {
@@ -69,7 +71,8 @@ UpdateResult evaluateInfo(const net::FetchResult& fetched, const UpdateSettings&
         return result;
     }
     if (!highestSeen.isEmpty() && compareVersions(info->version, highestSeen) < 0) {
-        result.detail = QStringLiteral("version %1 is older than %2, offered before").arg(info->version, highestSeen);
+        result.detail =
+            QStringLiteral("version %1 is older than %2, offered before").arg(info->version, highestSeen);
         return result;
     }
     result.outcome = Outcome::Offer;
@@ -90,11 +93,13 @@ Updater::~Updater() {
 }
 
 bool Updater::isConfigured() const {
-    return !m_settings.infoUrl.isEmpty() && m_settings.publicKey.size() == crypto_sign_PUBLICKEYBYTES && m_fetcher;
+    return !m_settings.infoUrl.isEmpty() && m_settings.publicKey.size() == crypto_sign_PUBLICKEYBYTES &&
+           m_fetcher;
 }
 
 QString Updater::highestSeen() const {
-    const QString seen = QSettings(m_settings.statePath, QSettings::IniFormat).value(QStringLiteral("highestSeen")).toString();
+    const QString seen =
+        QSettings(m_settings.statePath, QSettings::IniFormat).value(QStringLiteral("highestSeen")).toString();
     return compareVersions(seen, m_settings.currentVersion) > 0 ? seen : m_settings.currentVersion;
 }
 
@@ -125,7 +130,8 @@ void Updater::run(void (Updater::*signal)(const UpdateResult&), std::function<Up
 }
 
 void Updater::deliver(void (Updater::*signal)(const UpdateResult&), const UpdateResult& result) {
-    QMetaObject::invokeMethod(this, [this, signal, result] { emit(this->*signal)(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, signal, result] { emit(this->*signal)(result); }, Qt::QueuedConnection);
 }
 
 bool Updater::check(bool automatic) {
@@ -136,7 +142,8 @@ bool Updater::check(bool automatic) {
     limits.password = std::exchange(m_password, {});
     const QString seen = highestSeen();
     run(&Updater::checked, [this, automatic, limits, seen] {
-        UpdateResult result = evaluateInfo(m_fetcher->get(m_settings.infoUrl, limits, &m_cancel), m_settings, seen);
+        UpdateResult result =
+            evaluateInfo(m_fetcher->get(m_settings.infoUrl, limits, &m_cancel), m_settings, seen);
         result.automatic = automatic;
         if (result.outcome == Outcome::Offer)
             remember(result.info.version);
@@ -155,7 +162,9 @@ bool Updater::download(const UpdateInfo& info) {
     return true;
 }
 
-void Updater::cancel() { m_cancel = true; }
+void Updater::cancel() {
+    m_cancel = true;
+}
 
 UpdateResult Updater::downloadNow(const UpdateInfo& info, const net::FetchLimits& baseLimits) {
     UpdateResult result;
@@ -177,10 +186,13 @@ UpdateResult Updater::downloadNow(const UpdateInfo& info, const net::FetchLimits
     };
     QPointer<Updater> self(this);
     limits.progress = [self, total = info.size](qint64 received, qint64) {
-        QMetaObject::invokeMethod(self.data(), [self, received, total] {
-            if (self)
-                emit self->progress(received, total);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, received, total] {
+                if (self)
+                    emit self->progress(received, total);
+            },
+            Qt::QueuedConnection);
     };
     const net::FetchResult fetched = m_fetcher->get(info.url, limits, &m_cancel);
     const bool flushed = file.flush();

@@ -53,7 +53,8 @@ struct UpdateResult {
 // What an information file (or the failure to fetch one) means for this installation: signature
 // first, then product, expiry, and a version newer than the running one and not older than the
 // highest this installation has seen (no downgrade, no replay of an older signed file).
-UpdateResult evaluateInfo(const net::FetchResult& fetched, const UpdateSettings& settings, const QString& highestSeen);
+UpdateResult evaluateInfo(const net::FetchResult& fetched, const UpdateSettings& settings,
+                          const QString& highestSeen);
 
 // Checks and downloads on a worker thread, one job at a time; results arrive as signals on the
 // thread that made the updater. No widgets: the window decides how to show them.

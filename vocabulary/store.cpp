@@ -41,7 +41,8 @@ std::unique_ptr<sql::Database> openStore(const QString& path, const QString& pas
     db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
     // With locking_mode=EXCLUSIVE a mere read keeps only a shared lock that others can share;
     // an exclusive transaction takes the lock for real and the mode keeps it after COMMIT.
-    db->exec(QStringLiteral("PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));
+    db->exec(
+        QStringLiteral("PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));
     return db;
 }
 

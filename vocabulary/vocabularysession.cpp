@@ -18,7 +18,9 @@ const QString WebDetailsColumn = QStringLiteral("webdetails");
 
 } // namespace
 
-QString noOpenListMessage() { return QStringLiteral("没有打开的词汇列表"); }
+QString noOpenListMessage() {
+    return QStringLiteral("没有打开的词汇列表");
+}
 
 VocabularySession::VocabularySession(QString programFolder, QString settingsPassword)
     : m_folder(std::move(programFolder))
@@ -77,11 +79,17 @@ void VocabularySession::open() {
     }
 }
 
-bool VocabularySession::isListOpen() const { return m_query->isOpen(); }
+bool VocabularySession::isListOpen() const {
+    return m_query->isOpen();
+}
 
-int VocabularySession::rowCount() const { return m_query->rowCount(); }
+int VocabularySession::rowCount() const {
+    return m_query->rowCount();
+}
 
-void VocabularySession::adoptDesignStatement() { m_base = {m_query->statementText(), m_query->parameters()}; }
+void VocabularySession::adoptDesignStatement() {
+    m_base = {m_query->statementText(), m_query->parameters()};
+}
 
 int VocabularySession::loadWordList(const QString& letter) {
     m_query->close();

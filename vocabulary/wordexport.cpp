@@ -14,7 +14,9 @@ constexpr qsizetype ChunkChars = 1 << 16;
 constexpr int BlockRows = 512;
 const QString LineEnd = QStringLiteral("\r\n");
 
-QString rowText(const QString& word, const QString& gloss) { return word + LineEnd + gloss + LineEnd + LineEnd; }
+QString rowText(const QString& word, const QString& gloss) {
+    return word + LineEnd + gloss + LineEnd + LineEnd;
+}
 
 // Writes one chunk; QSaveFile alone may report success on a full disk, so every write is checked.
 bool writeChunk(QSaveFile& file, QStringEncoder& encoder, QString& chunk) {

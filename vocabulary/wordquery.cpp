@@ -20,9 +20,9 @@ struct ParsedStatement {
 
 // Splits "select <list> from word <rest>"; the rest keeps conditions and ordering as written.
 bool parseWordStatement(const QString& sql, ParsedStatement& out) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*select\s+(.*?)\s+from\s+word\b(.*)$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression form(QStringLiteral(R"(^\s*select\s+(.*?)\s+from\s+word\b(.*)$)"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
     const auto match = form.match(sql);
     if (!match.hasMatch())
         return false;
@@ -143,9 +143,13 @@ void WordQuery::setCurrentRow(int row) {
     emit currentRowChanged(row);
 }
 
-void WordQuery::first() { setCurrentRow(0); }
+void WordQuery::first() {
+    setCurrentRow(0);
+}
 
-void WordQuery::next() { setCurrentRow(m_current + 1); }
+void WordQuery::next() {
+    setCurrentRow(m_current + 1);
+}
 
 bool WordQuery::hasColumn(const QString& column) const {
     return columnPosition(m_columns, column) >= 0;
@@ -167,7 +171,8 @@ sql::Statement& WordQuery::valueStatement(int index) const {
     if (found != m_valueStatements.end())
         return **found;
     const QString list = m_plainColumns ? sql::quoteIdentifier(m_columns.at(index)) : m_selectList;
-    auto stmt = std::make_shared<sql::Statement>(*m_db, QStringLiteral("select %1 from word where rowid=?").arg(list));
+    auto stmt = std::make_shared<sql::Statement>(
+        *m_db, QStringLiteral("select %1 from word where rowid=?").arg(list));
     m_valueStatements.insert(key, stmt);
     return *stmt;
 }
@@ -207,7 +212,8 @@ std::vector<FieldValue> WordQuery::valuesAt(int row, const QStringList& columns)
     const QString list = selectListFor(columns, indexes);
     auto& stmt = m_listStatements[list];
     if (!stmt)
-        stmt = std::make_shared<sql::Statement>(*m_db, QStringLiteral("select %1 from word where rowid=?").arg(list));
+        stmt = std::make_shared<sql::Statement>(
+            *m_db, QStringLiteral("select %1 from word where rowid=?").arg(list));
     stmt->reset();
     stmt->bind(1, m_rowIds[size_t(row)]);
     const bool found = stmt->step();
@@ -310,7 +316,8 @@ void WordQuery::post() {
         values << it.value();
     }
     values << m_rowIds[size_t(m_current)];
-    sql::Statement update(*m_db, QStringLiteral("update word set %1 where rowid=?").arg(assignments.join(u',')));
+    sql::Statement update(*m_db,
+                          QStringLiteral("update word set %1 where rowid=?").arg(assignments.join(u',')));
     update.bindAll(values);
     update.step();
     if (m_db->changes() != 1)

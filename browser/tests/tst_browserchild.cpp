@@ -49,8 +49,7 @@ public:
     bool tabBarVisible = false;
 };
 
-template <typename T>
-T* part(Tfrmweb* child, const char* name) {
+template <typename T> T* part(Tfrmweb* child, const char* name) {
     return child->findChild<T*>(QLatin1String(name));
 }
 
@@ -132,7 +131,8 @@ private slots:
         QComboBox* address = part<QComboBox>(child, "IEAddress1");
         address->setEditText(m_server->root() + "preset  ");
         part<QToolButton>(child, "btnEnter")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(child->browser()->page()->requestedUrl(), QUrl(m_server->root() + "preset"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(child->browser()->page()->requestedUrl(), QUrl(m_server->root() + "preset"),
+                                  5000);
     }
 
     // History buttons follow the browser only while the child is the active one.
@@ -183,7 +183,8 @@ private slots:
         QFETCH(bool, active);
         QFETCH(bool, typing);
         QFETCH(bool, addressShown);
-        m_server->setPage("/page", "<html><head><meta charset=utf-8>" + title.toStdString() + "</head><body>x</body></html>");
+        m_server->setPage("/page", "<html><head><meta charset=utf-8>" + title.toStdString() +
+                                       "</head><body>x</body></html>");
         Tfrmweb* child = m_router->openInFront();
         QComboBox* address = part<QComboBox>(child, "IEAddress1");
         address->setEditText(QStringLiteral("typed"));
@@ -213,7 +214,8 @@ private slots:
 
     // The page's own window.close() closes the child, which is then destroyed, not hidden.
     void pageClosesItsChild() {
-        m_server->setPage("/closing", "<html><body><script>setTimeout(() => window.close(), 300)</script></body></html>");
+        m_server->setPage("/closing",
+                          "<html><body><script>setTimeout(() => window.close(), 300)</script></body></html>");
         Tfrmweb* opener = m_router->openInFront();
         QPointer<QWidget> openerWindow = opener->parentWidget();
         QList<QPointer<QWidget>> opened;
@@ -246,16 +248,21 @@ private slots:
     void accessibleNames_data() {
         QTest::addColumn<QString>("widget");
         QTest::addColumn<QString>("name");
-        QTest::newRow("back") << "btnback" << "后退";
-        QTest::newRow("forward") << "btnforward" << "前进";
-        QTest::newRow("go") << "btnEnter" << "转到";
-        QTest::newRow("address box") << "IEAddress1" << "地址";
+        QTest::newRow("back") << "btnback"
+                              << "后退";
+        QTest::newRow("forward") << "btnforward"
+                                 << "前进";
+        QTest::newRow("go") << "btnEnter"
+                            << "转到";
+        QTest::newRow("address box") << "IEAddress1"
+                                     << "地址";
     }
     void accessibleNames() {
         QFETCH(QString, widget);
         QFETCH(QString, name);
         Tfrmweb* child = m_router->openInFront();
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(child->findChild<QWidget*>(widget));
+        QAccessibleInterface* iface =
+            QAccessible::queryAccessibleInterface(child->findChild<QWidget*>(widget));
         QVERIFY(iface);
         QCOMPARE(iface->text(QAccessible::Name), name);
     }

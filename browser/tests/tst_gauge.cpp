@@ -21,7 +21,8 @@ private slots:
         QTest::newRow("maximum 0") << start << 50 << 0 << GaugeState{0, 0, false};
         QTest::newRow("above the maximum") << start << 200 << 100 << GaugeState{100, 100, true};
         QTest::newRow("below zero") << GaugeState{100, 30, true} << -7 << 100 << GaugeState{100, 0, false};
-        QTest::newRow("a smaller maximum lowers the value") << GaugeState{100, 80, true} << 10 << 20 << GaugeState{20, 10, true};
+        QTest::newRow("a smaller maximum lowers the value")
+            << GaugeState{100, 80, true} << 10 << 20 << GaugeState{20, 10, true};
         QTest::newRow("Qt's progress in percent") << start << 37 << 100 << GaugeState{100, 37, true};
     }
     void progress() {

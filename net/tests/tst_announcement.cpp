@@ -86,22 +86,29 @@ private slots:
         QTest::addColumn<BannerFields>("fields");
         QTest::addColumn<bool>("malformed");
         const BannerFields hidden;
-        QTest::newRow("shown") << QByteArray("<p><kzw>1,60,http://a/b.htm</kzw></p>") << BannerFields{true, 60, "http://a/b.htm"} << false;
+        QTest::newRow("shown") << QByteArray("<p><kzw>1,60,http://a/b.htm</kzw></p>")
+                               << BannerFields{true, 60, "http://a/b.htm"} << false;
         QTest::newRow("piece 0 is 0") << QByteArray("<kzw>0,60,http://a/</kzw>") << hidden << false;
         QTest::newRow("blank before 1") << QByteArray("<kzw> 1,60,http://a/</kzw>") << hidden << false;
         QTest::newRow("tags in capitals") << QByteArray("<KZW>1,60,http://a/</KZW>") << hidden << false;
-        QTest::newRow("two records: the first") << QByteArray("<kzw>1,10,x</kzw><kzw>1,20,y</kzw>") << BannerFields{true, 10, "x"} << false;
-        QTest::newRow("split over lines") << QByteArray("<kzw>1,60,http://a/\n</kzw>") << BannerFields{true, 60, "http://a/\r\n"} << false;
-        QTest::newRow("lone CR becomes CR LF") << QByteArray("<kzw>1,60,u\r</kzw>") << BannerFields{true, 60, "u\r\n"} << false;
+        QTest::newRow("two records: the first")
+            << QByteArray("<kzw>1,10,x</kzw><kzw>1,20,y</kzw>") << BannerFields{true, 10, "x"} << false;
+        QTest::newRow("split over lines")
+            << QByteArray("<kzw>1,60,http://a/\n</kzw>") << BannerFields{true, 60, "http://a/\r\n"} << false;
+        QTest::newRow("lone CR becomes CR LF")
+            << QByteArray("<kzw>1,60,u\r</kzw>") << BannerFields{true, 60, "u\r\n"} << false;
         QTest::newRow("NUL before the record") << QByteArray("x\0<kzw>1,60,u</kzw>", 19) << hidden << false;
-        QTest::newRow("address with a comma") << QByteArray("<kzw>1,60,http://a/?x=1,2</kzw>") << BannerFields{true, 60, "http://a/?x=1"} << false;
+        QTest::newRow("address with a comma") << QByteArray("<kzw>1,60,http://a/?x=1,2</kzw>")
+                                              << BannerFields{true, 60, "http://a/?x=1"} << false;
         QTest::newRow("height 0") << QByteArray("<kzw>1,0,u</kzw>") << BannerFields{true, 0, "u"} << false;
         QTest::newRow("no closing tag") << QByteArray("<kzw>1,60,u") << hidden << false;
         QTest::newRow("empty body") << QByteArray() << hidden << false;
         QTest::newRow("no height") << QByteArray("<kzw>1</kzw>") << BannerFields{true, 0, ""} << true;
         QTest::newRow("no address") << QByteArray("<kzw>1,60</kzw>") << BannerFields{true, 60, ""} << true;
-        QTest::newRow("height not a number") << QByteArray("<kzw>1,sixty,u</kzw>") << BannerFields{true, 0, ""} << true;
-        QTest::newRow("GBK address kept") << QByteArray("<kzw>1,60,http://a/\xd6\xd0</kzw>") << BannerFields{true, 60, "http://a/中"} << false;
+        QTest::newRow("height not a number")
+            << QByteArray("<kzw>1,sixty,u</kzw>") << BannerFields{true, 0, ""} << true;
+        QTest::newRow("GBK address kept") << QByteArray("<kzw>1,60,http://a/\xd6\xd0</kzw>")
+                                          << BannerFields{true, 60, "http://a/中"} << false;
     }
     void replies() {
         QFETCH(QByteArray, body);
@@ -129,7 +136,9 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, ok);
         Server server([](httplib::Server& s) {
-            s.Get("/ok", [](const httplib::Request&, httplib::Response& r) { r.set_content("<kzw>1,60,u</kzw>", "text/html"); });
+            s.Get("/ok", [](const httplib::Request&, httplib::Response& r) {
+                r.set_content("<kzw>1,60,u</kzw>", "text/html");
+            });
             s.Get("/error", [](const httplib::Request&, httplib::Response& r) {
                 r.status = 500;
                 r.set_content("<kzw>1,60,u</kzw>", "text/html");
@@ -202,7 +211,9 @@ private slots:
 
     void fetchReportsOnTheStartingThread() {
         Server server([](httplib::Server& s) {
-            s.Get("/ad", [](const httplib::Request&, httplib::Response& r) { r.set_content("<kzw>1,45,http://b/</kzw>", "text/html"); });
+            s.Get("/ad", [](const httplib::Request&, httplib::Response& r) {
+                r.set_content("<kzw>1,45,http://b/</kzw>", "text/html");
+            });
         });
         AnnouncementFetch fetch(std::make_shared<CurlFetcher>());
         QSignalSpy arrived(&fetch, &AnnouncementFetch::arrived);

@@ -33,15 +33,16 @@ public slots:
         enableCalls << enable;
         interactive << message().isInteractiveAuthorizationAllowed();
         if (refuse)
-            sendErrorReply(QStringLiteral("org.freedesktop.NetworkManager.PermissionDenied"), QStringLiteral("no"));
+            sendErrorReply(QStringLiteral("org.freedesktop.NetworkManager.PermissionDenied"),
+                           QStringLiteral("no"));
     }
 };
 
 // Starts a private bus daemon with its socket in `folder`; returns its address (empty on failure).
 QString startBus(QProcess& daemon, const QString& folder) {
-    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                 QStringLiteral("--print-address"),
-                                                 QStringLiteral("--address=unix:path=%1/bus").arg(folder)});
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                  QStringLiteral("--address=unix:path=%1/bus").arg(folder)});
     if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
         return QString();
     return QString::fromUtf8(daemon.readLine()).trimmed();
@@ -60,8 +61,9 @@ private slots:
         QDBusConnection service = QDBusConnection::connectToBus(m_address, QStringLiteral("fake-nm"));
         QVERIFY(service.isConnected());
         QVERIFY(service.registerService(QStringLiteral("org.freedesktop.NetworkManager")));
-        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/NetworkManager"), &m_fake,
-                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+        QVERIFY(
+            service.registerObject(QStringLiteral("/org/freedesktop/NetworkManager"), &m_fake,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
         // The fake answers from this thread: let the layer's blocking calls run on another one.
     }
     void cleanupTestCase() {
@@ -93,8 +95,11 @@ private slots:
     void dialAndHangUp() {
         m_fake.enableCalls.clear();
         m_fake.interactive.clear();
-        QCOMPARE(callInThread([](NetworkManagerLayer& l) { return l.autodial(ConnectionLayer::ForceUnattended); }), 1);
-        QCOMPARE(callInThread([](NetworkManagerLayer& l) { return l.autodial(ConnectionLayer::ForceOnline); }), 1);
+        QCOMPARE(
+            callInThread([](NetworkManagerLayer& l) { return l.autodial(ConnectionLayer::ForceUnattended); }),
+            1);
+        QCOMPARE(
+            callInThread([](NetworkManagerLayer& l) { return l.autodial(ConnectionLayer::ForceOnline); }), 1);
         QCOMPARE(callInThread([](NetworkManagerLayer& l) { return l.autodialHangup(); }), 1);
         QCOMPARE(m_fake.enableCalls, (QList<bool>{true, true, false}));
         // Only a dial that may prompt allows NetworkManager to ask the user.
@@ -103,7 +108,9 @@ private slots:
 
     void refusedDialAnswersZero() {
         m_fake.refuse = true;
-        QCOMPARE(callInThread([](NetworkManagerLayer& l) { return l.autodial(ConnectionLayer::ForceUnattended); }), 0);
+        QCOMPARE(
+            callInThread([](NetworkManagerLayer& l) { return l.autodial(ConnectionLayer::ForceUnattended); }),
+            0);
         m_fake.refuse = false;
     }
 
@@ -145,7 +152,8 @@ private slots:
                 QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("hung-nm"));
                 service.registerService(QStringLiteral("org.freedesktop.NetworkManager"));
                 service.registerObject(QStringLiteral("/org/freedesktop/NetworkManager"), &hung,
-                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+                                       QDBusConnection::ExportAllSlots |
+                                           QDBusConnection::ExportAllProperties);
                 NetworkManagerLayer layer(QDBusConnection::connectToBus(address, QStringLiteral("asking")));
                 QElapsedTimer timer;
                 timer.start();
@@ -181,8 +189,7 @@ private slots:
 
 private:
     // The layer blocks until the reply comes; the fake replies from the main thread's event loop.
-    template <typename Call>
-    int callInThread(Call call) {
+    template <typename Call> int callInThread(Call call) {
         int result = -2;
         std::atomic<bool> done = false;
         std::thread worker([&] {

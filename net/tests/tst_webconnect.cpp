@@ -1,6 +1,6 @@
 // The connection checker's rules: the connect step, the load-time order and the version.
-#include "testsupport/fakeconnectionlayer.h"
 #include "net/webconnect.h"
+#include "testsupport/fakeconnectionlayer.h"
 
 #include <QtTest>
 
@@ -51,7 +51,8 @@ private slots:
         QTest::newRow("online, disconnect: hang up") << true << true << 1 << false << QList<int>{} << 1;
         QTest::newRow("offline, disconnect: nothing") << true << true << 0 << false << QList<int>{} << 0;
         QTest::newRow("inactive, offline: nothing") << false << true << 0 << true << QList<int>{} << 0;
-        QTest::newRow("inactive, online, disconnect: nothing") << false << true << 1 << false << QList<int>{} << 0;
+        QTest::newRow("inactive, online, disconnect: nothing")
+            << false << true << 1 << false << QList<int>{} << 0;
     }
     void connectStep() {
         QFETCH(bool, active);

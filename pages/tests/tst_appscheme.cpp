@@ -32,8 +32,9 @@ struct CountingFactory final : NewWindowFactory {
     }
 };
 
-const QByteArray Picture = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><rect width=\"16\" "
-                           "height=\"16\" fill=\"red\"/></svg>";
+const QByteArray Picture =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><rect width=\"16\" "
+    "height=\"16\" fill=\"red\"/></svg>";
 
 } // namespace
 
@@ -57,7 +58,8 @@ private slots:
         QTest::newRow("app host, relative") << "kzw://app/res/star.svg" << true;
         QTest::newRow("page host, absolute inside") << "kzw://page" + folder + "/res/word.css" << true;
         QTest::newRow("page host, absolute outside") << "kzw://page" + outside + "/secret.svg" << false;
-        QTest::newRow("dot-dot out of the folder") << "kzw://app/res/../../" + QFileInfo(outside).fileName() + "/secret.svg" << false;
+        QTest::newRow("dot-dot out of the folder")
+            << "kzw://app/res/../../" + QFileInfo(outside).fileName() + "/secret.svg" << false;
         QTest::newRow("link to outside") << "kzw://app/res/link.svg" << false;
         QTest::newRow("a folder") << "kzw://app/res" << false;
         QTest::newRow("missing file") << "kzw://app/res/none.png" << false;
@@ -83,7 +85,8 @@ private slots:
     // The prefix of a word page becomes the program folder; its picture must really load.
     void pageFilesLoadThroughTheFolderPath() {
         Browser b(m_program.path());
-        const QByteArray page = "<html><body><img id=pic src=\"" + m_folder.toUtf8() + "/res/star.svg\"></body></html>";
+        const QByteArray page =
+            "<html><body><img id=pic src=\"" + m_folder.toUtf8() + "/res/star.svg\"></body></html>";
         b.view.LoadHtml(page);
         QVERIFY(waitForLoad(b.view.page(), [](const QUrl& url) { return url.scheme() == "kzw"; }));
         QTRY_COMPARE(runJavaScript(b.view.page(), "document.getElementById('pic').complete").toBool(), true);
@@ -100,12 +103,16 @@ private slots:
     void filesOutsideTheFolderDoNotLoad() {
         QFETCH(QString, source);
         Browser b(m_program.path());
-        const QByteArray page = "<html><body><img id=ok src=\"" + m_folder.toUtf8() + "/res/star.svg\">"
-                                "<img id=pic src=\"" + source.toUtf8() + "\"></body></html>";
+        const QByteArray page = "<html><body><img id=ok src=\"" + m_folder.toUtf8() +
+                                "/res/star.svg\">"
+                                "<img id=pic src=\"" +
+                                source.toUtf8() + "\"></body></html>";
         b.view.LoadHtml(page);
         QVERIFY(waitForLoad(b.view.page(), [](const QUrl& url) { return url.scheme() == "kzw"; }));
         QTRY_COMPARE(runJavaScript(b.view.page(), "document.getElementById('pic').complete && "
-                                                   "document.getElementById('ok').complete").toBool(), true);
+                                                  "document.getElementById('ok').complete")
+                         .toBool(),
+                     true);
         QCOMPARE(runJavaScript(b.view.page(), "document.getElementById('ok').naturalWidth").toInt(), 16);
         QCOMPARE(runJavaScript(b.view.page(), "document.getElementById('pic').naturalWidth").toInt(), 0);
     }
@@ -120,14 +127,17 @@ private slots:
         page += "<p id=end>结束</p></body></html>";
         b.view.LoadHtml(page);
         QVERIFY(waitForLoad(b.view.page(), [](const QUrl& url) { return url.scheme() == "kzw"; }));
-        QCOMPARE(runJavaScript(b.view.page(), "document.getElementById('end').textContent").toString(), QStringLiteral("结束"));
-        QVERIFY(runJavaScript(b.view.page(), "document.documentElement.outerHTML.length").toInt() > 3 * 1024 * 1024);
+        QCOMPARE(runJavaScript(b.view.page(), "document.getElementById('end').textContent").toString(),
+                 QStringLiteral("结束"));
+        QVERIFY(runJavaScript(b.view.page(), "document.documentElement.outerHTML.length").toInt() >
+                3 * 1024 * 1024);
     }
 
     void ctrlNOpensNothing() {
         Browser b(m_program.path());
         b.view.LoadHtml("<html><body><a href=x target=_blank id=a>x</a><script>"
-                        "document.addEventListener('keydown', e => { if (e.ctrlKey && e.key == 'n') window.sawCtrlN = true; });"
+                        "document.addEventListener('keydown', e => { if (e.ctrlKey && e.key == 'n') "
+                        "window.sawCtrlN = true; });"
                         "</script></body></html>");
         QVERIFY(waitForLoad(b.view.page(), [](const QUrl& url) { return url.scheme() == "kzw"; }));
         QWidget* target = b.view.focusProxy() ? b.view.focusProxy() : &b.view;

@@ -29,7 +29,9 @@ QStringList namesBelow(QAccessibleInterface* root, int depth = 0) {
     return names;
 }
 
-QAccessibleInterface* accessibleOf(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+QAccessibleInterface* accessibleOf(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
 
 } // namespace
 
@@ -38,7 +40,8 @@ class TestAccessibility : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        writeStores(m_dir.path(), {word("abandon", 255), word("abide", 7829503), word("bear", 13158655), word("zeal")});
+        writeStores(m_dir.path(),
+                    {word("abandon", 255), word("abide", 7829503), word("bear", 13158655), word("zeal")});
         m_fixture = std::make_unique<MainWindowFixture>(m_dir.path());
         m_fixture->connection->connectedState = 0;
         m_fixture->start();
@@ -50,14 +53,22 @@ private slots:
     void textsUnderWidgets_data() {
         QTest::addColumn<QString>("widget");
         QTest::addColumn<QString>("text");
-        QTest::newRow("footer: the total") << "NextDBGrid1Footer" << "合计";
-        QTest::newRow("footer: the count") << "NextDBGrid1Footer" << "4个词条";
-        QTest::newRow("grid: a word") << "NextDBGrid1" << "abandon";
-        QTest::newRow("grid: level one swatch") << "NextDBGrid1" << "一级重点记忆";
-        QTest::newRow("grid: level two swatch") << "NextDBGrid1" << "二级重点记忆";
-        QTest::newRow("grid: level three swatch") << "NextDBGrid1" << "三级重点记忆";
-        QTest::newRow("panel caption") << "pnlleft" << "六级词汇列表";
-        QTest::newRow("letter box") << "letters1" << "全部词汇";
+        QTest::newRow("footer: the total") << "NextDBGrid1Footer"
+                                           << "合计";
+        QTest::newRow("footer: the count") << "NextDBGrid1Footer"
+                                           << "4个词条";
+        QTest::newRow("grid: a word") << "NextDBGrid1"
+                                      << "abandon";
+        QTest::newRow("grid: level one swatch") << "NextDBGrid1"
+                                                << "一级重点记忆";
+        QTest::newRow("grid: level two swatch") << "NextDBGrid1"
+                                                << "二级重点记忆";
+        QTest::newRow("grid: level three swatch") << "NextDBGrid1"
+                                                  << "三级重点记忆";
+        QTest::newRow("panel caption") << "pnlleft"
+                                       << "六级词汇列表";
+        QTest::newRow("letter box") << "letters1"
+                                    << "全部词汇";
     }
     void textsUnderWidgets() {
         QFETCH(QString, widget);
@@ -66,7 +77,8 @@ private slots:
         QVERIFY(found);
         QAccessibleInterface* iface = accessibleOf(found);
         QVERIFY(iface);
-        const QStringList names = namesBelow(iface) << iface->text(QAccessible::Name) << iface->text(QAccessible::Value);
+        const QStringList names = namesBelow(iface)
+                                  << iface->text(QAccessible::Name) << iface->text(QAccessible::Value);
         QVERIFY2(names.contains(text), qPrintable(names.join(" | ")));
     }
 
@@ -74,11 +86,16 @@ private slots:
     void buttonNames_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
-        QTest::newRow("home (icon only)") << "bsSkinButton3" << "主页";
-        QTest::newRow("look-up") << "bsSkinButton2" << "在线查词";
-        QTest::newRow("export") << "RzToolbarButton1" << "导出词汇";
-        QTest::newRow("exit") << "bsSkinSpeedButton1" << "退出";
-        QTest::newRow("level box") << "bsSkinCheckRadioBox4" << "全部重点记忆";
+        QTest::newRow("home (icon only)") << "bsSkinButton3"
+                                          << "主页";
+        QTest::newRow("look-up") << "bsSkinButton2"
+                                 << "在线查词";
+        QTest::newRow("export") << "RzToolbarButton1"
+                                << "导出词汇";
+        QTest::newRow("exit") << "bsSkinSpeedButton1"
+                              << "退出";
+        QTest::newRow("level box") << "bsSkinCheckRadioBox4"
+                                   << "全部重点记忆";
     }
     void buttonNames() {
         QFETCH(QString, button);

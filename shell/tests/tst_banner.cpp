@@ -82,7 +82,8 @@ private slots:
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         CfgRow cfg;
         cfg.adurl = QStringLiteral("http://127.0.0.1:%1/ad.htm").arg(silent.serverPort());
-        writeSettingsFile(m_dir.filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {cfg});
+        writeSettingsFile(m_dir.filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")},
+                          {cfg});
         m_fixture->fetcher = std::make_shared<net::CurlFetcher>();
         QElapsedTimer timer;
         timer.start();
@@ -101,7 +102,8 @@ private slots:
     void noAddressFetchesNothing() {
         CfgRow cfg;
         cfg.adurl = QVariant();
-        writeSettingsFile(m_dir.filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {cfg});
+        writeSettingsFile(m_dir.filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")},
+                          {cfg});
         m_fixture->start();
         QTest::qWait(100);
         QCOMPARE(m_fixture->fakeFetcher->requested(), QStringList{});

@@ -66,7 +66,8 @@ private slots:
         QTRY_COMPARE(children().size(), 1);
         browser::Tfrmweb* first = children().first();
         first->browser()->Navigate(m_server->url("links"));
-        QVERIFY(waitForLoad(first->browser()->page(), [](const QUrl& url) { return url.path() == "/links"; }));
+        QVERIFY(
+            waitForLoad(first->browser()->page(), [](const QUrl& url) { return url.path() == "/links"; }));
         clickLink(first->browser());
         QTRY_COMPARE(children().size(), 2);
         browser::Tfrmweb* second = children().last();
@@ -90,7 +91,8 @@ private slots:
         QTRY_COMPARE(children().size(), 1);
         QPointer<browser::Tfrmweb> child = children().first();
         QSignalSpy tabClosed(window().tabBar(), &QTabBar::tabCloseRequested);
-        emit window().tabBar()->tabCloseRequested(window().tabBar()->indexOf(qobject_cast<QMdiSubWindow*>(child->parentWidget())));
+        emit window().tabBar()->tabCloseRequested(
+            window().tabBar()->indexOf(qobject_cast<QMdiSubWindow*>(child->parentWidget())));
         QVERIFY(window().tabBar()->isHidden());
         QTRY_VERIFY(child.isNull());
         QCOMPARE(window().tabBar()->count(), 1);
@@ -101,7 +103,8 @@ private slots:
     void aChildAfterAClosedOneLoads() {
         for (int round = 0; round < 3; ++round) {
             browser::Tfrmweb* child = window().router().openInFront();
-            child->browser()->Navigate(round % 2 ? m_server->url("links") : QStringLiteral("data:text/html,<title>x</title>hi"));
+            child->browser()->Navigate(round % 2 ? m_server->url("links")
+                                                 : QStringLiteral("data:text/html,<title>x</title>hi"));
             QVERIFY2(waitForLoad(child->browser()->page(), [](const QUrl&) { return true; }),
                      qPrintable(QString::number(round)));
             QPointer<QWidget> subWindow = child->parentWidget();

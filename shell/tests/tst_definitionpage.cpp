@@ -37,7 +37,9 @@ WordRow page(const QString& text, const QVariant& details, const QVariant& webde
     return row;
 }
 
-bool isWordPage(const QUrl& url) { return url.scheme() == QLatin1String("kzw") && url.host() == QLatin1String("page"); }
+bool isWordPage(const QUrl& url) {
+    return url.scheme() == QLatin1String("kzw") && url.host() == QLatin1String("page");
+}
 
 } // namespace
 
@@ -48,7 +50,8 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_server = std::make_unique<LocalHttpServer>();
         QDir(m_dir->path()).mkpath("res");
-        QVERIFY(QFile::copy(QStringLiteral(KZW_SOURCE_DIR "/data/res/star.svg"), m_dir->filePath("res/star.svg")));
+        QVERIFY(QFile::copy(QStringLiteral(KZW_SOURCE_DIR "/data/res/star.svg"),
+                            m_dir->filePath("res/star.svg")));
         const QString picture = "<img id=pic src=\"" + Prefix + "res/star.svg\">";
         QList<WordRow> rows = {
             page("abandon", "vt. 放弃\r\nn. 放任", QString("<h1 id=word>abandon</h1>" + picture)),
@@ -193,12 +196,19 @@ private slots:
 
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
-        QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('word').textContent").toString(),
+        QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('word').textContent")
+                     .toString(),
                  QStringLiteral("abandon"));
-        QTRY_COMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').complete").toBool(), true);
-        QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').naturalWidth").toInt(), 16);
-        QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QStringLiteral("【abandon】六级需要掌握的词义"));
-        QCOMPARE(first->findChild<QPlainTextEdit*>("details")->toPlainText(), QStringLiteral("\nvt. 放弃\nn. 放任"));
+        QTRY_COMPARE(
+            runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').complete").toBool(),
+            true);
+        QCOMPARE(
+            runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').naturalWidth").toInt(),
+            16);
+        QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(),
+                 QStringLiteral("【abandon】六级需要掌握的词义"));
+        QCOMPARE(first->findChild<QPlainTextEdit*>("details")->toPlainText(),
+                 QStringLiteral("\nvt. 放弃\nn. 放任"));
         QCOMPARE(m_window->mdiArea()->activeSubWindow(), m_window->definitionWindow());
         QVERIFY(m_messages->shown.isEmpty());
 
@@ -214,20 +224,23 @@ private slots:
         QTest::addColumn<QString>("head");
         QTest::newRow("no declaration") << "";
         QTest::newRow("declares utf-8") << "<meta charset=\"utf-8\">";
-        QTest::newRow("declares gb2312") << "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">";
+        QTest::newRow("declares gb2312")
+            << "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">";
     }
     void wordPagesAreUtf8() {
         QFETCH(QString, head);
-        writeSettingsFile(m_dir->filePath("xs.cfg"), QString::fromLatin1(TestPassword),
-                          {QString("<html><head>" + head + "</head><body><div id=c>中文 wordcontent</div></body></html>")},
-                          {CfgRow{}});
+        writeSettingsFile(
+            m_dir->filePath("xs.cfg"), QString::fromLatin1(TestPassword),
+            {QString("<html><head>" + head + "</head><body><div id=c>中文 wordcontent</div></body></html>")},
+            {CfgRow{}});
         start(false);
         show();
         pages::Tfrmfirst* first = m_window->definitionPage();
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
-        QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('c').textContent").toString(),
-                 QStringLiteral("中文 abandon"));
+        QCOMPARE(
+            runJavaScript(pageBrowser(first)->page(), "document.getElementById('c').textContent").toString(),
+            QStringLiteral("中文 abandon"));
     }
 
     // The program folder becomes part of the resources' addresses; characters that mean something in
@@ -253,8 +266,12 @@ private slots:
         pages::Tfrmfirst* first = m_window->definitionPage();
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
-        QTRY_COMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').complete").toBool(), true);
-        QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').naturalWidth").toInt(), 16);
+        QTRY_COMPARE(
+            runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').complete").toBool(),
+            true);
+        QCOMPARE(
+            runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').naturalWidth").toInt(),
+            16);
     }
 
     void specialRows_data() {
@@ -265,11 +282,16 @@ private slots:
         QTest::addColumn<bool>("message");
         const QString previousCaption = "【abandon】六级需要掌握的词义";
         const QString previousMemo = "\nvt. 放弃\nn. 放任";
-        QTest::newRow("null webdetails: empty page") << 1 << true << "【nowebpage】六级需要掌握的词义" << "\n有词义" << false;
-        QTest::newRow("null word: page loads, caption stays") << 2 << true << previousCaption << previousMemo << true;
-        QTest::newRow("empty gloss: nothing changes") << 3 << false << previousCaption << previousMemo << false;
-        QTest::newRow("blank gloss is not empty") << 4 << true << "【blank】六级需要掌握的词义" << "\n   " << false;
-        QTest::newRow("null gloss: message, nothing changes") << 5 << false << previousCaption << previousMemo << true;
+        QTest::newRow("null webdetails: empty page") << 1 << true << "【nowebpage】六级需要掌握的词义"
+                                                     << "\n有词义" << false;
+        QTest::newRow("null word: page loads, caption stays")
+            << 2 << true << previousCaption << previousMemo << true;
+        QTest::newRow("empty gloss: nothing changes")
+            << 3 << false << previousCaption << previousMemo << false;
+        QTest::newRow("blank gloss is not empty") << 4 << true << "【blank】六级需要掌握的词义"
+                                                  << "\n   " << false;
+        QTest::newRow("null gloss: message, nothing changes")
+            << 5 << false << previousCaption << previousMemo << true;
     }
     void specialRows() {
         QFETCH(int, row);
@@ -301,7 +323,9 @@ private slots:
             QCOMPARE(m_messages->shown.first().icon, QMessageBox::NoIcon);
         }
         if (row == 1)
-            QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('c').innerHTML").toString(), QString());
+            QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('c').innerHTML")
+                         .toString(),
+                     QString());
     }
 
     // Only a left-button release on a data cell shows a word.
@@ -320,7 +344,8 @@ private slots:
         QVERIFY(!isWordPage(pageBrowser(first)->url()));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
-        QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QStringLiteral("【abandon】六级需要掌握的词义"));
+        QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(),
+                 QStringLiteral("【abandon】六级需要掌握的词义"));
     }
 
 private:

@@ -67,27 +67,33 @@ private slots:
         int questions = 0;
         QWidget* fileDialog = nullptr;
         // Each answer waits for its own window by name: the file dialog stays modal underneath.
-        whenModal([&](QWidget* dialog) {
-            fileDialog = dialog;
-            typeAndAccept(dialog, existing);
-            whenModal([&](QWidget* question) {
-                ++questions;
-                auto* box = qobject_cast<QMessageBox*>(question);
-                QVERIFY(box);
-                QCOMPARE(box->text(), QStringLiteral("Do you want to overwrite old file?"));
-                QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
-                box->button(QMessageBox::Cancel)->click();
-                // Still in the dialog: accept again and confirm this time.
-                QTimer::singleShot(50, [&] {
-                    QVERIFY(fileDialog->isVisible());
-                    typeAndAccept(fileDialog, existing);
-                    whenModal([&](QWidget* again) {
+        whenModal(
+            [&](QWidget* dialog) {
+                fileDialog = dialog;
+                typeAndAccept(dialog, existing);
+                whenModal(
+                    [&](QWidget* question) {
                         ++questions;
-                        qobject_cast<QMessageBox*>(again)->button(QMessageBox::Ok)->click();
-                    }, QStringLiteral("overwriteQuestion"));
-                });
-            }, QStringLiteral("overwriteQuestion"));
-        }, QStringLiteral("sd"));
+                        auto* box = qobject_cast<QMessageBox*>(question);
+                        QVERIFY(box);
+                        QCOMPARE(box->text(), QStringLiteral("Do you want to overwrite old file?"));
+                        QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+                        box->button(QMessageBox::Cancel)->click();
+                        // Still in the dialog: accept again and confirm this time.
+                        QTimer::singleShot(50, [&] {
+                            QVERIFY(fileDialog->isVisible());
+                            typeAndAccept(fileDialog, existing);
+                            whenModal(
+                                [&](QWidget* again) {
+                                    ++questions;
+                                    qobject_cast<QMessageBox*>(again)->button(QMessageBox::Ok)->click();
+                                },
+                                QStringLiteral("overwriteQuestion"));
+                        });
+                    },
+                    QStringLiteral("overwriteQuestion"));
+            },
+            QStringLiteral("sd"));
         const auto chosen = chooser.choose(nullptr);
         QCOMPARE(questions, 2);
         QVERIFY(chosen);

@@ -27,7 +27,15 @@ using namespace kzw::test;
 
 namespace {
 
-enum class Failure { None, NoWordFile, NoSettingsFile, WrongKey, NullFirstPageUrl, EmptyShortName, EmptyWordTable };
+enum class Failure {
+    None,
+    NoWordFile,
+    NoSettingsFile,
+    WrongKey,
+    NullFirstPageUrl,
+    EmptyShortName,
+    EmptyWordTable
+};
 
 struct Started {
     std::unique_ptr<MainWindowFixture> fixture;
@@ -42,7 +50,9 @@ QStringList settingsOf(const Tfrmmain& w) {
     return {s.pageTemplate, s.softName, s.softShortName, s.softVersion, s.firstPageUrl};
 }
 
-QString currentSqlOf(const Tfrmmain& w) { return w.session().baseStatement().text; }
+QString currentSqlOf(const Tfrmmain& w) {
+    return w.session().baseStatement().text;
+}
 
 } // namespace
 
@@ -64,18 +74,25 @@ private slots:
         const QString sql = QStringLiteral("select   * from word\r\n");
         const QString page = QStringLiteral("<html><body>wordcontent</body></html>");
         const QStringList full = {page, "悦词坊测试", "六级", "1.3", "http://127.0.0.1/home.html"};
-        QTest::newRow("normal") << Failure::None << 0 << 3 << "六级词汇列表" << "3个词条" << sql << full;
-        QTest::newRow("empty word table") << Failure::EmptyWordTable << 0 << 0 << "六级词汇列表" << "0个词条" << sql << full;
-        QTest::newRow("empty short name") << Failure::EmptyShortName << 0 << 3 << "词汇列表" << "3个词条" << sql
-                                          << QStringList{page, "悦词坊测试", "", "1.3", "http://127.0.0.1/home.html"};
-        QTest::newRow("wd.cfg missing") << Failure::NoWordFile << 1 << 0 << "六级词汇列表" << "" << ""
-                                        << QStringList{"", "", "", "", ""};
-        QTest::newRow("xs.cfg missing") << Failure::NoSettingsFile << 1 << 3 << "六级词汇列表" << "" << ""
-                                        << QStringList{"", "", "", "", ""};
-        QTest::newRow("xs.cfg with another key") << Failure::WrongKey << 1 << 3 << "六级词汇列表" << "" << ""
-                                                 << QStringList{"", "", "", "", ""};
-        QTest::newRow("null firstpageurl") << Failure::NullFirstPageUrl << 1 << 3 << "六级词汇列表" << "" << ""
-                                           << QStringList{page, "悦词坊测试", "六级", "1.3", ""};
+        QTest::newRow("normal") << Failure::None << 0 << 3 << "六级词汇列表"
+                                << "3个词条" << sql << full;
+        QTest::newRow("empty word table") << Failure::EmptyWordTable << 0 << 0 << "六级词汇列表"
+                                          << "0个词条" << sql << full;
+        QTest::newRow("empty short name")
+            << Failure::EmptyShortName << 0 << 3 << "词汇列表"
+            << "3个词条" << sql << QStringList{page, "悦词坊测试", "", "1.3", "http://127.0.0.1/home.html"};
+        QTest::newRow("wd.cfg missing") << Failure::NoWordFile << 1 << 0 << "六级词汇列表"
+                                        << ""
+                                        << "" << QStringList{"", "", "", "", ""};
+        QTest::newRow("xs.cfg missing") << Failure::NoSettingsFile << 1 << 3 << "六级词汇列表"
+                                        << ""
+                                        << "" << QStringList{"", "", "", "", ""};
+        QTest::newRow("xs.cfg with another key") << Failure::WrongKey << 1 << 3 << "六级词汇列表"
+                                                 << ""
+                                                 << "" << QStringList{"", "", "", "", ""};
+        QTest::newRow("null firstpageurl") << Failure::NullFirstPageUrl << 1 << 3 << "六级词汇列表"
+                                           << ""
+                                           << "" << QStringList{page, "悦词坊测试", "六级", "1.3", ""};
     }
     void startUp() {
         QFETCH(Failure, failure);
@@ -144,11 +161,28 @@ private slots:
     void layoutAndInitialState() {
         Started s = start(Failure::None, true);
         Tfrmmain& w = *s.window;
-        for (const char* name : {"bsSkinMainMenuBar1", "bsSkinToolBar1", "bsSkinSpeedButton1", "bar1", "pnlleft",
-                                 "AdvNavBar1", "AdvNavBarPanel1", "letters1", "NextDBGrid1", "RzPanel2",
-                                 "RzToolbarButton1", "RzPanel1", "bsSkinCheckRadioBox1", "bsSkinCheckRadioBox2",
-                                 "bsSkinCheckRadioBox3", "bsSkinCheckRadioBox4", "bsSkinStatusBar1", "N1", "N2", "N3",
-                                 "N6", "N9"})
+        for (const char* name : {"bsSkinMainMenuBar1",
+                                 "bsSkinToolBar1",
+                                 "bsSkinSpeedButton1",
+                                 "bar1",
+                                 "pnlleft",
+                                 "AdvNavBar1",
+                                 "AdvNavBarPanel1",
+                                 "letters1",
+                                 "NextDBGrid1",
+                                 "RzPanel2",
+                                 "RzToolbarButton1",
+                                 "RzPanel1",
+                                 "bsSkinCheckRadioBox1",
+                                 "bsSkinCheckRadioBox2",
+                                 "bsSkinCheckRadioBox3",
+                                 "bsSkinCheckRadioBox4",
+                                 "bsSkinStatusBar1",
+                                 "N1",
+                                 "N2",
+                                 "N3",
+                                 "N6",
+                                 "N9"})
             QVERIFY2(w.findChild<QObject*>(name), name);
         auto* letters = w.findChild<QComboBox*>("letters1");
         QCOMPARE(letters->count(), 27);
@@ -243,7 +277,8 @@ private slots:
         chooser->path = m_dir->filePath("out.txt");
         MainWindowFixture fixture(m_dir->path());
         fixture.saveChooser = chooser;
-        writeSettingsFile(m_dir->filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
+        writeSettingsFile(m_dir->filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")},
+                          {CfgRow{}});
         Tfrmmain& w = fixture.start();
         QCOMPARE(fixture.messages->shown.size(), 1); // the start-up message
         fixture.messages->shown.clear();
@@ -321,7 +356,8 @@ private:
 
         Started s;
         s.fixture = std::make_unique<MainWindowFixture>(
-            m_dir->path(), failure == Failure::WrongKey ? QStringLiteral("other") : QString::fromLatin1(TestPassword));
+            m_dir->path(),
+            failure == Failure::WrongKey ? QStringLiteral("other") : QString::fromLatin1(TestPassword));
         s.messages = s.fixture->messages;
         s.connection = s.fixture->connection;
         s.connection->connectedState = online ? 1 : 0;

@@ -91,8 +91,10 @@ private slots:
         QTest::newRow("no update, automatic") << "1.3" << true << QStringList{};
         QTest::newRow("unreachable") << "down" << false << QStringList{"无法连接到更新服务器。"};
         QTest::newRow("unreachable, automatic") << "down" << true << QStringList{};
-        QTest::newRow("no information file") << "404" << false << QStringList{"更新服务器上没有更新信息文件。"};
-        QTest::newRow("no information file, automatic") << "404" << true << QStringList{"更新服务器上没有更新信息文件。"};
+        QTest::newRow("no information file")
+            << "404" << false << QStringList{"更新服务器上没有更新信息文件。"};
+        QTest::newRow("no information file, automatic")
+            << "404" << true << QStringList{"更新服务器上没有更新信息文件。"};
         QTest::newRow("connection lost") << "lost" << false << QStringList{"与更新服务器的连接中断了。"};
     }
     void messages() {
@@ -104,7 +106,8 @@ private slots:
         else if (server == "404")
             m_fixture->fakeFetcher->answerAt(InfoUrl, {false, net::FetchFailure::Status, 404, {}, "404"});
         else if (server == "lost")
-            m_fixture->fakeFetcher->answerAt(InfoUrl, {false, net::FetchFailure::Interrupted, 200, {}, "reset"});
+            m_fixture->fakeFetcher->answerAt(InfoUrl,
+                                             {false, net::FetchFailure::Interrupted, 200, {}, "reset"});
         else
             m_fixture->fakeFetcher->answerAt(InfoUrl, reply(info(server)));
         Tfrmmain& w = m_fixture->start();

@@ -47,8 +47,9 @@ private slots:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         // Level one on "abandon" and "bear", level two on "blame"; no level elsewhere.
-        writeStores(m_dir->path(), {word("abandon", 255), word("abide"), word("bear", 255), word("blame", 7829503),
-                                    word("beacon-of-an-unusually-long-compound-word"), word("zeal")});
+        writeStores(m_dir->path(),
+                    {word("abandon", 255), word("abide"), word("bear", 255), word("blame", 7829503),
+                     word("beacon-of-an-unusually-long-compound-word"), word("zeal")});
         m_chooser = std::make_shared<FixedChooser>();
         m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
         m_fixture->saveChooser = m_chooser;
@@ -65,12 +66,17 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("count");
-        QTest::newRow("a letter") << "B" << All + " where kind=?" << "3个词条";
-        QTest::newRow("lower case lands on the item") << "b" << All + " where kind=?" << "3个词条";
-        QTest::newRow("a letter without words") << "Q" << All + " where kind=?" << "0个词条";
+        QTest::newRow("a letter") << "B" << All + " where kind=?"
+                                  << "3个词条";
+        QTest::newRow("lower case lands on the item") << "b" << All + " where kind=?"
+                                                      << "3个词条";
+        QTest::newRow("a letter without words") << "Q" << All + " where kind=?"
+                                                << "0个词条";
         QTest::newRow("all words with blanks") << " 全部词汇 " << All << "6个词条";
-        QTest::newRow("letter with a blank finds none") << "A " << All + " where kind=?" << "0个词条";
-        QTest::newRow("apostrophe finds none, breaks nothing") << "A'" << All + " where kind=?" << "0个词条";
+        QTest::newRow("letter with a blank finds none") << "A " << All + " where kind=?"
+                                                        << "0个词条";
+        QTest::newRow("apostrophe finds none, breaks nothing") << "A'" << All + " where kind=?"
+                                                               << "0个词条";
     }
     void letterChoices() {
         QFETCH(QString, text);
@@ -106,16 +112,19 @@ private slots:
         QSignalSpy runs(&m_window->session().wordQuery(), &WordQuery::resultChanged);
         box(2)->click();
         QCOMPARE(footer(), QStringLiteral("1个词条"));
-        QCOMPARE(m_window->session().wordQuery().statementText(), QStringLiteral("select   * from word\r\n where color=7829503\r\n"));
+        QCOMPARE(m_window->session().wordQuery().statementText(),
+                 QStringLiteral("select   * from word\r\n where color=7829503\r\n"));
         const int afterFirst = int(runs.count());
         box(2)->click(); // already checked: reports nothing
         QCOMPARE(runs.count(), afterFirst);
         box(1)->click(); // replaces the condition, never adds to it
-        QCOMPARE(m_window->session().wordQuery().statementText(), QStringLiteral("select   * from word\r\n where color=255\r\n"));
+        QCOMPARE(m_window->session().wordQuery().statementText(),
+                 QStringLiteral("select   * from word\r\n where color=255\r\n"));
         QCOMPARE(footer(), QStringLiteral("2个词条"));
         box(4)->click();
         QCOMPARE(footer(), QStringLiteral("3个词条"));
-        QCOMPARE(m_window->session().baseStatement().text, QStringLiteral("select   * from word\r\n")); // the base stays
+        QCOMPARE(m_window->session().baseStatement().text,
+                 QStringLiteral("select   * from word\r\n")); // the base stays
 
         // A letter drops the level condition; the checked box stays checked.
         letters()->setEditText("B");
@@ -123,7 +132,8 @@ private slots:
         QVERIFY(box(4)->isChecked());
         box(3)->click();
         QCOMPARE(footer(), QStringLiteral("0个词条"));
-        QCOMPARE(m_window->session().wordQuery().statementText(), All + " where kind=? and color=13158655\r\n");
+        QCOMPARE(m_window->session().wordQuery().statementText(),
+                 All + " where kind=? and color=13158655\r\n");
         box(1)->click();
         QCOMPARE(footer(), QStringLiteral("1个词条"));
     }
@@ -147,7 +157,8 @@ private slots:
         QVERIFY(m_messages->shown.isEmpty());
         QCOMPARE(runs.count(), 0); // not re-run: the row stays, the count stays
         QCOMPARE(footer(), QStringLiteral("3个词条"));
-        const QVariant shown = grid()->model()->index(1, WordListModel::SwatchColumn).data(WordListModel::LevelColorRole);
+        const QVariant shown =
+            grid()->model()->index(1, WordListModel::SwatchColumn).data(WordListModel::LevelColorRole);
         QCOMPARE(shown.isNull(), stored.isNull());
         if (!stored.isNull())
             QCOMPARE(shown.toInt(), stored.toInt());
@@ -161,7 +172,8 @@ private slots:
         QStringList captions;
         for (QAction* action : m_window->levelMenu()->actions())
             captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(captions, (QStringList{"设置为一级重点", "设置为二级重点", "设置为三级重点", "-", "解除重点记忆"}));
+        QCOMPARE(captions,
+                 (QStringList{"设置为一级重点", "设置为二级重点", "设置为三级重点", "-", "解除重点记忆"}));
     }
 
     void commandOnEmptyListChangesNothing() {
@@ -170,8 +182,8 @@ private slots:
         m_window->levelMenu()->findChild<QAction*>("z1")->trigger();
         QVERIFY(m_messages->shown.isEmpty());
         m_fixture.reset();
-        const auto disk = runTool("sqlite3", {QDir(m_dir->path()).filePath("wd.cfg"),
-                                              "select count(*), count(color) from word;"});
+        const auto disk = runTool(
+            "sqlite3", {QDir(m_dir->path()).filePath("wd.cfg"), "select count(*), count(color) from word;"});
         QCOMPARE(disk.out.trimmed(), QStringLiteral("6|3"));
     }
 
@@ -182,7 +194,8 @@ private slots:
         QTest::mousePress(grid()->viewport(), Qt::RightButton, {}, cell.center());
         QCOMPARE(m_window->session().wordQuery().currentRow(), 3);
         QTest::mouseRelease(grid()->viewport(), Qt::RightButton, {}, cell.center());
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(), grid()->viewport()->mapToGlobal(cell.center()));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(),
+                                    grid()->viewport()->mapToGlobal(cell.center()));
         QCoreApplication::sendEvent(grid()->viewport(), &menuEvent);
         QTRY_VERIFY(m_window->levelMenu()->isVisible());
         m_window->levelMenu()->hide();
@@ -201,8 +214,8 @@ private slots:
 
         const QRect levelOne = grid()->visualRect(grid()->model()->index(0, WordListModel::SwatchColumn));
         QCOMPARE(image.pixelColor(levelOne.center()), QColor(255, 0, 0));
-        QCOMPARE(image.pixelColor(levelOne.left() + 3, levelOne.center().y()), grey);         // outline
-        QCOMPARE(image.pixelColor(levelOne.left() + 3, levelOne.top() + 2), grey);            // corner
+        QCOMPARE(image.pixelColor(levelOne.left() + 3, levelOne.center().y()), grey);               // outline
+        QCOMPARE(image.pixelColor(levelOne.left() + 3, levelOne.top() + 2), grey);                  // corner
         QVERIFY(image.pixelColor(levelOne.left() + 1, levelOne.center().y()) != QColor(255, 0, 0)); // inset
 
         // Grid lines in $BEC28F, right of and below each cell.
@@ -225,13 +238,15 @@ private slots:
         grid()->setFocus();
         QTRY_VERIFY(grid()->hasFocus());
         const QImage focused = grid()->viewport()->grab().toImage();
-        QVERIFY(focused.pixelColor(selectedWord.right() - 2, selectedWord.center().y()) != unfocusedSelection);
+        QVERIFY(focused.pixelColor(selectedWord.right() - 2, selectedWord.center().y()) !=
+                unfocusedSelection);
     }
 
     void toolTipOnlyWhenWordIsCut() {
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        auto* delegate = qobject_cast<ElidedTipDelegate*>(grid()->itemDelegateForColumn(WordListModel::WordColumn));
+        auto* delegate =
+            qobject_cast<ElidedTipDelegate*>(grid()->itemDelegateForColumn(WordListModel::WordColumn));
         QVERIFY(delegate);
         QStyleOptionViewItem option;
         option.initFrom(grid());
@@ -280,7 +295,9 @@ private:
         return m_window->findChild<QRadioButton*>(QStringLiteral("bsSkinCheckRadioBox%1").arg(n));
     }
     QString footer() const { return grid()->footerCaption(WordListModel::WordColumn); }
-    void selectRow(int row) { grid()->setCurrentIndex(grid()->model()->index(row, WordListModel::WordColumn)); }
+    void selectRow(int row) {
+        grid()->setCurrentIndex(grid()->model()->index(row, WordListModel::WordColumn));
+    }
     void clickExport() { m_window->findChild<QAbstractButton*>("RzToolbarButton1")->click(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -54,7 +54,9 @@ class UpdateServer {
 public:
     UpdateServer()
         : m_server([this](httplib::Server& server) {
-            server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
+            server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+                serve(request, response);
+            });
         }) {}
     QString url(const QString& path) const { return m_server.url(path); }
     void put(const QString& path, const QByteArray& bytes) {
@@ -84,7 +86,8 @@ private:
             }
             trickle = m_trickle.count(request.path) > 0;
             if (!m_user.empty()) {
-                const std::string expected = "Basic " + QByteArray::fromStdString(m_user + ":" + m_password).toBase64().toStdString();
+                const std::string expected =
+                    "Basic " + QByteArray::fromStdString(m_user + ":" + m_password).toBase64().toStdString();
                 if (request.get_header_value("Authorization") != expected) {
                     response.status = 401;
                     response.set_header("WWW-Authenticate", "Basic realm=\"update\"");
@@ -97,12 +100,13 @@ private:
             return;
         }
         if (trickle) {
-            response.set_chunked_content_provider("application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
-                if (offset >= body.size())
-                    return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                return sink.write(body.data() + offset, 1);
-            });
+            response.set_chunked_content_provider(
+                "application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body.size())
+                        return false;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                    return sink.write(body.data() + offset, 1);
+                });
             return;
         }
         response.set_content(body, "application/octet-stream");
@@ -128,7 +132,8 @@ private slots:
         QVERIFY(m_keys.isValid());
         // The release tool makes the key pairs: nothing secret lives in the repository.
         for (const char* name : {"release", "other"}) {
-            const QString output = release({"keygen", m_keys.filePath(QString(name) + ".key"), m_keys.filePath(QString(name) + ".pub")});
+            const QString output = release(
+                {"keygen", m_keys.filePath(QString(name) + ".key"), m_keys.filePath(QString(name) + ".pub")});
             QVERIFY2(!output.startsWith("FAILED"), qPrintable(output));
         }
         m_publicKey = QByteArray::fromBase64(readAll(m_keys.filePath("release.pub")).trimmed());
@@ -144,8 +149,8 @@ private slots:
         m_server = std::make_unique<UpdateServer>();
         m_oldProgram = "#!/bin/sh\necho old\n";
         QVERIFY(writeAll(program(), m_oldProgram));
-        QFile(program()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                        QFile::ExeGroup);
+        QFile(program()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup);
         m_server->put(ProgramPath, m_newProgram);
     }
     void cleanup() {
@@ -157,11 +162,16 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("order");
-        QTest::newRow("1.10 is newer than 1.9") << "1.10" << "1.9" << 1;
-        QTest::newRow("equal") << "1.3" << "1.3" << 0;
-        QTest::newRow("a missing part is 0") << "1.3" << "1.3.0" << 0;
-        QTest::newRow("older") << "1.2.9" << "1.3" << -1;
-        QTest::newRow("2 over 1.99") << "2" << "1.99" << 1;
+        QTest::newRow("1.10 is newer than 1.9") << "1.10"
+                                                << "1.9" << 1;
+        QTest::newRow("equal") << "1.3"
+                               << "1.3" << 0;
+        QTest::newRow("a missing part is 0") << "1.3"
+                                             << "1.3.0" << 0;
+        QTest::newRow("older") << "1.2.9"
+                               << "1.3" << -1;
+        QTest::newRow("2 over 1.99") << "2"
+                                     << "1.99" << 1;
     }
     void versions() {
         QFETCH(QString, a);
@@ -176,27 +186,52 @@ private slots:
         QTest::addColumn<QString>("tamper");
         QTest::addColumn<QString>("seen");
         QTest::addColumn<Outcome>("outcome");
-        QTest::newRow("newer: offered") << "1.4" << "" << "" << Outcome::Offer;
-        QTest::newRow("1.10 over 1.3: offered") << "1.10" << "" << "" << Outcome::Offer;
-        QTest::newRow("same version: no update") << "1.3" << "" << "" << Outcome::NoUpdate;
-        QTest::newRow("older: no update") << "1.2" << "" << "" << Outcome::NoUpdate;
-        QTest::newRow("a flipped bit") << "1.4" << "flip" << "" << Outcome::Rejected;
-        QTest::newRow("signed by another key") << "1.4" << "other key" << "" << Outcome::Rejected;
-        QTest::newRow("no signature") << "1.4" << "unsigned" << "" << Outcome::Rejected;
-        QTest::newRow("malformed signature") << "1.4" << "garbled" << "" << Outcome::Rejected;
-        QTest::newRow("expired") << "1.4" << "expired" << "" << Outcome::Rejected;
-        QTest::newRow("another product") << "1.4" << "product" << "" << Outcome::Rejected;
-        QTest::newRow("an older one replayed") << "1.4" << "" << "1.5" << Outcome::Rejected;
-        QTest::newRow("the same offer again") << "1.5" << "" << "1.5" << Outcome::Offer;
+        QTest::newRow("newer: offered") << "1.4"
+                                        << ""
+                                        << "" << Outcome::Offer;
+        QTest::newRow("1.10 over 1.3: offered") << "1.10"
+                                                << ""
+                                                << "" << Outcome::Offer;
+        QTest::newRow("same version: no update") << "1.3"
+                                                 << ""
+                                                 << "" << Outcome::NoUpdate;
+        QTest::newRow("older: no update") << "1.2"
+                                          << ""
+                                          << "" << Outcome::NoUpdate;
+        QTest::newRow("a flipped bit") << "1.4"
+                                       << "flip"
+                                       << "" << Outcome::Rejected;
+        QTest::newRow("signed by another key") << "1.4"
+                                               << "other key"
+                                               << "" << Outcome::Rejected;
+        QTest::newRow("no signature") << "1.4"
+                                      << "unsigned"
+                                      << "" << Outcome::Rejected;
+        QTest::newRow("malformed signature") << "1.4"
+                                             << "garbled"
+                                             << "" << Outcome::Rejected;
+        QTest::newRow("expired") << "1.4"
+                                 << "expired"
+                                 << "" << Outcome::Rejected;
+        QTest::newRow("another product") << "1.4"
+                                         << "product"
+                                         << "" << Outcome::Rejected;
+        QTest::newRow("an older one replayed") << "1.4"
+                                               << ""
+                                               << "1.5" << Outcome::Rejected;
+        QTest::newRow("the same offer again") << "1.5"
+                                              << ""
+                                              << "1.5" << Outcome::Offer;
     }
     void check() {
         QFETCH(QString, version);
         QFETCH(QString, tamper);
         QFETCH(QString, seen);
         QFETCH(Outcome, outcome);
-        QByteArray info = signedInfo(version, tamper == "other key" ? "other" : "release",
-                                     tamper == "expired" ? QDate(2020, 1, 1) : QDate::currentDate().addDays(30),
-                                     tamper == "product" ? "someone-else" : "kzw");
+        QByteArray info =
+            signedInfo(version, tamper == "other key" ? "other" : "release",
+                       tamper == "expired" ? QDate(2020, 1, 1) : QDate::currentDate().addDays(30),
+                       tamper == "product" ? "someone-else" : "kzw");
         if (tamper == "flip")
             info[info.indexOf("size=") + 5] = char(info[info.indexOf("size=") + 5] ^ 0x01);
         else if (tamper == "unsigned")
@@ -377,11 +412,13 @@ private:
     }
 
     QByteArray signedInfo(const QString& version, const QString& key = "release",
-                          const QDate& expires = QDate::currentDate().addDays(30), const QString& product = "kzw") {
+                          const QDate& expires = QDate::currentDate().addDays(30),
+                          const QString& product = "kzw") {
         const QString out = m_install->filePath("update.inf.made");
-        const QString output = release({"sign", "--key", m_keys.filePath(key + ".key"), "--version", version, "--url",
-                                         m_server->url(ProgramPath), "--file", m_keys.filePath("kzw-1.4"), "--expires",
-                                         expires.toString(Qt::ISODate), "--product", product, "--out", out});
+        const QString output =
+            release({"sign", "--key", m_keys.filePath(key + ".key"), "--version", version, "--url",
+                     m_server->url(ProgramPath), "--file", m_keys.filePath("kzw-1.4"), "--expires",
+                     expires.toString(Qt::ISODate), "--product", product, "--out", out});
         const QByteArray info = readAll(out);
         QFile::remove(out);
         if (output.startsWith("FAILED"))

@@ -1,8 +1,8 @@
 // Writes levels into a vocabulary file row after row, forever, printing "<row> <value>" after each
 // write has returned (-1 for a null). Every write stores a value the row has never held before, so a
 // lost write shows as an older value. Tests kill it at random moments.
-#include "vocabulary/store.h"
 #include "vocabulary/sqlite.h"
+#include "vocabulary/store.h"
 #include "vocabulary/wordlist.h"
 #include "vocabulary/wordquery.h"
 

@@ -32,7 +32,8 @@ private slots:
         writeWordFile(path("wd.cfg"), {word("abandon")});
         CfgRow cfg;
         cfg.adurl = adurl;
-        writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("<p>wordcontent</p>")}, {cfg});
+        writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword),
+                          {QStringLiteral("<p>wordcontent</p>")}, {cfg});
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         session.open();
         const ProductSettings& s = session.settings();
@@ -63,7 +64,8 @@ private slots:
         if (words)
             writeWordFile(path("wd.cfg"), {word("abandon"), word("abide")});
         if (settings)
-            writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
+            writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")},
+                              {CfgRow{}});
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         if (prepared)
             session.prepare();
@@ -76,7 +78,8 @@ private slots:
 
     void preparedSettingsAreRead() {
         writeWordFile(path("wd.cfg"), {word("abandon")});
-        writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("tpl")}, {CfgRow{}});
+        writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("tpl")},
+                          {CfgRow{}});
         {
             VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
             session.prepare();
@@ -107,14 +110,16 @@ private slots:
         QList<WordRow> rows = {word("abandon", 255), word("bear"), word("blame", 255)};
         rows[2].webdetails = QVariant();
         writeWordFile(path("wd.cfg"), rows);
-        writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
+        writeSettingsFile(path("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")},
+                          {CfgRow{}});
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         session.open();
         session.adoptDesignStatement();
         QCOMPARE(session.baseStatement().text, QStringLiteral("select   * from word\r\n"));
         QCOMPARE(session.loadWordList(QStringLiteral("B")), 2);
         QCOMPARE(session.filterByLevel(255), 1);
-        QCOMPARE(session.baseStatement().parameters, QVariantList{QStringLiteral("B")}); // the level is not kept
+        QCOMPARE(session.baseStatement().parameters,
+                 QVariantList{QStringLiteral("B")}); // the level is not kept
         const WordEntry entry = session.currentWord();
         QCOMPARE(entry.word.value.toString(), QStringLiteral("blame"));
         QCOMPARE(entry.details.value.toString(), QStringLiteral("blame 的词义"));

@@ -24,8 +24,10 @@ private slots:
     void missingFileIsNotCreated_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
-        QTest::newRow("vocabulary") << "wd.cfg" << "";
-        QTest::newRow("settings") << "xs.cfg" << "pmowke";
+        QTest::newRow("vocabulary") << "wd.cfg"
+                                    << "";
+        QTest::newRow("settings") << "xs.cfg"
+                                  << "pmowke";
     }
     void missingFileIsNotCreated() {
         QFETCH(QString, name);
@@ -69,7 +71,8 @@ private slots:
             auto wd = openStore(words);
             auto xs = openStore(settings, QString::fromLatin1(TestPassword));
             const auto sqlite = runTool("sqlite3", {words, "select count(*) from word;"});
-            QVERIFY2(sqlite.exitCode != 0 && sqlite.err.contains("locked"), qPrintable(sqlite.out + sqlite.err));
+            QVERIFY2(sqlite.exitCode != 0 && sqlite.err.contains("locked"),
+                     qPrintable(sqlite.out + sqlite.err));
             const auto cipher = runTool("sqlcipher", readSettings);
             QVERIFY2(!cipher.out.trimmed().endsWith("1"), qPrintable(cipher.out + cipher.err));
             QVERIFY(cipher.err.contains("locked"));
@@ -117,12 +120,14 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("expected"); // invalid: reading fails
         const QList<QVariant> oneCss = {QStringLiteral("<html>wordcontent</html>")};
-        QTest::newRow("first cfg row of several") << oneCss << 3 << "softname" << QVariant(QStringLiteral("row 0"));
-        QTest::newRow("css of first style row") << QList<QVariant>{QStringLiteral("a"), QStringLiteral("b")} << 1
-                                                << "css" << QVariant(QStringLiteral("a"));
-        QTest::newRow("empty style table: css is long text") << QList<QVariant>{} << 1 << "css"
-                                                              << QVariant(QStringLiteral(""));
-        QTest::newRow("null css is long text") << QList<QVariant>{QVariant()} << 1 << "css" << QVariant(QStringLiteral(""));
+        QTest::newRow("first cfg row of several")
+            << oneCss << 3 << "softname" << QVariant(QStringLiteral("row 0"));
+        QTest::newRow("css of first style row") << QList<QVariant>{QStringLiteral("a"), QStringLiteral("b")}
+                                                << 1 << "css" << QVariant(QStringLiteral("a"));
+        QTest::newRow("empty style table: css is long text")
+            << QList<QVariant>{} << 1 << "css" << QVariant(QStringLiteral(""));
+        QTest::newRow("null css is long text")
+            << QList<QVariant>{QVariant()} << 1 << "css" << QVariant(QStringLiteral(""));
         QTest::newRow("empty cfg table: strict column fails") << oneCss << 0 << "softname" << QVariant();
         QTest::newRow("unknown column fails") << oneCss << 1 << "nosuchcolumn" << QVariant();
     }
@@ -141,7 +146,7 @@ private slots:
         writeSettingsFile(path, QString::fromLatin1(TestPassword), cssRows, rows);
         auto db = openStore(path, QString::fromLatin1(TestPassword));
         RowQuery query(column == QLatin1String("css") ? QStringLiteral("select css from style")
-                                                     : QStringLiteral("select * from cfg"));
+                                                      : QStringLiteral("select * from cfg"));
         query.open(*db);
         if (expected.isValid())
             QCOMPARE(query.text(column), expected.toString());
