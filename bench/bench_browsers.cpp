@@ -23,14 +23,8 @@ namespace {
 // Opens a child on the program's home page, waits for it, closes it and waits until it is gone.
 void cycle(Tfrmmain& window) {
     browser::Tfrmweb* child = window.router().openInFront();
-    QEventLoop loaded;
-    QObject::connect(child->browser()->page(), &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
-    QTimer loadTimeout;
-    QObject::connect(&loadTimeout, &QTimer::timeout, [] { throw std::runtime_error("page did not load"); });
-    loadTimeout.start(15000);
-    child->browser()->Navigate(QStringLiteral("kzw://app/res/home.html"));
-    loaded.exec();
-    loadTimeout.stop();
+    bench::loadAndWait(child->browser()->page(),
+                       [child] { child->browser()->Navigate(QStringLiteral("kzw://app/res/home.html")); });
     // The child goes through deleteLater; carry that out here, as the main loop would.
     QPointer<QWidget> subWindow = child->parentWidget();
     subWindow->close();

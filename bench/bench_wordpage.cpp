@@ -22,20 +22,6 @@
 
 using namespace kzw;
 
-namespace {
-
-// Runs `start` and waits for the page's next load-finished.
-void loadAndWait(QWebEnginePage* page, const std::function<void()>& start) {
-    QEventLoop loop;
-    const auto connection = QObject::connect(page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(15000, &loop, [&] { throw std::runtime_error("page did not load"); });
-    start();
-    loop.exec();
-    QObject::disconnect(connection);
-}
-
-} // namespace
-
 int main(int argc, char* argv[]) {
     pages::registerAppScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -70,21 +56,21 @@ int main(int argc, char* argv[]) {
     bare.show();
     const QUrl base = QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
     // Warm both engines up once.
-    loadAndWait(bare.page(),
-                [&] { bare.setContent(pages[0], QStringLiteral("text/html;charset=utf-8"), base); });
+    bench::loadAndWait(bare.page(),
+                       [&] { bare.setContent(pages[0], QStringLiteral("text/html;charset=utf-8"), base); });
     window.session().wordQuery().setCurrentRow(0);
-    loadAndWait(ours, [&] { window.NextDBGrid1CellClick(); });
+    bench::loadAndWait(ours, [&] { window.NextDBGrid1CellClick(); });
 
     int next = 0;
     const double bareMs = bench::medianMs(Clicks, [&] {
         const QByteArray& bytes = pages[size_t(next++ % Clicks)];
-        loadAndWait(bare.page(),
-                    [&] { bare.setContent(bytes, QStringLiteral("text/html;charset=utf-8"), base); });
+        bench::loadAndWait(bare.page(),
+                           [&] { bare.setContent(bytes, QStringLiteral("text/html;charset=utf-8"), base); });
     });
     next = 0;
     const double oursMs = bench::medianMs(Clicks, [&] {
         const int row = (next++ % Clicks) * 7;
-        loadAndWait(ours, [&] {
+        bench::loadAndWait(ours, [&] {
             grid->setCurrentIndex(grid->model()->index(row, WordListModel::WordColumn));
             window.NextDBGrid1CellClick();
         });

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
+#include <QWebEnginePage>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +57,16 @@ inline long residentKiB() {
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// Runs `start` and waits for the page's next load-finished.
+inline void loadAndWait(QWebEnginePage* page, const std::function<void()>& start) {
+    QEventLoop loop;
+    const auto connection = QObject::connect(page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, [] { throw std::runtime_error("page did not load"); });
+    start();
+    loop.exec();
+    QObject::disconnect(connection);
 }
 
 // Proportional set size of a process and all its descendants in KiB (the web engine runs its pages

@@ -3,7 +3,6 @@
 #include "net/httpfetch.h"
 
 #include <QMetaObject>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -155,19 +154,13 @@ AnnouncementFetch::~AnnouncementFetch() {
 void AnnouncementFetch::start(const QString& address, const BannerFields& before) {
     if (m_worker.joinable() || !m_fetcher)
         return;
-    QPointer<AnnouncementFetch> self(this);
-    m_worker = std::thread([this, self, address, before, fetcher = m_fetcher] {
+    m_worker = std::thread([this, address, before, fetcher = m_fetcher] {
         const FetchResult reply = fetcher->get(address, FetchLimits{}, &m_cancel);
         if (reply.ok && !m_cancel) {
             const AnnouncementResult result = applyAnnouncement(reply.body, before);
-            // Delivered on the starting thread; dropped if this object is gone by then.
+            // Delivered on the starting thread; a queued call to an object gone by then is dropped.
             QMetaObject::invokeMethod(
-                this,
-                [self, result] {
-                    if (self)
-                        emit self->arrived(result);
-                },
-                Qt::QueuedConnection);
+                this, [this, result] { emit arrived(result); }, Qt::QueuedConnection);
         }
         m_done = true;
     });

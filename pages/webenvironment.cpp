@@ -28,10 +28,6 @@ void WebEnvironment::createProfile() {
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
 }
 
-bool WebEnvironment::isStarted() const {
-    return m_profile != nullptr;
-}
-
 WebEnvironment::~WebEnvironment() = default;
 
 } // namespace kzw::pages

@@ -19,8 +19,6 @@ public:
     ~WebEnvironment() override;
 
     QWebEngineProfile* profile() const;
-    // Whether the profile (and so the engine) exists yet.
-    bool isStarted() const;
     AppSchemeHandler* scheme() const { return m_scheme; }
 
 private:

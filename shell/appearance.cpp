@@ -35,11 +35,12 @@ QIcon programIcon() {
 }
 
 FrameThemes::FrameThemes(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , m_sheets{resourceText(QStringLiteral(":/themes/frames-office.qss")),
+               resourceText(QStringLiteral(":/themes/frames-vista.qss"))} {}
 
 QString FrameThemes::styleSheet() const {
-    return resourceText(m_index == Office ? QStringLiteral(":/themes/frames-office.qss")
-                                          : QStringLiteral(":/themes/frames-vista.qss"));
+    return m_sheets[m_index];
 }
 
 void FrameThemes::setIndex(int index) {

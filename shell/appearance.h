@@ -35,6 +35,7 @@ signals:
 
 private:
     int m_index = Vista;
+    QString m_sheets[2]; // by index
     QList<QPointer<QWidget>> m_frames;
 };
 

@@ -314,8 +314,10 @@ void Tfrmmain::showEvent(QShowEvent* event) {
 
 bool Tfrmmain::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::Paint && m_firstShown && !frmfirst)
+    if (event->type() == QEvent::Paint && m_firstShown && !m_firstFramePainted) {
+        m_firstFramePainted = true;
         QTimer::singleShot(0, this, &Tfrmmain::FormShow);
+    }
     return handled;
 }
 

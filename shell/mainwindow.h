@@ -168,6 +168,7 @@ private:
     net::AnnouncementFetch* IdHTTP1 = nullptr;
 
     bool m_firstShown = false;
+    bool m_firstFramePainted = false;
     bool FBannerVisible = false;
     int FBannerHeight = 0;
     QString FBannerUrl;

@@ -4,6 +4,7 @@
 #include "shell/mainwindow.h"
 #include "vocabulary/vocabularysession.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace kzw::test {
@@ -42,9 +43,8 @@ bool MainWindowFixture::show() {
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         return false;
     // The definition page follows the window's first frame.
-    for (int waited = 0; !m_window->definitionPage() && waited < 5000; waited += 10)
-        QTest::qWait(10);
-    return m_window->definitionPage() != nullptr;
+    QSignalSpy ready(m_window.get(), &Tfrmmain::definitionPageReady);
+    return m_window->definitionPage() || ready.wait(5000);
 }
 
 } // namespace kzw::test

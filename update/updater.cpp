@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 
@@ -184,15 +183,10 @@ UpdateResult Updater::downloadNow(const UpdateInfo& info, const net::FetchLimits
         crypto_hash_sha256_update(&hash, reinterpret_cast<const unsigned char*>(data), quint64(size));
         return file.write(data, size) == size;
     };
-    QPointer<Updater> self(this);
-    limits.progress = [self, total = info.size](qint64 received, qint64) {
+    // The updater outlives the job (its destructor joins), and queued calls to it then are dropped.
+    limits.progress = [this, total = info.size](qint64 received, qint64) {
         QMetaObject::invokeMethod(
-            self.data(),
-            [self, received, total] {
-                if (self)
-                    emit self->progress(received, total);
-            },
-            Qt::QueuedConnection);
+            this, [this, received, total] { emit progress(received, total); }, Qt::QueuedConnection);
     };
     const net::FetchResult fetched = m_fetcher->get(info.url, limits, &m_cancel);
     const bool flushed = file.flush();

@@ -37,6 +37,16 @@ WordRow page(const QString& text, const QVariant& details, const QVariant& webde
     return row;
 }
 
+// Whether the page's picture `pic` has loaded with its 16 pixels' width.
+bool pictureShown(QWebEnginePage* page) {
+    for (int waited = 0; waited < 5000; waited += 50) {
+        if (runJavaScript(page, "document.getElementById('pic').complete").toBool())
+            return runJavaScript(page, "document.getElementById('pic').naturalWidth").toInt() == 16;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
 bool isWordPage(const QUrl& url) {
     return url.scheme() == QLatin1String("kzw") && url.host() == QLatin1String("page");
 }
@@ -199,12 +209,7 @@ private slots:
         QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('word').textContent")
                      .toString(),
                  QStringLiteral("abandon"));
-        QTRY_COMPARE(
-            runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').complete").toBool(),
-            true);
-        QCOMPARE(
-            runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').naturalWidth").toInt(),
-            16);
+        QVERIFY(pictureShown(pageBrowser(first)->page()));
         QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(),
                  QStringLiteral("【abandon】六级需要掌握的词义"));
         QCOMPARE(first->findChild<QPlainTextEdit*>("details")->toPlainText(),
@@ -266,12 +271,7 @@ private slots:
         pages::Tfrmfirst* first = m_window->definitionPage();
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
-        QTRY_COMPARE(
-            runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').complete").toBool(),
-            true);
-        QCOMPARE(
-            runJavaScript(pageBrowser(first)->page(), "document.getElementById('pic').naturalWidth").toInt(),
-            16);
+        QVERIFY(pictureShown(pageBrowser(first)->page()));
     }
 
     void specialRows_data() {
