@@ -2,7 +2,8 @@
 # Start-up time and memory against the vocabulary programs learners already use, measured alike in
 # one run under Xvfb: the time from the process start to its first visible window (polled every
 # 20 ms) and the summed PSS of the whole process tree 3 s later, each with an empty configuration.
-# 悦词坊 is measured once more with a word page shown and with two browser windows open.
+# 悦词坊 is measured once more with a word page shown and with two browser windows open, and a bare
+# Qt WebEngine window (one view, one short page) gives the floor any program on that engine starts from.
 # KWordQuiz and Parley are installed from Debian when missing. Usage: bench/startup_peers.sh [runs]
 set -euo pipefail
 
@@ -78,6 +79,7 @@ results="$(mktemp)"
 for ((i = 0; i < runs; i++)); do
     command -v kwordquiz >/dev/null && measure KWordQuiz start kwordquiz >>"$results"
     command -v parley >/dev/null && measure Parley start parley >>"$results"
+    measure bare-web-view start "$build/bench/kzw_bench_bare_webview" >>"$results"
     measure 悦词坊 start "$build/bin/kzw" >>"$results"
     measure 悦词坊 word-page "$build/bin/kzw" >>"$results"
     measure 悦词坊 two-browsers "$browsers/kzw" >>"$results"
@@ -85,7 +87,7 @@ done
 
 echo "start-up under Xvfb, $runs runs each: first visible window, PSS of the process tree 3 s later"
 awk '
-    { key = $1 " (" $2 ")"; n[key]++; t[key] = t[key] " " $3; m[key] = m[key] " " int($4 / 1024); if ($2 == "start") { if (!(($1) in best) || $3 < best[$1]) best[$1] = $3 } }
+    { key = $1 " (" $2 ")"; n[key]++; t[key] = t[key] " " $3; m[key] = m[key] " " int($4 / 1024); if ($2 == "start" && $1 != "bare-web-view") { if (!(($1) in best) || $3 < best[$1]) best[$1] = $3 } }
     END {
         fastest = ""; for (p in best) if (p != "悦词坊" && (fastest == "" || best[p] < best[fastest])) fastest = p
         for (k in n) printf "  %-28s window after (ms):%s   PSS (MiB):%s\n", k, t[k], m[k]
