@@ -1,5 +1,7 @@
 #include "shell/exportdialog.h"
 
+#include "vocabulary/wordexport.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -7,6 +9,16 @@
 namespace kzw {
 
 const QString ExportSaveDialog::OverwriteQuestion = QStringLiteral("Do you want to overwrite old file?");
+const QString ExportSaveDialog::TextFilter = QStringLiteral("All files (*.txt)");
+const QString ExportSaveDialog::TsvFilter = QStringLiteral("制表符分隔 (*.tsv)");
+
+namespace {
+
+QString suffixOf(const QString& filter) {
+    return filter == ExportSaveDialog::TsvFilter ? QStringLiteral("tsv") : QStringLiteral("txt");
+}
+
+} // namespace
 
 ExportSaveDialog::ExportSaveDialog(const QString& proposedPath, QWidget* parent)
     : QFileDialog(parent, QStringLiteral("Save file")) {
@@ -16,11 +28,21 @@ ExportSaveDialog::ExportSaveDialog(const QString& proposedPath, QWidget* parent)
     setOption(QFileDialog::DontConfirmOverwrite, true);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setNameFilter(QStringLiteral("All files (*.txt)"));
-    setDefaultSuffix(QStringLiteral("txt"));
+    setNameFilters({TextFilter, TsvFilter});
     const QFileInfo proposed(proposedPath);
+    const QString filter = exportFormatFor(proposedPath) == ExportFormat::Tsv ? TsvFilter : TextFilter;
+    selectNameFilter(filter);
+    setDefaultSuffix(suffixOf(filter));
     setDirectory(proposed.absolutePath());
     selectFile(proposed.fileName());
+    // Choosing the other type gives the name its suffix, so the name says what will be written.
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString& chosen) {
+        const QString suffix = suffixOf(chosen);
+        setDefaultSuffix(suffix);
+        const QString name = selectedFiles().value(0);
+        if (!name.isEmpty() && !QFileInfo(name).isDir())
+            selectFile(QFileInfo(name).completeBaseName() + QLatin1Char('.') + suffix);
+    });
 }
 
 void ExportSaveDialog::accept() {

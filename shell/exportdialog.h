@@ -16,13 +16,15 @@ public:
     virtual std::optional<QString> choose(QWidget* parent) = 0;
 };
 
-// The export's save dialog (`sd`): title "Save file", one filter "All files" for *.txt, proposed
-// name "英语词汇.txt", ".txt" added to a name without one, and its own overwrite question, whose
-// Cancel returns to the dialog.
+// The export's save dialog (`sd`): title "Save file", the filter "All files" for *.txt and a second
+// one for tab-separated notes (*.tsv), proposed name "英语词汇.txt", the chosen filter's suffix
+// added to a name without one, and its own overwrite question, whose Cancel returns to the dialog.
 class ExportSaveDialog final : public QFileDialog {
     Q_OBJECT
 public:
     static const QString OverwriteQuestion;
+    static const QString TextFilter;
+    static const QString TsvFilter;
 
     // Proposes `proposedPath`: a folder plus the default name the first time, then the last file.
     explicit ExportSaveDialog(const QString& proposedPath, QWidget* parent = nullptr);

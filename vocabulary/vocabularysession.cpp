@@ -127,7 +127,7 @@ ExportResult VocabularySession::exportList(const QString& path) {
         result.error = noOpenListMessage();
         return result;
     }
-    const ExportResult result = exportWordList(*m_query, path);
+    const ExportResult result = exportWordList(*m_query, path, exportFormatFor(path));
     if (result.lastRow >= 0)
         m_query->setCurrentRow(result.lastRow);
     return result;

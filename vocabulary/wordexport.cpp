@@ -2,7 +2,10 @@
 
 #include "vocabulary/storeerror.h"
 #include "vocabulary/wordquery.h"
+#include "vocabulary/wordstatements.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -16,6 +19,66 @@ const QString LineEnd = QStringLiteral("\r\n");
 
 QString rowText(const QString& word, const QString& gloss) {
     return word + LineEnd + gloss + LineEnd + LineEnd;
+}
+
+// One TSV field: line breaks become <br> and tabs blanks, so every note stays on its line with its
+// three columns. A field holding a double quote is quoted and its quotes doubled, because card
+// programs read a field that starts with one as quoted.
+QString tsvField(QString text) {
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    text.replace(lineBreak, QStringLiteral("<br>"));
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    if (text.contains(QLatin1Char('"')))
+        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return text;
+}
+
+QString levelTag(const QVariant& color) {
+    if (color.isNull())
+        return {};
+    switch (color.toInt()) {
+    case level::One:
+        return QStringLiteral("level1");
+    case level::Two:
+        return QStringLiteral("level2");
+    case level::Three:
+        return QStringLiteral("level3");
+    default:
+        return {};
+    }
+}
+
+QString tsvRowText(const QString& word, const QString& gloss, const QVariant& color) {
+    return tsvField(word) + QLatin1Char('\t') + tsvField(gloss) + QLatin1Char('\t') + levelTag(color) +
+           QLatin1Char('\n');
+}
+
+const QString TsvHeader = QStringLiteral("#separator:tab\n#html:true\n#tags column:3\n");
+
+// What differs between the two kinds of file: the columns read per row, the row's text and the bytes.
+struct FileKind {
+    QStringList columns;
+    QString header;
+    const char* encoding;
+    QString (*row)(const std::vector<FieldValue>& values, const QStringList& columns);
+};
+
+FileKind fileKind(ExportFormat format) {
+    if (format == ExportFormat::Tsv) {
+        return {{QStringLiteral("word"), QStringLiteral("details"), QStringLiteral("color")},
+                TsvHeader,
+                "UTF-8",
+                [](const std::vector<FieldValue>& values, const QStringList& columns) {
+                    return tsvRowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]),
+                                      values[2].value);
+                }};
+    }
+    return {{QStringLiteral("word"), QStringLiteral("details")},
+            QString(),
+            "GB18030",
+            [](const std::vector<FieldValue>& values, const QStringList& columns) {
+                return rowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]));
+            }};
 }
 
 // Writes one chunk; QSaveFile alone may report success on a full disk, so every write is checked.
@@ -32,7 +95,21 @@ QByteArray exportRowBytes(const QString& word, const QString& gloss) {
     return encoder.encode(rowText(word, gloss));
 }
 
-ExportResult exportWordList(const WordQuery& query, const QString& path) {
+QByteArray tsvRowBytes(const QString& word, const QString& gloss, const QVariant& color) {
+    return tsvRowText(word, gloss, color).toUtf8();
+}
+
+QByteArray tsvHeaderBytes() {
+    return TsvHeader.toUtf8();
+}
+
+ExportFormat exportFormatFor(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("tsv"), Qt::CaseInsensitive) == 0
+               ? ExportFormat::Tsv
+               : ExportFormat::Text;
+}
+
+ExportResult exportWordList(const WordQuery& query, const QString& path, ExportFormat format) {
     ExportResult result;
     const int rows = query.isOpen() ? query.rowCount() : 0;
     QSaveFile file(path);
@@ -41,9 +118,10 @@ ExportResult exportWordList(const WordQuery& query, const QString& path) {
         result.error = QStringLiteral("无法创建文件 %1：%2").arg(path, file.errorString());
         return result;
     }
-    QStringEncoder encoder("GB18030");
-    const QStringList columns = {QStringLiteral("word"), QStringLiteral("details")};
-    QString chunk;
+    const FileKind kind = fileKind(format);
+    QStringEncoder encoder(kind.encoding);
+    const QStringList& columns = kind.columns;
+    QString chunk = kind.header;
     chunk.reserve(ChunkChars + 4096);
     bool written = true;
     for (int first = 0; first < rows && written; first += BlockRows) {
@@ -51,7 +129,7 @@ ExportResult exportWordList(const WordQuery& query, const QString& path) {
         try {
             const auto block = query.valuesOfRows(first, BlockRows, columns);
             for (const auto& values : block) {
-                chunk += rowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]));
+                chunk += kind.row(values, columns);
                 ++row;
             }
         } catch (const StoreError& error) {

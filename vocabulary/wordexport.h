@@ -9,19 +9,34 @@ class WordQuery;
 // The outcome of an export: the row the list ends on, and the failure if there was one.
 struct ExportResult {
     bool ok = false;
-    int lastRow = -1;     // the row that is current afterwards (the last row, or the failing one)
-    QString error;        // the failure's own text when !ok
+    int lastRow = -1; // the row that is current afterwards (the last row, or the failing one)
+    QString error;    // the failure's own text when !ok
 };
 
-// Writes every row of the open word list, in list order, to `path`: the word, the gloss with its
-// own line breaks and an empty line, each line ended by CR LF, as GB18030 bytes (identical to GBK
-// for every GBK character) without a byte-order mark.
+// The two kinds of export file.
+//  - Text: per word the word, the gloss with its own line breaks and an empty line, each line ended
+//    by CR LF, as GB18030 bytes (identical to GBK for every GBK character) without a byte-order mark.
+//  - Tsv: flash-card notes as UTF-8 without a byte-order mark: a few "#" header lines that tell
+//    card programs (Anki) the separator, that fields hold HTML and which column holds the tags, then
+//    one line per word: the word, a tab, the gloss with its line breaks as <br>, a tab, the level as
+//    a tag (level1, level2, level3 or nothing), LF.
+enum class ExportFormat { Text, Tsv };
+
+// The format a chosen file name asks for: Tsv for a name ending in ".tsv" (any letter case).
+ExportFormat exportFormatFor(const QString& path);
+
+// Writes every row of the open word list, in list order, to `path`.
 //
 // The file is replaced only when everything was read and written: a null word or gloss stops the
 // export at that row, and a write failure (missing folder, full disk) leaves any old file as it was.
-ExportResult exportWordList(const WordQuery& query, const QString& path);
+ExportResult exportWordList(const WordQuery& query, const QString& path,
+                            ExportFormat format = ExportFormat::Text);
 
-// The bytes of one row as they appear in the file (for tests and benchmarks).
+// The bytes of one row as they appear in a file of each kind (for tests and benchmarks); `color` is
+// the row's level value or null.
 QByteArray exportRowBytes(const QString& word, const QString& gloss);
+QByteArray tsvRowBytes(const QString& word, const QString& gloss, const QVariant& color);
+// The header lines that open a TSV file.
+QByteArray tsvHeaderBytes();
 
 } // namespace kzw

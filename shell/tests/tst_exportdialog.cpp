@@ -33,7 +33,8 @@ private slots:
         ExportFileChooser chooser(m_dir->path());
         ExportSaveDialog dialog(chooser.proposedPath());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Save file"));
-        QCOMPARE(dialog.nameFilters(), QStringList{"All files (*.txt)"});
+        QCOMPARE(dialog.nameFilters(), (QStringList{"All files (*.txt)", "制表符分隔 (*.tsv)"}));
+        QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("All files (*.txt)"));
         QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
         QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(QDir(dialog.directory()).absolutePath(), QDir(m_dir->path()).absolutePath());
@@ -49,6 +50,49 @@ private slots:
         QCOMPARE(*chosen, QDir(m_dir->path()).filePath("sub/list.txt"));
         // The next time the dialog proposes the file chosen last.
         QCOMPARE(chooser.proposedPath(), *chosen);
+    }
+
+    // The chosen type decides the suffix of a typed name, and the suffix of a name that has one
+    // follows a change of type; the next dialog starts with the type chosen last.
+    void typeGivesTheSuffix_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tsv, bare name") << "制表符分隔 (*.tsv)"
+                                        << "list"
+                                        << "list.tsv";
+        QTest::newRow("text, bare name") << "All files (*.txt)"
+                                         << "list"
+                                         << "list.txt";
+        QTest::newRow("tsv, name with its own suffix") << "制表符分隔 (*.tsv)"
+                                                       << "list.tsv"
+                                                       << "list.tsv";
+    }
+    void typeGivesTheSuffix() {
+        QFETCH(QString, filter);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        ExportFileChooser chooser(m_dir->path());
+        whenModal([&](QWidget* dialog) {
+            auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+            fileDialog->selectNameFilter(filter);
+            emit fileDialog->filterSelected(filter);
+            typeAndAccept(dialog, QDir(m_dir->path()).filePath(typed));
+        });
+        const auto chosen = chooser.choose(nullptr);
+        QVERIFY(chosen);
+        QCOMPARE(*chosen, QDir(m_dir->path()).filePath(expected));
+        ExportSaveDialog next(chooser.proposedPath());
+        QCOMPARE(next.selectedNameFilter(), filter);
+        QCOMPARE(next.defaultSuffix(), QFileInfo(expected).suffix());
+    }
+
+    void changingTheTypeChangesTheProposedName() {
+        ExportFileChooser chooser(m_dir->path());
+        ExportSaveDialog dialog(chooser.proposedPath());
+        dialog.selectNameFilter(ExportSaveDialog::TsvFilter);
+        emit dialog.filterSelected(ExportSaveDialog::TsvFilter);
+        QCOMPARE(QFileInfo(dialog.selectedFiles().value(0)).fileName(), QStringLiteral("英语词汇.tsv"));
     }
 
     void cancelReturnsNothing() {

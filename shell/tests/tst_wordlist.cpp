@@ -271,6 +271,20 @@ private slots:
         QCOMPARE(bytes.count("\r\n\r\n"), 6);
     }
 
+    // A name ending in .tsv gets the notes for card programs, with each word's level as its tag.
+    void exportToTsv() {
+        const QString path = QDir(m_dir->path()).filePath("notes.tsv");
+        m_chooser->path = path;
+        clickExport();
+        QVERIFY(m_messages->shown.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.first(), QByteArray("#separator:tab"));
+        QCOMPARE(lines.size(), 3 + 6 + 1); // the header, the words, the end of the last line
+        QCOMPARE(lines.at(3), tsvRowBytes("abandon", "abandon 的词义", level::One).chopped(1));
+    }
+
     void cancelledExportDoesNothing() {
         m_chooser->path.reset();
         selectRow(2);

@@ -5,6 +5,7 @@
 #include "vocabulary/wordexport.h"
 #include "vocabulary/wordlist.h"
 #include "vocabulary/wordquery.h"
+#include "vocabulary/wordstatements.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 
 using namespace kzw;
 using namespace kzw::test;
+
+Q_DECLARE_METATYPE(kzw::ExportFormat)
 
 namespace {
 
@@ -34,8 +37,8 @@ QByteArray viaIconv(const QString& text) {
     return iconv.readAllStandardOutput();
 }
 
-WordRow row(const QString& word, const QVariant& gloss) {
-    WordRow r = kzw::test::word(word);
+WordRow row(const QString& word, const QVariant& gloss, const QVariant& color = {}) {
+    WordRow r = kzw::test::word(word, color);
     r.details = gloss;
     return r;
 }
@@ -61,8 +64,8 @@ private slots:
                                    << "abandon\r\nvt. 放弃\r\n\r\nabide\r\nvi. 遵守\r\n\r\n";
         QTest::newRow("gloss with its own line breaks")
             << QList<WordRow>{row("deal", "n. 交易\r\nvi. 处理")} << "deal\r\nn. 交易\r\nvi. 处理\r\n\r\n";
-        QTest::newRow("characters outside GBK") << QList<WordRow>{row("smile", "微笑 😀 𠀀 ǹ")}
-                                                << "smile\r\n微笑 😀 𠀀 ǹ\r\n\r\n";
+        QTest::newRow("characters outside GBK")
+            << QList<WordRow>{row("smile", "微笑 😀 𠀀 ǹ")} << "smile\r\n微笑 😀 𠀀 ǹ\r\n\r\n";
         QTest::newRow("empty gloss") << QList<WordRow>{row("x", "")} << "x\r\n\r\n\r\n";
         QTest::newRow("empty list") << QList<WordRow>{} << "";
     }
@@ -80,6 +83,54 @@ private slots:
         // Twice in a row gives the same file.
         QVERIFY(exportWordList(*m_query, m_out).ok);
         QCOMPARE(readAll(m_out), bytes);
+    }
+
+    // The TSV notes: exact UTF-8 bytes after the header lines.
+    void tsvFileBytes_data() {
+        QTest::addColumn<QList<WordRow>>("rows");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("gloss with line breaks")
+            << QList<WordRow>{row("deal", "n. 交易\r\nvi. 处理\nadj. x\ry", level::One)}
+            << QByteArray("deal\tn. \xE4\xBA\xA4\xE6\x98\x93<br>vi. \xE5\xA4\x84\xE7\x90\x86<br>adj. "
+                          "x<br>y\tlevel1\n");
+        QTest::newRow("tab inside a gloss")
+            << QList<WordRow>{row("tab", "a\tb\t\tc", level::Two)} << QByteArray("tab\ta b  c\tlevel2\n");
+        QTest::newRow("characters outside GBK")
+            << QList<WordRow>{row("smile", "😀 𠀀 ǹ", level::Three)}
+            << QByteArray("smile\t\xF0\x9F\x98\x80 \xF0\xA0\x80\x80 \xC7\xB9\tlevel3\n");
+        QTest::newRow("no level, empty gloss") << QList<WordRow>{row("x", "")} << QByteArray("x\t\t\n");
+        QTest::newRow("a colour that is no level")
+            << QList<WordRow>{row("y", "g", 12345)} << QByteArray("y\tg\t\n");
+        QTest::newRow("double quotes")
+            << QList<WordRow>{row("say", "\"hi\" there")} << QByteArray("say\t\"\"\"hi\"\" there\"\t\n");
+        QTest::newRow("list order") << QList<WordRow>{row("b", "2"), row("a", "1", level::One)}
+                                    << QByteArray("b\t2\t\na\t1\tlevel1\n");
+        QTest::newRow("empty list") << QList<WordRow>{} << QByteArray();
+    }
+    void tsvFileBytes() {
+        QFETCH(QList<WordRow>, rows);
+        QFETCH(QByteArray, expected);
+        openWith(rows);
+        writeOld("old content that must go");
+        const ExportResult result = exportWordList(*m_query, m_out, ExportFormat::Tsv);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(readAll(m_out), "#separator:tab\n#html:true\n#tags column:3\n" + expected);
+    }
+
+    void formatFromFileName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("tsv");
+        QTest::newRow("tsv") << "/tmp/英语词汇.tsv" << true;
+        QTest::newRow("upper case") << "/tmp/WORDS.TSV" << true;
+        QTest::newRow("txt") << "/tmp/英语词汇.txt" << false;
+        QTest::newRow("no suffix") << "/tmp/tsv" << false;
+        QTest::newRow("tsv before the suffix") << "/tmp/a.tsv.txt" << false;
+        QTest::newRow("tsv folder") << "/tmp/a.tsv/words" << false;
+    }
+    void formatFromFileName() {
+        QFETCH(QString, path);
+        QFETCH(bool, tsv);
+        QCOMPARE(exportFormatFor(path) == ExportFormat::Tsv, tsv);
     }
 
     void gbkCharactersAreGbkBytes() {
@@ -100,21 +151,26 @@ private slots:
 
     void nullStopsAtItsRowAndWritesNothing_data() {
         QTest::addColumn<QString>("column");
-        QTest::newRow("null gloss") << "details";
-        QTest::newRow("null word") << "word";
+        QTest::addColumn<ExportFormat>("format");
+        QTest::newRow("null gloss") << "details" << ExportFormat::Text;
+        QTest::newRow("null word") << "word" << ExportFormat::Text;
+        QTest::newRow("null gloss, tsv") << "details" << ExportFormat::Tsv;
+        QTest::newRow("null word, tsv") << "word" << ExportFormat::Tsv;
     }
     void nullStopsAtItsRowAndWritesNothing() {
         QFETCH(QString, column);
+        QFETCH(ExportFormat, format);
         WordRow broken = row("b", "gloss");
         (column == "details" ? broken.details : broken.word) = QVariant();
         openWith({row("a", "ok"), broken, row("c", "ok")});
         writeOld("keep me");
-        const ExportResult result = exportWordList(*m_query, m_out);
+        const ExportResult result = exportWordList(*m_query, m_out, format);
         QVERIFY(!result.ok);
         QCOMPARE(result.lastRow, 1);
         QVERIFY(result.error.contains(column));
         QCOMPARE(readAll(m_out), QByteArray("keep me"));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), (QStringList{"wd.cfg", "英语词汇.txt"})); // no leftovers
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+                 (QStringList{"wd.cfg", "英语词汇.txt"})); // no leftovers
     }
 
     void missingFolderFails() {
@@ -125,7 +181,13 @@ private slots:
     }
 
     // A full disk must not empty an existing file nor be reported as success.
+    void fullDiskLeavesOldFile_data() {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::newRow("text") << ExportFormat::Text;
+        QTest::newRow("tsv") << ExportFormat::Tsv;
+    }
     void fullDiskLeavesOldFile() {
+        QFETCH(ExportFormat, format);
         const TinyFileSystem disk(QStringLiteral("64k"));
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.reason()));
@@ -138,7 +200,7 @@ private slots:
         }
         disk.fill();
 
-        const ExportResult result = exportWordList(*m_query, target);
+        const ExportResult result = exportWordList(*m_query, target, format);
         QVERIFY(!result.ok);
         QCOMPARE(readAll(target), QByteArray("old export"));
     }
