@@ -7,28 +7,26 @@
 namespace kzw {
 
 void createWordTable(sql::Database& db) {
-    db.exec(QStringLiteral(
-        "CREATE TABLE word ("
-        " checkbox BOOLEAN NOT NULL DEFAULT 0,"
-        " color INTEGER,"
-        " word VARCHAR(255),"
-        " details TEXT,"
-        " webdetails MEMO,"
-        " kind VARCHAR(8));"
-        // The letter filter and the level filter look rows up by these.
-        "CREATE INDEX word_kind ON word(kind);"
-        "CREATE INDEX word_color ON word(color);"));
+    db.exec(QStringLiteral("CREATE TABLE word ("
+                           " checkbox BOOLEAN NOT NULL DEFAULT 0,"
+                           " color INTEGER,"
+                           " word VARCHAR(255),"
+                           " details TEXT,"
+                           " webdetails MEMO,"
+                           " kind VARCHAR(8));"
+                           // The letter filter and the level filter look rows up by these.
+                           "CREATE INDEX word_kind ON word(kind);"
+                           "CREATE INDEX word_color ON word(color);"));
 }
 
 void createSettingsTables(sql::Database& db) {
-    db.exec(QStringLiteral(
-        "CREATE TABLE style (css MEMO);"
-        "CREATE TABLE cfg ("
-        " softname VARCHAR(255),"
-        " softshortname VARCHAR(255),"
-        " version VARCHAR(64),"
-        " firstpageurl VARCHAR(1024),"
-        " adurl VARCHAR(1024));"));
+    db.exec(QStringLiteral("CREATE TABLE style (css MEMO);"
+                           "CREATE TABLE cfg ("
+                           " softname VARCHAR(255),"
+                           " softshortname VARCHAR(255),"
+                           " version VARCHAR(64),"
+                           " firstpageurl VARCHAR(1024),"
+                           " adurl VARCHAR(1024));"));
 }
 
 } // namespace kzw

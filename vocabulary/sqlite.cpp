@@ -30,7 +30,9 @@ Database::Database(const QString& path, Mode mode)
     sqlite3_extended_result_codes(m_db, 1);
 }
 
-Database::~Database() { sqlite3_close_v2(m_db); }
+Database::~Database() {
+    sqlite3_close_v2(m_db);
+}
 
 void Database::exec(const QString& sql) {
     char* error = nullptr;
@@ -42,11 +44,17 @@ void Database::exec(const QString& sql) {
     }
 }
 
-void Database::setKey(const QString& key) { exec(QStringLiteral("PRAGMA key = ") + quoteLiteral(key)); }
+void Database::setKey(const QString& key) {
+    exec(QStringLiteral("PRAGMA key = ") + quoteLiteral(key));
+}
 
-qint64 Database::changes() const { return sqlite3_changes(m_db); }
+qint64 Database::changes() const {
+    return sqlite3_changes(m_db);
+}
 
-QString Database::lastError() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+QString Database::lastError() const {
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
 
 Statement::Statement(const Database& db, const QString& sql)
     : m_db(db) {
@@ -59,7 +67,9 @@ Statement::Statement(const Database& db, const QString& sql)
         throw StoreError(QStringLiteral("The statement is empty"));
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void Statement::bind(int index, const QVariant& value) {
     int rc = SQLITE_OK;
@@ -115,7 +125,9 @@ void Statement::reset() {
     sqlite3_clear_bindings(m_stmt);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
 QString Statement::columnName(int column) const {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
@@ -144,9 +156,13 @@ QVariant Statement::value(int column) const {
     }
 }
 
-qint64 Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+qint64 Statement::int64(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
 
 QString quoteLiteral(const QString& text) {
     QString escaped = text;

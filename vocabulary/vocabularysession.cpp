@@ -1,5 +1,6 @@
 #include "vocabulary/vocabularysession.h"
 
+#include "vocabulary/progresslog.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/store.h"
 #include "vocabulary/storeerror.h"
@@ -15,6 +16,11 @@ namespace {
 const QString WordColumn = QStringLiteral("word");
 const QString DetailsColumn = QStringLiteral("details");
 const QString WebDetailsColumn = QStringLiteral("webdetails");
+const QString ColorColumn = QStringLiteral("color");
+
+bool sameLevel(const QVariant& a, const QVariant& b) {
+    return a.isNull() ? b.isNull() : !b.isNull() && a.toLongLong() == b.toLongLong();
+}
 
 } // namespace
 
@@ -139,6 +145,51 @@ WordEntry VocabularySession::currentWord() const {
     const auto values =
         m_query->valuesAt(m_query->currentRow(), {WordColumn, DetailsColumn, WebDetailsColumn});
     return {values[0], values[1], values[2]};
+}
+
+WordEntry VocabularySession::entryAt(int row) const {
+    if (!m_query->isOpen() || row < 0 || row >= m_query->rowCount())
+        throw StoreError(noOpenListMessage());
+    const auto values = m_query->valuesAt(row, {WordColumn, DetailsColumn, WebDetailsColumn});
+    return {values[0], values[1], values[2]};
+}
+
+ReviewAnswer VocabularySession::answerWord(int row, Answer answer) {
+    if (!m_query->isOpen() || row < 0 || row >= m_query->rowCount())
+        throw StoreError(noOpenListMessage());
+    m_query->setCurrentRow(row);
+    ReviewAnswer result;
+    result.word = m_query->text(WordColumn);
+    result.before = m_query->value(ColorColumn).value;
+    result.after = levelAfterAnswer(result.before, answer);
+    result.answer = answer;
+    if (!sameLevel(result.before, result.after))
+        setCurrentLevel(result.after);
+    return result;
+}
+
+LevelCounts VocabularySession::levelCounts() const {
+    LevelCounts counts;
+    if (!m_words)
+        return counts;
+    sql::Statement rows(*m_words, QStringLiteral("select color, count(*) from word where color in (?, ?, ?) "
+                                                 "group by color"));
+    rows.bindAll({level::One, level::Two, level::Three});
+    while (rows.step()) {
+        const int count = int(rows.int64(1));
+        switch (int(rows.int64(0))) {
+        case level::One:
+            counts.one = count;
+            break;
+        case level::Two:
+            counts.two = count;
+            break;
+        default:
+            counts.three = count;
+            break;
+        }
+    }
+    return counts;
 }
 
 } // namespace kzw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vocabulary/productsettings.h"
+#include "vocabulary/review.h"
 #include "vocabulary/rowquery.h"
 #include "vocabulary/wordentry.h"
 #include "vocabulary/wordexport.h"
@@ -19,6 +20,7 @@ namespace sql {
 class Database;
 }
 class WordQuery;
+struct LevelCounts;
 
 // The learner's vocabulary for one run: both stores, the live word query over the word list and the
 // product settings. Everything the word list offers goes through here; no widget code.
@@ -67,6 +69,15 @@ public:
     ExportResult exportList(const QString& path);
     // The current word's columns, read in one look-up. Throws when there is no current word.
     WordEntry currentWord() const;
+    // The same for any row of the list.
+    WordEntry entryAt(int row) const;
+
+    // A review answer for one row: the row becomes current and its level moves as the answer says,
+    // written at once like setCurrentLevel() (nothing is written when the level stays). The time of
+    // the returned answer is left for the caller.
+    ReviewAnswer answerWord(int row, Answer answer);
+    // How many words of the whole vocabulary sit on each level (whatever the list shows).
+    LevelCounts levelCounts() const;
 
 private:
     QString m_folder;

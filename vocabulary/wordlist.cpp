@@ -2,6 +2,8 @@
 
 namespace kzw {
 
-QString countText(int rows) { return QString::number(rows) + QStringLiteral("个词条"); }
+QString countText(int rows) {
+    return QString::number(rows) + QStringLiteral("个词条");
+}
 
 } // namespace kzw

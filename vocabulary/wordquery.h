@@ -64,7 +64,8 @@ public:
     std::vector<FieldValue> valuesAt(int row, const QStringList& columns) const;
     // The same for `count` rows from `firstRow` on, read with one range scan where the rows lie close
     // together in the table (the grid's pages and the export go through this).
-    std::vector<std::vector<FieldValue>> valuesOfRows(int firstRow, int count, const QStringList& columns) const;
+    std::vector<std::vector<FieldValue>> valuesOfRows(int firstRow, int count,
+                                                      const QStringList& columns) const;
 
     // Edit cycle of the current row: edit, assign, post. A failed post leaves the row unchanged
     // and the query browsing.
@@ -93,8 +94,8 @@ private:
 
     QStringList m_columns;
     std::vector<bool> m_longText; // per column: declared as a long-text type
-    QString m_selectList;   // the statement's column list as written
-    bool m_plainColumns = false; // each column of the list is a plain table column (or "*")
+    QString m_selectList;         // the statement's column list as written
+    bool m_plainColumns = false;  // each column of the list is a plain table column (or "*")
     std::vector<qint64> m_rowIds;
     int m_current = -1;
     QHash<QString, QVariant> m_pending;

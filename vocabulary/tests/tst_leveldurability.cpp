@@ -48,8 +48,56 @@ private slots:
 
             const auto check = runTool("sqlite3", {path, "pragma integrity_check;"});
             QCOMPARE(check.out.trimmed(), QStringLiteral("ok"));
-            const auto stored = runTool("sqlite3", {path, QStringLiteral("select quote(color) from word where rowid=%1;").arg(row + 1)});
+            const auto stored =
+                runTool("sqlite3",
+                        {path, QStringLiteral("select quote(color) from word where rowid=%1;").arg(row + 1)});
             QCOMPARE(stored.out.trimmed(), value < 0 ? QStringLiteral("NULL") : QString::number(value));
+        }
+    }
+
+    // A kill during a review round loses no answer given before it: neither its level nor its line
+    // in the progress history, and neither file is damaged.
+    void killsDuringARoundLoseNoAnswer() {
+        QTemporaryDir dir;
+        QList<WordRow> rows;
+        for (int i = 0; i < 7; ++i)
+            rows << word(QStringLiteral("w%1").arg(i));
+        writeStores(dir.path(), rows);
+        const QString history = dir.filePath("data/kzw/progress.db");
+
+        qint64 answeredBefore = 0;
+        for (int round = 0; round < 15; ++round) {
+            QProcess answerer;
+            answerer.start(QStringLiteral(KZW_REVIEW_ANSWERER),
+                           {dir.path(), QString::fromLatin1(TestPassword), history});
+            QVERIFY(answerer.waitForReadyRead(10000));
+            QTest::qWait(int(QRandomGenerator::global()->bounded(5, 80)));
+            answerer.kill();
+            answerer.waitForFinished();
+            QStringList last;
+            for (const QString& line : QString::fromUtf8(answerer.readAllStandardOutput()).split('\n')) {
+                if (line.count(' ') == 2 && !line.endsWith(' '))
+                    last = line.split(' ');
+            }
+            QCOMPARE(last.size(), 3);
+            const int row = last[0].toInt();
+            const qint64 level = last[1].toLongLong();
+            answeredBefore += last[2].toLongLong();
+
+            for (const QString& file : {dir.filePath("wd.cfg"), history})
+                QCOMPARE(runTool("sqlite3", {file, "pragma integrity_check;"}).out.trimmed(),
+                         QStringLiteral("ok"));
+            const auto stored = runTool(
+                "sqlite3", {dir.filePath("wd.cfg"),
+                            QStringLiteral("select quote(color) from word where rowid=%1;").arg(row + 1)});
+            QCOMPARE(stored.out.trimmed(), level < 0 ? QStringLiteral("NULL") : QString::number(level));
+            // Every printed answer is in the history; one more may have been written before the kill.
+            const qint64 recorded =
+                runTool("sqlite3", {history, "select count(*) from answers;"}).out.trimmed().toLongLong();
+            QVERIFY2(
+                recorded >= answeredBefore && recorded <= answeredBefore + 1,
+                qPrintable(QStringLiteral("%1 recorded, %2 answered").arg(recorded).arg(answeredBefore)));
+            answeredBefore = recorded;
         }
     }
 
@@ -74,7 +122,8 @@ private slots:
             QCOMPARE(query.value("color").value.toInt(), 255);
             QFile::remove(disk.filePath("filler"));
         }
-        const auto stored = runTool("sqlite3", {path, "select quote(color) from word order by rowid; pragma integrity_check;"});
+        const auto stored = runTool(
+            "sqlite3", {path, "select quote(color) from word order by rowid; pragma integrity_check;"});
         QCOMPARE(stored.out.split('\n', Qt::SkipEmptyParts), (QStringList{"255", "NULL", "ok"}));
     }
 };

@@ -17,7 +17,8 @@ namespace {
 
 // Reads one column of every row through a separate connection, in stored order.
 QStringList columnOnDisk(const QString& path, const QString& column) {
-    const auto result = runTool("sqlite3", {path, QStringLiteral("select quote(%1) from word order by rowid;").arg(column)});
+    const auto result =
+        runTool("sqlite3", {path, QStringLiteral("select quote(%1) from word order by rowid;").arg(column)});
     return result.out.split('\n', Qt::SkipEmptyParts);
 }
 
@@ -76,12 +77,15 @@ private slots:
         QTest::addColumn<QStringList>("words");
         QTest::newRow("letter") << "select checkbox,color,word,details,webdetails from word where kind=?"
                                 << QVariantList{"A"} << QStringList{"abide", "abandon"};
-        QTest::newRow("letter and level") << "select checkbox,color,word,details,webdetails from word where kind=? and color=255"
-                                          << QVariantList{"A"} << QStringList{"abandon"};
-        QTest::newRow("apostrophe finds nothing") << "select checkbox,color,word,details,webdetails from word where kind=?"
-                                                  << QVariantList{"A'"} << QStringList{};
+        QTest::newRow("letter and level")
+            << "select checkbox,color,word,details,webdetails from word where kind=? and color=255"
+            << QVariantList{"A"} << QStringList{"abandon"};
+        QTest::newRow("apostrophe finds nothing")
+            << "select checkbox,color,word,details,webdetails from word where kind=?" << QVariantList{"A'"}
+            << QStringList{};
         QTest::newRow("design statement with line break and level")
-            << "select   * from word\r\n where color is not null" << QVariantList{} << QStringList{"zeal", "abandon"};
+            << "select   * from word\r\n where color is not null" << QVariantList{}
+            << QStringList{"zeal", "abandon"};
         QTest::newRow("own ordering kept") << "select word from word order by word desc" << QVariantList{}
                                            << QStringList{"zeal", "mute", "abide", "abandon"};
     }
@@ -197,7 +201,8 @@ private slots:
         QFETCH(int, count);
         QList<WordRow> rows;
         for (int i = 0; i < 300; ++i) {
-            WordRow row = word(QStringLiteral("%1w%2").arg(QChar(u"ABC"[i % 3])).arg(i), i % 97 == 0 ? QVariant(255) : QVariant());
+            WordRow row = word(QStringLiteral("%1w%2").arg(QChar(u"ABC"[i % 3])).arg(i),
+                               i % 97 == 0 ? QVariant(255) : QVariant());
             if (i % 7 == 0)
                 row.details = QVariant();
             rows << row;
@@ -207,7 +212,7 @@ private slots:
         m_query->setStatement(statement);
         m_query->open();
         const QStringList columns = m_query->hasColumn("details") ? QStringList{"word", "color", "details"}
-                                                                   : QStringList{"word", "c"};
+                                                                  : QStringList{"word", "c"};
         const auto block = m_query->valuesOfRows(first, count, columns);
         QCOMPARE(int(block.size()), qMin(count, m_query->rowCount() - first));
         for (int i = 0; i < int(block.size()); ++i) {

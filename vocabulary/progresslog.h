@@ -1,0 +1,57 @@
+#pragma once
+
+#include "vocabulary/review.h"
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+namespace kzw {
+
+// How many words sit on each level.
+struct LevelCounts {
+    int one = 0;
+    int two = 0;
+    int three = 0;
+
+    friend bool operator==(const LevelCounts&, const LevelCounts&) = default;
+};
+
+// The learner's review history: one row per answer with its time, the word and the level before and
+// after, in a small SQLite file of its own. The file and its folder are made with the first answer;
+// reading a history that was never written gives nothing and makes nothing.
+class ProgressLog final {
+public:
+    explicit ProgressLog(QString path);
+
+    // "kzw/progress.db" under the user's XDG data folder ($XDG_DATA_HOME, ~/.local/share).
+    static QString defaultPath();
+    const QString& path() const { return m_path; }
+
+    // Appends one answer; written to disk when this returns. Throws StoreError on failure.
+    void append(const ReviewAnswer& answer);
+    // Every answer in the order given, times in local time. Throws StoreError when the file exists
+    // but cannot be read.
+    std::vector<ReviewAnswer> history() const;
+
+private:
+    QString m_path;
+};
+
+// One day of progress: the words on each level at the day's end and the answers given that day.
+struct DayProgress {
+    QDate day;
+    LevelCounts levels;
+    int known = 0;
+    int notKnown = 0;
+};
+
+// The day-by-day progress from the first recorded answer up to `today`, every day included.
+// `now` is what the word list holds today; earlier days are found by taking back, newest first, the
+// answers given after them. (Level changes made outside review rounds are not in the history, so a
+// count that would fall below zero shows as zero.) No history gives today alone.
+std::vector<DayProgress> progressByDay(const std::vector<ReviewAnswer>& history, const LevelCounts& now,
+                                       const QDate& today);
+
+} // namespace kzw

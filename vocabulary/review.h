@@ -1,0 +1,79 @@
+#pragma once
+
+#include "vocabulary/wordentry.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+namespace kzw {
+
+class ProgressLog;
+class VocabularySession;
+
+// The learner's answer to one card.
+enum class Answer { Known, NotKnown };
+
+// The level a word moves to after an answer, as a colour value or null (no level):
+//  - not known: level one, whatever it was;
+//  - known: one level lighter (one, two, three, then no level); a word without a level stays without
+//    one, and a colour that is none of the three levels is left as it is.
+QVariant levelAfterAnswer(const QVariant& before, Answer answer);
+
+// One answer as it was written.
+struct ReviewAnswer {
+    QDateTime at;
+    QString word;
+    QVariant before; // the level before the answer (null: none)
+    QVariant after;  // the level after it
+    Answer answer = Answer::Known;
+};
+
+// The order of a round's cards over `rows` rows: the list's order, or shuffled by `random`, which
+// gives an index below its argument.
+std::vector<int> reviewOrder(int rows, bool shuffled, const std::function<int(int)>& random = {});
+
+// One review round over rows of the session's word list: each card is a row, shown as its word
+// until revealed, then answered. Every answer moves the word's level through the session's level
+// write (durable once answer() returns) and is then recorded in the progress log, when there is one.
+//
+// The list must not change while the round runs; the round's dialog is modal.
+class ReviewRound final {
+public:
+    ReviewRound(VocabularySession& session, ProgressLog* log, std::vector<int> rows,
+                std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+
+    int size() const { return int(m_rows.size()); }
+    // How many cards were answered; the current card's index while the round runs.
+    int position() const { return m_position; }
+    bool isFinished() const { return m_stopped || m_position >= size(); }
+    // The current card's columns, read when asked. Throws StoreError when a value is missing.
+    WordEntry card() const;
+    bool isRevealed() const { return m_revealed; }
+    void reveal();
+    // Answers the revealed current card and moves on. A failed level write throws StoreError and
+    // leaves the card current and unanswered. When only the log failed, the level is written, the
+    // round moves on and the log's failure text is returned (empty otherwise).
+    QString answer(Answer answer);
+    // Ends the round before its last card.
+    void stop() { m_stopped = true; }
+
+    int knownCount() const { return m_known; }
+    int notKnownCount() const { return m_notKnown; }
+
+private:
+    VocabularySession& m_session;
+    ProgressLog* m_log;
+    std::vector<int> m_rows;
+    std::function<QDateTime()> m_clock;
+    int m_position = 0;
+    bool m_revealed = false;
+    bool m_stopped = false;
+    int m_known = 0;
+    int m_notKnown = 0;
+};
+
+} // namespace kzw

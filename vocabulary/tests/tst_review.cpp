@@ -1,0 +1,272 @@
+// Review rounds: how an answer moves a level, what a round writes to the word list and to the
+// progress history, and the day-by-day progress read back from a recorded history.
+#include "testsupport/fixtures.h"
+#include "vocabulary/progresslog.h"
+#include "vocabulary/review.h"
+#include "vocabulary/storeerror.h"
+#include "vocabulary/vocabularysession.h"
+#include "vocabulary/wordquery.h"
+#include "vocabulary/wordstatements.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kzw;
+using namespace kzw::test;
+
+Q_DECLARE_METATYPE(kzw::Answer)
+
+namespace {
+
+const QVariant None;
+const QVariant One = level::One;
+const QVariant Two = level::Two;
+const QVariant Three = level::Three;
+
+QString levelName(const QVariant& color) {
+    return color.isNull() ? QStringLiteral("none") : QString::number(color.toLongLong());
+}
+
+// A recorded answer at noon of a day, so its local day is that day in every time zone offset.
+ReviewAnswer recorded(const QDate& day, const QVariant& before, const QVariant& after, Answer answer,
+                      int minute = 0) {
+    return {QDateTime(day, QTime(12, minute)), QStringLiteral("w"), before, after, answer};
+}
+
+} // namespace
+
+class TestReview : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void levelMoves_data() {
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QVariant>("after");
+        QTest::newRow("known, no level") << None << Answer::Known << None;
+        QTest::newRow("known, one") << One << Answer::Known << Two;
+        QTest::newRow("known, two") << Two << Answer::Known << Three;
+        QTest::newRow("known, three") << Three << Answer::Known << None;
+        QTest::newRow("known, another colour") << QVariant(12345) << Answer::Known << QVariant(12345);
+        QTest::newRow("not known, no level") << None << Answer::NotKnown << One;
+        QTest::newRow("not known, one") << One << Answer::NotKnown << One;
+        QTest::newRow("not known, two") << Two << Answer::NotKnown << One;
+        QTest::newRow("not known, three") << Three << Answer::NotKnown << One;
+        QTest::newRow("not known, another colour") << QVariant(12345) << Answer::NotKnown << One;
+    }
+    void levelMoves() {
+        QFETCH(QVariant, before);
+        QFETCH(Answer, answer);
+        QFETCH(QVariant, after);
+        QCOMPARE(levelName(levelAfterAnswer(before, answer)), levelName(after));
+    }
+
+    void order_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("shuffled");
+        QTest::newRow("list order") << 5 << false;
+        QTest::newRow("shuffled") << 50 << true;
+        QTest::newRow("one card, shuffled") << 1 << true;
+        QTest::newRow("no cards") << 0 << true;
+    }
+    void order() {
+        QFETCH(int, rows);
+        QFETCH(bool, shuffled);
+        std::vector<int> order = reviewOrder(rows, shuffled);
+        std::vector<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<int> expected(rows);
+        std::iota(expected.begin(), expected.end(), 0);
+        QCOMPARE(sorted, expected); // every row once
+        if (!shuffled)
+            QCOMPARE(order, expected);
+        else if (rows > 10)
+            QVERIFY(order != expected); // 50 rows in list order by chance: 1 in 50!
+    }
+
+    // A round over the list writes each answer's level to the store and the answer to the history.
+    void roundWritesLevelsAndHistory() {
+        writeStores(m_dir->path(), {word("abandon", level::One), word("abide"), word("bear", level::Three),
+                                    word("blame", level::Two)});
+        ProgressLog log(m_dir->filePath("data/kzw/progress.db"));
+        {
+            VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+            session.open();
+            int minute = 0;
+            ReviewRound round(session, &log, {3, 0, 1, 2},
+                              [&] { return QDateTime(QDate(2026, 12, 1), QTime(9, minute++)); });
+
+            QCOMPARE(fieldText(round.card().word, "word"), QStringLiteral("blame"));
+            QCOMPARE(round.answer(Answer::Known), QString()); // not revealed yet: nothing happens
+            QCOMPARE(round.position(), 0);
+            const QList<Answer> answers = {Answer::Known, Answer::NotKnown, Answer::Known, Answer::Known};
+            for (Answer answer : answers) {
+                round.reveal();
+                QVERIFY(round.isRevealed());
+                QCOMPARE(round.answer(answer), QString());
+            }
+            QVERIFY(round.isFinished());
+            QCOMPARE(round.knownCount(), 3);
+            QCOMPARE(round.notKnownCount(), 1);
+            QCOMPARE(session.wordQuery().currentRow(), 2);
+            QCOMPARE(session.levelCounts(), (LevelCounts{1, 0, 1}));
+        }
+        // The store holds the levels once the session is gone (it keeps the file locked while open).
+        const auto stored =
+            runTool("sqlite3", {m_dir->filePath("wd.cfg"),
+                                "select word || '=' || quote(color) from word order by rowid;"});
+        QVERIFY2(stored.err.isEmpty(), qPrintable(stored.err));
+        QCOMPARE(stored.out.split('\n', Qt::SkipEmptyParts),
+                 (QStringList{"abandon=255", "abide=NULL", "bear=NULL", "blame=13158655"}));
+
+        const auto history = log.history();
+        QCOMPARE(int(history.size()), 4);
+        QCOMPARE(history[0].word, QStringLiteral("blame"));
+        QCOMPARE(levelName(history[0].before), levelName(Two));
+        QCOMPARE(levelName(history[0].after), levelName(Three));
+        QCOMPARE(history[1].answer, Answer::NotKnown);
+        QCOMPARE(history[2].word, QStringLiteral("abide"));
+        QCOMPARE(levelName(history[2].before), levelName(None));
+        QCOMPARE(history[3].at, QDateTime(QDate(2026, 12, 1), QTime(9, 3)));
+        // The learner's history is the learner's own.
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(log.path()) & others, QFile::Permissions());
+    }
+
+    // Stopping ends the round with what was answered; no card is read after it.
+    void stopEndsTheRound() {
+        writeStores(m_dir->path(), {word("abandon"), word("abide")});
+        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        session.open();
+        ReviewRound round(session, nullptr, {0, 1});
+        round.reveal();
+        round.answer(Answer::NotKnown);
+        round.stop();
+        QVERIFY(round.isFinished());
+        QCOMPARE(round.notKnownCount(), 1);
+        QVERIFY_THROWS_EXCEPTION(StoreError, round.card());
+    }
+
+    // A history that cannot be written does not cost the answer its level, nor stop the round.
+    void failedHistoryKeepsTheLevel() {
+        writeStores(m_dir->path(), {word("abandon"), word("abide")});
+        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        session.open();
+        QFile blocker(m_dir->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        ProgressLog log(m_dir->filePath("blocker/kzw/progress.db")); // its folder would be a file
+        ReviewRound round(session, &log, {0, 1});
+        round.reveal();
+        QVERIFY(!round.answer(Answer::NotKnown).isEmpty());
+        QCOMPARE(round.position(), 1);
+        QCOMPARE(session.levelCounts(), (LevelCounts{1, 0, 0}));
+    }
+
+    // A failed level write leaves the card current and unanswered.
+    void failedLevelWriteKeepsTheCard() {
+        const TinyFileSystem disk(QStringLiteral("256k"));
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        const QString folder = QFileInfo(disk.filePath("wd.cfg")).absolutePath();
+        writeStores(folder, {word("abandon")});
+        VocabularySession session(folder, QString::fromLatin1(TestPassword));
+        session.open();
+        ProgressLog log(m_dir->filePath("progress.db"));
+        ReviewRound round(session, &log, {0});
+        disk.fill();
+        round.reveal();
+        QVERIFY_THROWS_EXCEPTION(StoreError, round.answer(Answer::NotKnown));
+        QCOMPARE(round.position(), 0);
+        QVERIFY(round.isRevealed());
+        QCOMPARE(round.notKnownCount(), 0);
+        QVERIFY(log.history().empty());
+        QFile::remove(disk.filePath("filler"));
+    }
+
+    // Reading a history never makes the file.
+    void readingMakesNothing() {
+        ProgressLog log(m_dir->filePath("kzw/progress.db"));
+        QVERIFY(log.history().empty());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("kzw")));
+    }
+
+    void defaultPathIsUnderTheDataFolder() {
+        qputenv("XDG_DATA_HOME", m_dir->path().toUtf8());
+        QCOMPARE(ProgressLog::defaultPath(), m_dir->filePath("kzw/progress.db"));
+    }
+
+    void progressByDay_data() {
+        QTest::addColumn<std::vector<ReviewAnswer>>("history");
+        QTest::addColumn<LevelCounts>("now");
+        // Per day from the first: "one two three known notknown".
+        QTest::addColumn<QStringList>("expected");
+        const QDate d1(2026, 12, 1), d2(2026, 12, 2), d3(2026, 12, 3), d4(2026, 12, 4);
+        QTest::newRow("no history: today only")
+            << std::vector<ReviewAnswer>{} << LevelCounts{2, 1, 0} << QStringList{"2 1 0 0 0"};
+        QTest::newRow("one day of answers")
+            << std::vector<ReviewAnswer>{recorded(d4, None, One, Answer::NotKnown),
+                                         recorded(d4, One, Two, Answer::Known, 1)}
+            << LevelCounts{0, 1, 0} << QStringList{"0 1 0 1 1"};
+        // Day 1: two words put on level one; day 2 none; day 3: one of them moves to two, the other
+        // to one again, a third word put on one; today (day 4): the level-two word is known again.
+        QTest::newRow("days with and without answers")
+            << std::vector<ReviewAnswer>{recorded(d1, None, One, Answer::NotKnown),
+                                         recorded(d1, None, One, Answer::NotKnown, 1),
+                                         recorded(d3, One, Two, Answer::Known),
+                                         recorded(d3, One, One, Answer::NotKnown, 1),
+                                         recorded(d3, None, One, Answer::NotKnown, 2),
+                                         recorded(d4, Two, Three, Answer::Known)}
+            << LevelCounts{2, 0, 1} << QStringList{"2 0 0 0 2", "2 0 0 0 0", "2 1 0 1 2", "2 0 1 1 0"};
+        // A level taken off through the menu after the answers: the history alone would go below zero.
+        QTest::newRow("changes outside rounds never count below zero")
+            << std::vector<ReviewAnswer>{recorded(d3, None, One, Answer::NotKnown),
+                                         recorded(d4, One, Two, Answer::Known)}
+            << LevelCounts{0, 0, 0} << QStringList{"1 0 0 0 1", "0 0 0 1 0"};
+    }
+    void progressByDay() {
+        QFETCH(std::vector<ReviewAnswer>, history);
+        QFETCH(LevelCounts, now);
+        QFETCH(QStringList, expected);
+        const QDate today(2026, 12, 4);
+        const auto days = kzw::progressByDay(history, now, today);
+        QStringList got;
+        for (const DayProgress& day : days)
+            got << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(day.levels.one)
+                       .arg(day.levels.two)
+                       .arg(day.levels.three)
+                       .arg(day.known)
+                       .arg(day.notKnown);
+        QCOMPARE(got, expected);
+        QCOMPARE(days.back().day, today);
+        QCOMPARE(days.front().day, today.addDays(1 - qsizetype(expected.size())));
+    }
+
+    // What a log writes, it reads back, in order and with its local day.
+    void historyRoundTrip() {
+        ProgressLog log(m_dir->filePath("kzw/progress.db"));
+        const ReviewAnswer first = recorded(QDate(2026, 1, 31), None, One, Answer::NotKnown);
+        ReviewAnswer second = recorded(QDate(2026, 2, 1), One, Two, Answer::Known);
+        second.word = QStringLiteral("café 咖啡");
+        log.append(first);
+        log.append(second);
+        const auto history = log.history();
+        QCOMPARE(int(history.size()), 2);
+        QCOMPARE(history[0].at, first.at);
+        QCOMPARE(history[1].word, second.word);
+        QCOMPARE(history[1].at.date(), QDate(2026, 2, 1));
+        QCOMPARE(levelName(history[1].before), levelName(One));
+        QCOMPARE(levelName(history[1].after), levelName(Two));
+        QCOMPARE(history[1].answer, Answer::Known);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestReview)
+#include "tst_review.moc"
