@@ -1,6 +1,7 @@
 #include "pages/definitionpage.h"
 
 #include "pages/lookup.h"
+#include "pages/speaker.h"
 #include "pages/webbrowser.h"
 #include "pages/wordpage.h"
 #include "vocabulary/wordentry.h"
@@ -36,9 +37,10 @@ QWidget* coloured(QWidget* widget, const QString& name, const QColor& colour) {
 } // namespace
 
 Tfrmfirst::Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, NewWindowFactory* newWindows,
-                     NewWindowFactory* bannerWindows, QWidget* parent)
+                     NewWindowFactory* bannerWindows, Speaker* speaker, QWidget* parent)
     : QWidget(parent)
-    , m_settings(std::move(settings)) {
+    , m_settings(std::move(settings))
+    , m_speaker(speaker) {
     setObjectName(QStringLiteral("frmfirst"));
 
     auto* pages = new QTabWidget(this);
@@ -111,12 +113,23 @@ QWidget* Tfrmfirst::buildTopBar() {
     m_txtword->setFixedHeight(23);
     // Enter does exactly what the button does.
     connect(m_txtword, &QLineEdit::returnPressed, this, &Tfrmfirst::bsSkinButton2Click);
+    m_speak = new QToolButton(bar);
+    m_speak->setObjectName(QStringLiteral("btnspeak"));
+    m_speak->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
+    m_speak->setAccessibleName(QStringLiteral("朗读"));
+    m_speak->setFixedSize(24, 23);
+    m_speak->setAutoRaise(true);
+    connect(m_speak, &QToolButton::clicked, this, &Tfrmfirst::speakWord);
+    if (m_speaker)
+        connect(m_speaker, &Speaker::availabilityChanged, this, &Tfrmfirst::updateSpeakerButton);
+    updateSpeakerButton();
     m_lookUp = new QPushButton(QStringLiteral("在线查词"), bar);
     m_lookUp->setObjectName(QStringLiteral("bsSkinButton2"));
     m_lookUp->setFixedSize(75, 23);
     connect(m_lookUp, &QPushButton::clicked, this, &Tfrmfirst::bsSkinButton2Click);
     row->addWidget(m_home);
     row->addWidget(m_txtword, 1);
+    row->addWidget(m_speak);
     row->addWidget(m_lookUp);
     return bar;
 }
@@ -170,6 +183,21 @@ void Tfrmfirst::bsSkinButton2Click() {
     m_w1->Navigate(BuildLookupUrl(m_settings.lookupRoot, m_txtword->text()));
 }
 
+void Tfrmfirst::updateSpeakerButton() {
+    const bool available = m_speaker && m_speaker->isAvailable();
+    const QString why =
+        !m_speaker ? QStringLiteral("没有语音引擎，无法朗读") : m_speaker->unavailableReason();
+    m_speak->setEnabled(available);
+    m_speak->setToolTip(available ? QStringLiteral("朗读 (Ctrl+R)") : why);
+    m_speak->setAccessibleDescription(available ? QStringLiteral("Ctrl+R") : why);
+}
+
+void Tfrmfirst::speakWord() {
+    const QString word = (m_shownWord.isEmpty() ? m_txtword->text() : m_shownWord).trimmed();
+    if (m_speaker && m_speak->isEnabled() && !word.isEmpty())
+        m_speaker->say(word);
+}
+
 bool Tfrmfirst::showWord(const WordEntry& entry) {
     if (!entry.details.value.isNull() && entry.details.value.toString().isEmpty())
         return false;
@@ -179,8 +207,8 @@ bool Tfrmfirst::showWord(const WordEntry& entry) {
     const QString page =
         BuildWordPage(m_settings.pageTemplate, webDetails, folderUrlPath(m_settings.programFolder));
     m_w1->LoadHtml(page.toUtf8());
-    m_groupBox->setTitle(
-        BuildGlossCaption(fieldText(entry.word, QStringLiteral("word")), m_settings.softShortName));
+    m_shownWord = fieldText(entry.word, QStringLiteral("word"));
+    m_groupBox->setTitle(BuildGlossCaption(m_shownWord, m_settings.softShortName));
     QString memo = gloss;
     memo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // The memo is cleared to one empty line, then the gloss is added as the next line.

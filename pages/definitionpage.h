@@ -19,6 +19,7 @@ struct WordEntry;
 namespace kzw::pages {
 
 class NewWindowFactory;
+class Speaker;
 class WebBrowser;
 class WebEnvironment;
 
@@ -34,8 +35,9 @@ struct DefinitionPageSettings {
     bool online = false; // whether the machine was online when the page was made
 };
 
-// The permanent definition page (`frmfirst`): the top bar with the home button, the word box and
-// the look-up button, the hidden banner strip, the page browser `w1` and the gloss panel.
+// The permanent definition page (`frmfirst`): the top bar with the home button, the word box, the
+// speaker button and the look-up button, the hidden banner strip, the page browser `w1` and the
+// gloss panel.
 //
 // Its inner widgets are its own; the main window talks to it through the calls below. Tests find
 // the widgets by their object names.
@@ -43,9 +45,10 @@ class Tfrmfirst final : public QWidget {
     Q_OBJECT
 public:
     // Requests of `w1` for new windows go to `newWindows`, those of the banner to `bannerWindows`;
-    // either may be nullptr (nothing opens) and must outlive the page.
+    // either may be nullptr (nothing opens). Words are spoken through `speaker` (nullptr: the
+    // speaker button stays disabled). All three must outlive the page.
     Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, NewWindowFactory* newWindows,
-              NewWindowFactory* bannerWindows, QWidget* parent = nullptr);
+              NewWindowFactory* bannerWindows, Speaker* speaker, QWidget* parent = nullptr);
     ~Tfrmfirst() override;
 
     // The first navigation: the home page when online, "about:blank" otherwise.
@@ -54,6 +57,9 @@ public:
     void bsSkinButton3Click();
     // Look-up: the word box's text, exactly as typed, on the online dictionary.
     void bsSkinButton2Click();
+    // The speaker button: speaks the word shown last, or before any word was shown, the word box's
+    // text. (The main window gives it the key Ctrl+R.)
+    void speakWord();
 
     // Shows a word: its page built from the template, then its gloss caption and its gloss. A word
     // whose gloss is the empty text changes nothing and gives false. Throws StoreError when a value
@@ -68,10 +74,14 @@ private:
     void FormCreate();
     QWidget* buildTopBar();
     QWidget* buildGlossPanel();
+    void updateSpeakerButton();
 
     DefinitionPageSettings m_settings;
     QToolButton* m_home = nullptr;
     QLineEdit* m_txtword = nullptr;
+    Speaker* m_speaker = nullptr;
+    QString m_shownWord;
+    QToolButton* m_speak = nullptr;
     QPushButton* m_lookUp = nullptr;
     QWidget* m_pnlweb = nullptr;
     WebBrowser* m_banner = nullptr;

@@ -21,8 +21,12 @@ QString PercentEncode(const QString& text) {
     return encoded;
 }
 
-QString lookupRoot() { return QStringLiteral("http://%1/").arg(QString::fromUtf8(build::lookupHost)); }
+QString lookupRoot() {
+    return QStringLiteral("http://%1/").arg(QString::fromUtf8(build::lookupHost));
+}
 
-QString BuildLookupUrl(const QString& root, const QString& word) { return root + PercentEncode(word) + QLatin1Char('/'); }
+QString BuildLookupUrl(const QString& root, const QString& word) {
+    return root + PercentEncode(word) + QLatin1Char('/');
+}
 
 } // namespace kzw::pages

@@ -8,6 +8,7 @@
 #include "net/webconnect.h"
 #include "pages/definitionpage.h"
 #include "pages/lookup.h"
+#include "pages/texttospeech.h"
 #include "pages/webenvironment.h"
 #include "shell/appearance.h"
 #include "shell/childtabbar.h"
@@ -19,6 +20,7 @@
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
 #include "shell/wordlistpanel.h"
+#include "vocabulary/progresslog.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
@@ -31,6 +33,7 @@
 #include <QOpenGLWidget>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -67,6 +70,10 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
             m_session->programFolder(), [this] { return m_frameThemes->styleSheet(); });
     if (!m_deps.fetcher)
         m_deps.fetcher = std::make_shared<net::CurlFetcher>();
+    if (!m_deps.speaker)
+        m_deps.speaker = std::make_shared<pages::TextToSpeechSpeaker>();
+    if (m_deps.progressPath.isEmpty())
+        m_deps.progressPath = ProgressLog::defaultPath();
     if (!m_deps.endApplication)
         m_deps.endApplication = [] { QCoreApplication::exit(0); };
     m_frameThemes = new FrameThemes(this);
@@ -341,7 +348,7 @@ void Tfrmmain::FormShow() {
 
     m_frmfirstWindow = new PermanentSubWindow;
     frmfirst = new pages::Tfrmfirst(*m_deps.web, settings, m_router->fromDefinitionPage(),
-                                    m_bannerWindows.get(), m_frmfirstWindow);
+                                    m_bannerWindows.get(), m_deps.speaker.get(), m_frmfirstWindow);
     m_frmfirstWindow->setWidget(frmfirst);
     m_frmfirstWindow->setWindowTitle(frmfirst->windowTitle());
     // The banner step, with what the announcement has brought so far.
@@ -350,6 +357,9 @@ void Tfrmmain::FormShow() {
     guarded([this] { frmfirst->FormShow(); });
     m_frmfirstWindow->showMaximized();
     m_mdiArea->setActiveSubWindow(m_frmfirstWindow);
+    // The speaker's key works wherever the focus is in this window, child windows included.
+    auto* speakKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    connect(speakKey, &QShortcut::activated, frmfirst, &pages::Tfrmfirst::speakWord);
     emit definitionPageReady();
 }
 

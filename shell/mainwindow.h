@@ -27,6 +27,7 @@ struct AnnouncementResult;
 } // namespace net
 namespace pages {
 class NewWindowFactory;
+class Speaker;
 class Tfrmfirst;
 class WebEnvironment;
 } // namespace pages
@@ -72,6 +73,10 @@ struct MainWindowDeps {
     update::UpdateSettings updateSettings;
     std::shared_ptr<UpdatePrompts> updatePrompts;
     std::function<void()> restartProgram;
+    // Speaks words; the desktop's text-to-speech when not given.
+    std::shared_ptr<pages::Speaker> speaker;
+    // The learner's review history; under the XDG data folder when empty.
+    QString progressPath;
 };
 
 // The main MDI window: menu bar, toolbar, the child tab bar, the word-list panel, the MDI client

@@ -4,6 +4,7 @@
 #include "shell/mainwindow.h"
 #include "vocabulary/vocabularysession.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -34,6 +35,10 @@ Tfrmmain& MainWindowFixture::start() {
     deps.updatePrompts = updatePrompts;
     deps.restartProgram = [restarts = restarts] { ++*restarts; };
     deps.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
+    deps.speaker = speaker;
+    deps.progressPath = progressPath.isEmpty()
+                            ? QDir(m_folder).filePath(QStringLiteral("userdata/kzw/progress.db"))
+                            : progressPath;
     m_window = std::make_unique<Tfrmmain>(deps);
     return *m_window;
 }

@@ -2,6 +2,7 @@
 
 #include "testsupport/fakeconnectionlayer.h"
 #include "testsupport/fakefetcher.h"
+#include "testsupport/fakespeaker.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/recordingmessages.h"
 #include "update/updater.h"
@@ -52,6 +53,10 @@ public:
     std::shared_ptr<int> restarts = std::make_shared<int>(0);
     // What the window asked the desktop's browser to open; nothing leaves the test.
     std::shared_ptr<QList<QUrl>> openedExternally = std::make_shared<QList<QUrl>>();
+    // Words spoken; no sound device needed.
+    std::shared_ptr<FakeSpeaker> speaker = std::make_shared<FakeSpeaker>();
+    // The review history, inside the test's folder.
+    QString progressPath;
 
     // Builds the window, which runs its start-up sequence.
     Tfrmmain& start();

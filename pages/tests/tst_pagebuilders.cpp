@@ -12,13 +12,20 @@ private slots:
     void percentEncode_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("encoded");
-        QTest::newRow("letters too") << "abc" << "%61%62%63";
-        QTest::newRow("space is %20") << "a b" << "%61%20%62";
-        QTest::newRow("GBK bytes") << "中" << "%D6%D0";
-        QTest::newRow("upper-case hex") << "东" << "%B6%AB";
-        QTest::newRow("reserved characters") << "/?&+%" << "%2F%3F%26%2B%25";
-        QTest::newRow("outside GBK keeps every byte") << "😀" << "%94%39%FC%36";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letters too") << "abc"
+                                     << "%61%62%63";
+        QTest::newRow("space is %20") << "a b"
+                                      << "%61%20%62";
+        QTest::newRow("GBK bytes") << "中"
+                                   << "%D6%D0";
+        QTest::newRow("upper-case hex") << "东"
+                                        << "%B6%AB";
+        QTest::newRow("reserved characters") << "/?&+%"
+                                             << "%2F%3F%26%2B%25";
+        QTest::newRow("outside GBK keeps every byte") << "😀"
+                                                      << "%94%39%FC%36";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void percentEncode() {
         QFETCH(QString, text);
@@ -29,10 +36,14 @@ private slots:
     void lookupUrls_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("url");
-        QTest::newRow("word") << "abandon" << "http://dict.test/%61%62%61%6E%64%6F%6E/";
-        QTest::newRow("empty: a second slash") << "" << "http://dict.test//";
-        QTest::newRow("blanks kept") << " abc " << "http://dict.test/%20%61%62%63%20/";
-        QTest::newRow("Chinese") << "中" << "http://dict.test/%D6%D0/";
+        QTest::newRow("word") << "abandon"
+                              << "http://dict.test/%61%62%61%6E%64%6F%6E/";
+        QTest::newRow("empty: a second slash") << ""
+                                               << "http://dict.test//";
+        QTest::newRow("blanks kept") << " abc "
+                                     << "http://dict.test/%20%61%62%63%20/";
+        QTest::newRow("Chinese") << "中"
+                                 << "http://dict.test/%D6%D0/";
     }
     void lookupUrls() {
         QFETCH(QString, word);
@@ -51,15 +62,42 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("result");
-        QTest::newRow("every occurrence") << "a-x-b-x" << "x" << "y" << "a-y-b-y";
-        QTest::newRow("dollar literal") << "<x>" << "x" << "$1$&" << "<$1$&>";
-        QTest::newRow("backslash literal") << "<x>" << "x" << "C:\\a\\" << "<C:\\a\\>";
-        QTest::newRow("ampersand literal") << "<x>" << "x" << "&amp;&" << "<&amp;&>";
-        QTest::newRow("pattern inside replacement not searched again") << "x" << "x" << "xx" << "xx";
-        QTest::newRow("no overlap") << "aaa" << "aa" << "b" << "ba";
-        QTest::newRow("case-sensitive") << "X x" << "x" << "y" << "X y";
-        QTest::newRow("none found") << "abc" << "z" << "y" << "abc";
-        QTest::newRow("empty text") << "" << "x" << "y" << "";
+        QTest::newRow("every occurrence") << "a-x-b-x"
+                                          << "x"
+                                          << "y"
+                                          << "a-y-b-y";
+        QTest::newRow("dollar literal") << "<x>"
+                                        << "x"
+                                        << "$1$&"
+                                        << "<$1$&>";
+        QTest::newRow("backslash literal") << "<x>"
+                                           << "x"
+                                           << "C:\\a\\"
+                                           << "<C:\\a\\>";
+        QTest::newRow("ampersand literal") << "<x>"
+                                           << "x"
+                                           << "&amp;&"
+                                           << "<&amp;&>";
+        QTest::newRow("pattern inside replacement not searched again") << "x"
+                                                                       << "x"
+                                                                       << "xx"
+                                                                       << "xx";
+        QTest::newRow("no overlap") << "aaa"
+                                    << "aa"
+                                    << "b"
+                                    << "ba";
+        QTest::newRow("case-sensitive") << "X x"
+                                        << "x"
+                                        << "y"
+                                        << "X y";
+        QTest::newRow("none found") << "abc"
+                                    << "z"
+                                    << "y"
+                                    << "abc";
+        QTest::newRow("empty text") << ""
+                                    << "x"
+                                    << "y"
+                                    << "";
     }
     void replaceAll() {
         QFETCH(QString, text);
@@ -75,19 +113,48 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("page");
         const QString prefix = "E:/bbs/vnx/xcar/";
-        QTest::newRow("placeholder replaced") << "<b>wordcontent</b>" << "hi" << "/p/" << "<b>hi</b>";
-        QTest::newRow("no placeholder: template unchanged") << "<b>none</b>" << "hi" << "/p/" << "<b>none</b>";
-        QTest::newRow("twice: word twice") << "wordcontent|wordcontent" << "hi" << "/p/" << "hi|hi";
-        QTest::newRow("other letter case is text") << "WordContent wordcontent" << "hi" << "/p/" << "WordContent hi";
+        QTest::newRow("placeholder replaced") << "<b>wordcontent</b>"
+                                              << "hi"
+                                              << "/p/"
+                                              << "<b>hi</b>";
+        QTest::newRow("no placeholder: template unchanged") << "<b>none</b>"
+                                                            << "hi"
+                                                            << "/p/"
+                                                            << "<b>none</b>";
+        QTest::newRow("twice: word twice") << "wordcontent|wordcontent"
+                                           << "hi"
+                                           << "/p/"
+                                           << "hi|hi";
+        QTest::newRow("other letter case is text") << "WordContent wordcontent"
+                                                   << "hi"
+                                                   << "/p/"
+                                                   << "WordContent hi";
         QTest::newRow("in an attribute and a comment") << "<a title=\"wordcontent\"><!--wordcontent-->"
-                                                       << "hi" << "/p/" << "<a title=\"hi\"><!--hi-->";
-        QTest::newRow("empty details: placeholder removed") << "[wordcontent]" << "" << "/p/" << "[]";
-        QTest::newRow("details holding the placeholder") << "[wordcontent]" << "wordcontent" << "/p/" << "[wordcontent]";
-        QTest::newRow("prefix replaced, slashes kept") << "wordcontent" << "<img src=\"" + prefix + "res/a/b.png\">"
-                                                        << "/opt/kzw/" << "<img src=\"/opt/kzw/res/a/b.png\">";
-        QTest::newRow("prefix twice") << "wordcontent" << prefix + "a " + prefix + "b" << "/p/" << "/p/a /p/b";
-        QTest::newRow("lower-case drive stays") << "wordcontent" << "e:/bbs/vnx/xcar/a" << "/p/" << "e:/bbs/vnx/xcar/a";
-        QTest::newRow("folder with $ and backslash") << "wordcontent" << prefix + "a" << "C:\\$x\\" << "C:\\$x\\a";
+                                                       << "hi"
+                                                       << "/p/"
+                                                       << "<a title=\"hi\"><!--hi-->";
+        QTest::newRow("empty details: placeholder removed") << "[wordcontent]"
+                                                            << ""
+                                                            << "/p/"
+                                                            << "[]";
+        QTest::newRow("details holding the placeholder") << "[wordcontent]"
+                                                         << "wordcontent"
+                                                         << "/p/"
+                                                         << "[wordcontent]";
+        QTest::newRow("prefix replaced, slashes kept") << "wordcontent"
+                                                       << "<img src=\"" + prefix + "res/a/b.png\">"
+                                                       << "/opt/kzw/"
+                                                       << "<img src=\"/opt/kzw/res/a/b.png\">";
+        QTest::newRow("prefix twice") << "wordcontent" << prefix + "a " + prefix + "b"
+                                      << "/p/"
+                                      << "/p/a /p/b";
+        QTest::newRow("lower-case drive stays") << "wordcontent"
+                                                << "e:/bbs/vnx/xcar/a"
+                                                << "/p/"
+                                                << "e:/bbs/vnx/xcar/a";
+        QTest::newRow("folder with $ and backslash") << "wordcontent" << prefix + "a"
+                                                     << "C:\\$x\\"
+                                                     << "C:\\$x\\a";
     }
     void wordPages() {
         QFETCH(QString, pageTemplate);

@@ -348,6 +348,46 @@ private slots:
                  QStringLiteral("【abandon】六级需要掌握的词义"));
     }
 
+    // The speaker button and Ctrl+R, from anywhere in the window, speak the word shown; a speaker
+    // that cannot speak disables the button and says why, and comes back when it can again.
+    void speaksTheShownWord() {
+        start(false);
+        show();
+        pages::Tfrmfirst* first = m_window->definitionPage();
+        auto* speak = first->findChild<QToolButton*>("btnspeak");
+        QVERIFY(speak);
+        QCOMPARE(speak->accessibleName(), QStringLiteral("朗读"));
+        QCOMPARE(speak->toolTip(), QStringLiteral("朗读 (Ctrl+R)"));
+        QStringList& spoken = m_fixture->speaker->spoken;
+
+        speak->click(); // nothing shown, nothing typed
+        first->findChild<QLineEdit*>("txtword")->setText(" typed ");
+        speak->click();
+        QCOMPARE(spoken, QStringList{"typed"});
+
+        clickRow(0);
+        QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
+        speak->click();
+        // Window shortcuts need the window active.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(spoken, (QStringList{"typed", "abandon", "abandon"}));
+
+        m_fixture->speaker->setUnavailable(QStringLiteral("语音引擎没有英语语音，无法朗读"));
+        QVERIFY(!speak->isEnabled());
+        QCOMPARE(speak->toolTip(), QStringLiteral("语音引擎没有英语语音，无法朗读"));
+        QTest::keyClick(grid, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(spoken.size(), 3);
+
+        m_fixture->speaker->setUnavailable(QString());
+        QVERIFY(speak->isEnabled());
+        QTest::keyClick(grid, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(spoken.size(), 4);
+    }
+
 private:
     void start(bool online) {
         m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());

@@ -1,0 +1,61 @@
+// Which speech engine and which English locale the speaker picks.
+#include "pages/texttospeech.h"
+
+#include <QtTest>
+
+using namespace kzw::pages;
+
+class TestSpeech : public QObject {
+    Q_OBJECT
+private slots:
+    void engine_data() {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<bool>("dispatcher");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("dispatcher running") << QStringList{"speechd", "flite"} << true << "speechd";
+        QTest::newRow("dispatcher not running") << QStringList{"speechd", "flite"} << false << "flite";
+        QTest::newRow("only the dispatcher's plug-in, not running") << QStringList{"speechd"} << false << "";
+        QTest::newRow("flite only, dispatcher running") << QStringList{"flite"} << true << "flite";
+        QTest::newRow("another engine") << QStringList{"speechd", "mock"} << false << "mock";
+        QTest::newRow("none") << QStringList{} << true << "";
+    }
+    void engine() {
+        QFETCH(QStringList, installed);
+        QFETCH(bool, dispatcher);
+        QFETCH(QString, chosen);
+        QCOMPARE(chooseSpeechEngine(installed, dispatcher), chosen);
+    }
+
+    void locale_data() {
+        QTest::addColumn<QList<QLocale>>("available");
+        QTest::addColumn<QString>("chosen");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+        const QLocale au(QLocale::English, QLocale::Australia);
+        const QLocale zh(QLocale::Chinese, QLocale::China);
+        QTest::newRow("US first") << QList<QLocale>{zh, gb, us} << "en_US";
+        QTest::newRow("then British") << QList<QLocale>{au, zh, gb} << "en_GB";
+        QTest::newRow("then any English") << QList<QLocale>{zh, au} << "en_AU";
+        QTest::newRow("no English") << QList<QLocale>{zh} << "C";
+        QTest::newRow("nothing") << QList<QLocale>{} << "C";
+    }
+    void locale() {
+        QFETCH(QList<QLocale>, available);
+        QFETCH(QString, chosen);
+        QCOMPARE(englishLocale(available).name(), chosen);
+    }
+
+    void dispatcherSocket() {
+        QTemporaryDir runtime;
+        qunsetenv("SPEECHD_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QVERIFY(!speechDispatcherRunning());
+        QVERIFY(QDir(runtime.path()).mkpath("speech-dispatcher"));
+        QFile socket(runtime.filePath("speech-dispatcher/speechd.sock"));
+        QVERIFY(socket.open(QIODevice::WriteOnly));
+        QVERIFY(speechDispatcherRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpeech)
+#include "tst_speech.moc"
