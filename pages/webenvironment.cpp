@@ -2,6 +2,8 @@
 
 #include "pages/appscheme.h"
 
+#include <QGuiApplication>
+#include <QOpenGLWidget>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -29,5 +31,15 @@ void WebEnvironment::createProfile() {
 }
 
 WebEnvironment::~WebEnvironment() = default;
+
+void prepareForWebViews(QWidget* parent) {
+    static const QStringList withoutOpenGL = {QStringLiteral("offscreen"), QStringLiteral("minimal"),
+                                              QStringLiteral("vnc"), QStringLiteral("linuxfb")};
+    if (withoutOpenGL.contains(QGuiApplication::platformName()))
+        return;
+    auto* textureHint = new QOpenGLWidget(parent);
+    textureHint->setObjectName(QStringLiteral("textureHint"));
+    textureHint->hide();
+}
 
 } // namespace kzw::pages

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QWebEngineProfile;
+class QWidget;
 
 namespace kzw::pages {
 
@@ -27,5 +28,11 @@ private:
     QWebEngineProfile* m_profile = nullptr;
     AppSchemeHandler* m_scheme;
 };
+
+// Web views draw through OpenGL textures where the platform has OpenGL. A window made without one has
+// to be made again when its first web view is shown, which shows as a flash and, for a dialog, moves
+// it and takes its focus. A hidden texture widget under `parent`, made before the window is first
+// shown, makes the window right from the start.
+void prepareForWebViews(QWidget* parent);
 
 } // namespace kzw::pages

@@ -15,9 +15,12 @@ QColor windowsColor(qint64 value) {
     return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
 }
 
-QRect swatchRect(const QRect& cell) { return cell.adjusted(3, 2, -3, -2); }
+QRect swatchRect(const QRect& cell) {
+    return cell.adjusted(3, 2, -3, -2);
+}
 
-void SwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void SwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
     background.text.clear();
@@ -49,8 +52,8 @@ bool ElidedTipDelegate::textIsCut(const QStyleOptionViewItem& option, const QMod
     return item.fontMetrics.horizontalAdvance(item.text) > textRect.width() - 2 * margin;
 }
 
-bool ElidedTipDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) {
+bool ElidedTipDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     if (textIsCut(option, index))

@@ -3,6 +3,8 @@
 #include "browser/browserrouter.h"
 #include "browser/externalwindows.h"
 #include "buildsettings.h"
+#include "learning/progresswindow.h"
+#include "learning/reviewdialog.h"
 #include "net/announcement.h"
 #include "net/httpfetch.h"
 #include "net/webconnect.h"
@@ -30,7 +32,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QOpenGLWidget>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
@@ -118,6 +119,7 @@ Tfrmmain::Tfrmmain(MainWindowDeps deps, QWidget* parent)
     connect(pnlleft, &WordListPanel::levelCommand, this, &Tfrmmain::SetCurrentLevel);
     connect(pnlleft, &WordListPanel::exportRequested, this, &Tfrmmain::RzToolbarButton1Click);
     connect(pnlleft, &WordListPanel::wordClicked, this, &Tfrmmain::NextDBGrid1CellClick);
+    connect(pnlleft, &WordListPanel::reviewRequested, this, &Tfrmmain::ReviewClick);
 }
 
 // The children go with the window; the session and the web environment outlive it.
@@ -153,16 +155,7 @@ void Tfrmmain::buildCentralArea() {
     m_splitter->setSizes({LeftPanelWidth, DesignedClientWidth - LeftPanelWidth - SizeBarWidth});
     column->addWidget(m_splitter, 1);
     setCentralWidget(central);
-    // Web views draw through OpenGL textures where the platform has OpenGL. A window made without one
-    // has to be made again when the first view arrives, which shows as a flash; a hidden texture
-    // widget makes it right from the start.
-    static const QStringList withoutOpenGL = {QStringLiteral("offscreen"), QStringLiteral("minimal"),
-                                              QStringLiteral("vnc"), QStringLiteral("linuxfb")};
-    if (!withoutOpenGL.contains(QGuiApplication::platformName())) {
-        auto* textureHint = new QOpenGLWidget(central);
-        textureHint->setObjectName(QStringLiteral("textureHint"));
-        textureHint->hide();
-    }
+    pages::prepareForWebViews(central);
 
     // Made after the children's area, so it goes after them.
     m_router = new browser::BrowserRouter(*m_deps.web, *this, this);
@@ -201,6 +194,16 @@ void Tfrmmain::buildMenus() {
     connect(addItem("N9", QStringLiteral("关于")), &QAction::triggered, this, &Tfrmmain::N9Click);
     connect(addItem("N2", QStringLiteral("退出系统")), &QAction::triggered, this, &Tfrmmain::N2Click);
     m_frameThemes->follow(bsSkinMainMenu1);
+
+    QMenu* learning = menuBar->addMenu(QStringLiteral("学习"));
+    learning->setObjectName(QStringLiteral("mnulearning"));
+    QAction* review = learning->addAction(QStringLiteral("复习当前列表"));
+    review->setObjectName(QStringLiteral("actreview"));
+    connect(review, &QAction::triggered, this, [this] { ReviewClick(pnlleft->shuffleChecked()); });
+    QAction* progress = learning->addAction(QStringLiteral("学习进度"));
+    progress->setObjectName(QStringLiteral("actprogress"));
+    connect(progress, &QAction::triggered, this, &Tfrmmain::ProgressClick);
+    m_frameThemes->follow(learning);
     setMenuBar(menuBar);
 }
 
@@ -302,6 +305,48 @@ void Tfrmmain::RzToolbarButton1Click() {
         if (!result.ok)
             throw StoreError(result.error);
     });
+}
+
+void Tfrmmain::ReviewClick(bool shuffled) {
+    guarded([this, shuffled] {
+        if (!m_session->isListOpen())
+            throw StoreError(noOpenListMessage());
+        if (m_session->rowCount() == 0) {
+            m_deps.messages->show({QString::fromUtf16(ApplicationTitle),
+                                   QStringLiteral("当前列表中没有词汇，无法开始复习。"),
+                                   QMessageBox::Information},
+                                  this);
+            return;
+        }
+        ProgressLog history(m_deps.progressPath);
+        ReviewRound round(*m_session, &history, reviewOrder(m_session->rowCount(), shuffled));
+        const auto showError = [this](const QString& text) {
+            m_deps.messages->show({QString::fromUtf16(ApplicationTitle), text, QMessageBox::Warning}, this);
+        };
+        ReviewDialog dialog(round, *m_deps.web,
+                            {m_session->settings().pageTemplate, m_session->programFolder()}, showError,
+                            this);
+        dialog.setStyleSheet(m_frameThemes->styleSheet());
+        dialog.exec();
+    });
+}
+
+void Tfrmmain::ProgressClick() {
+    guarded([this] {
+        const auto days = progressByDay(ProgressLog(m_deps.progressPath).history(), m_session->levelCounts(),
+                                        QDate::currentDate());
+        if (m_progressWindow)
+            m_progressWindow->close();
+        auto* window = new ProgressWindow(days, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setStyleSheet(m_frameThemes->styleSheet());
+        m_progressWindow = window;
+        window->show();
+    });
+}
+
+QWidget* Tfrmmain::progressWindow() const {
+    return m_progressWindow;
 }
 
 QMdiSubWindow* Tfrmmain::definitionWindow() const {

@@ -4,6 +4,7 @@
 #include "update/updater.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -107,6 +108,13 @@ public:
     // Shows the current word on the definition page and brings the page to the front.
     void NextDBGrid1CellClick();
 
+    // Menu "学习" and the list's "复习": a review round over the list as it is shown (a modal
+    // window); an empty list says so and starts nothing.
+    void ReviewClick(bool shuffled);
+    // Menu "学习" > "学习进度": the progress window, read afresh from the history and the word list.
+    void ProgressClick();
+    QWidget* progressWindow() const;
+
     QMenu* levelMenu() const;
     // The definition page, made at the first show; nullptr before.
     pages::Tfrmfirst* definitionPage() const { return frmfirst; }
@@ -196,6 +204,7 @@ private:
     std::unique_ptr<pages::NewWindowFactory> m_bannerWindows;
     pages::Tfrmfirst* frmfirst = nullptr;
     PermanentSubWindow* m_frmfirstWindow = nullptr;
+    QPointer<QWidget> m_progressWindow;
 };
 
 } // namespace kzw

@@ -22,8 +22,12 @@ NavBarPanel::NavBarPanel(const QString& caption, QWidget* parent)
     layout->addLayout(m_content, 1);
 }
 
-QString NavBarPanel::caption() const { return m_caption->text(); }
+QString NavBarPanel::caption() const {
+    return m_caption->text();
+}
 
-void NavBarPanel::setCaption(const QString& caption) { m_caption->setText(caption); }
+void NavBarPanel::setCaption(const QString& caption) {
+    m_caption->setText(caption);
+}
 
 } // namespace kzw

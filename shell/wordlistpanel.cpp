@@ -9,6 +9,7 @@
 #include "vocabulary/wordstatements.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QGridLayout>
@@ -147,7 +148,8 @@ void WordListPanel::buildGrid() {
 void WordListPanel::buildLevelMenu() {
     bsSkinPopupMenu1 = new QMenu(NextDBGrid1);
     bsSkinPopupMenu1->setObjectName(QStringLiteral("bsSkinPopupMenu1"));
-    auto addCommand = [this](const char* name, const QString& caption, const QIcon& icon, const QVariant& value) {
+    auto addCommand = [this](const char* name, const QString& caption, const QIcon& icon,
+                             const QVariant& value) {
         QAction* action = bsSkinPopupMenu1->addAction(icon, caption);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, [this, value] { emit levelCommand(value); });
@@ -156,7 +158,8 @@ void WordListPanel::buildLevelMenu() {
     addCommand("MenuItem3", QStringLiteral("设置为二级重点"), swatchIcon(level::Two), level::Two);
     addCommand("MenuItem4", QStringLiteral("设置为三级重点"), swatchIcon(level::Three), level::Three);
     bsSkinPopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
-    addCommand("N5", QStringLiteral("解除重点记忆"), style()->standardIcon(QStyle::SP_DialogResetButton), QVariant());
+    addCommand("N5", QStringLiteral("解除重点记忆"), style()->standardIcon(QStyle::SP_DialogResetButton),
+               QVariant());
 
     // The press of the right button has already made the row under the pointer current.
     NextDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -165,10 +168,28 @@ void WordListPanel::buildLevelMenu() {
     });
 }
 
+bool WordListPanel::shuffleChecked() const {
+    return m_shuffle->isChecked();
+}
+
 QWidget* WordListPanel::buildExportBar() {
     QWidget* bar = fixedHeightPanel(QStringLiteral("RzPanel2"), 21, this);
     auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 1, 2, 1);
+    layout->setContentsMargins(2, 1, 2, 1);
+    m_review = new QToolButton(bar);
+    m_review->setObjectName(QStringLiteral("btnreview"));
+    m_review->setText(QStringLiteral("复习"));
+    m_review->setToolTip(QStringLiteral("复习当前列表中的词汇"));
+    m_review->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_review->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_review->setAutoRaise(true);
+    m_review->setFixedHeight(19);
+    m_shuffle = new QCheckBox(QStringLiteral("乱序"), bar);
+    m_shuffle->setObjectName(QStringLiteral("chkshuffle"));
+    m_shuffle->setToolTip(QStringLiteral("按随机顺序复习"));
+    connect(m_review, &QToolButton::clicked, this, [this] { emit reviewRequested(m_shuffle->isChecked()); });
+    layout->addWidget(m_review);
+    layout->addWidget(m_shuffle);
     layout->addStretch(1);
     RzToolbarButton1 = new QToolButton(bar);
     RzToolbarButton1->setObjectName(QStringLiteral("RzToolbarButton1"));

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QMenu;
 class QToolButton;
@@ -16,8 +17,8 @@ class WordListModel;
 class WordQuery;
 
 // The word-list panel on the left of the main window (`pnlleft`): the navigation panel with the
-// letter box and the word grid, the export bar and the level boxes. It shows the word query and
-// keeps the grid's current row and the query's current row together; what the learner asks for
+// letter box and the word grid, the command bar (review and export) and the level boxes. It shows the word
+// query and keeps the grid's current row and the query's current row together; what the learner asks for
 // leaves it as signals for the main window's handlers.
 class WordListPanel final : public QWidget {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     QComboBox* letters() const { return letters1; }
     WordGrid* grid() const { return NextDBGrid1; }
     QMenu* levelMenu() const { return bsSkinPopupMenu1; }
+
+    // Whether the box "乱序" asks for shuffled review rounds.
+    bool shuffleChecked() const;
 
     // The count text under the word column.
     void setCountText(int rows);
@@ -42,6 +46,8 @@ signals:
     // A command of the grid's pop-up menu: a level's colour, or null to take the level off.
     void levelCommand(const QVariant& color);
     void exportRequested();
+    // "复习": a review round over the list as it is shown, shuffled when the box "乱序" is checked.
+    void reviewRequested(bool shuffled);
     // A left-button click on a data cell of the grid.
     void wordClicked();
 
@@ -58,6 +64,8 @@ private:
     WordGrid* NextDBGrid1 = nullptr;
     WordListModel* m_model = nullptr;
     QToolButton* RzToolbarButton1 = nullptr;
+    QToolButton* m_review = nullptr;
+    QCheckBox* m_shuffle = nullptr;
     QButtonGroup* m_levelGroup = nullptr;
     QMenu* bsSkinPopupMenu1 = nullptr;
 };

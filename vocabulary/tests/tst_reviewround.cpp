@@ -37,7 +37,7 @@ ReviewAnswer recorded(const QDate& day, const QVariant& before, const QVariant& 
 
 } // namespace
 
-class TestReview : public QObject {
+class TestReviewRound : public QObject {
     Q_OBJECT
 private slots:
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
@@ -268,5 +268,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestReview)
-#include "tst_review.moc"
+QTEST_GUILESS_MAIN(TestReviewRound)
+#include "tst_reviewround.moc"

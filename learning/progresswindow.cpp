@@ -1,0 +1,148 @@
+#include "learning/progresswindow.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStackedBarSeries>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <span>
+
+namespace kzw {
+
+namespace {
+
+const QColor LevelOne(0xFF, 0x00, 0x00); // the grid's swatches: colour values $0000FF, $7777FF, $C8C8FF
+const QColor LevelTwo(0xFF, 0x77, 0x77);
+const QColor LevelThree(0xFF, 0xC8, 0xC8);
+
+QBarSet* barSet(const QString& name, const QColor& colour, const std::span<const DayProgress> days,
+                int (*value)(const DayProgress&)) {
+    auto* set = new QBarSet(name);
+    set->setColor(colour);
+    for (const DayProgress& day : days)
+        set->append(value(day));
+    return set;
+}
+
+// One stacked bar chart over the days, with its accessible name.
+QChartView* chartOf(const QString& name, const QString& title, const std::span<const DayProgress> days,
+                    const QList<QBarSet*>& sets, QWidget* parent) {
+    auto* series = new QStackedBarSeries;
+    series->append(sets);
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->addSeries(series);
+    QStringList labels;
+    int highest = 0;
+    for (size_t i = 0; i < days.size(); ++i) {
+        labels << days[i].day.toString(QStringLiteral("MM-dd"));
+        int total = 0;
+        for (const QBarSet* set : sets)
+            total += int(set->at(qsizetype(i)));
+        highest = std::max(highest, total);
+    }
+    auto* daysAxis = new QBarCategoryAxis;
+    daysAxis->append(labels);
+    chart->addAxis(daysAxis, Qt::AlignBottom);
+    series->attachAxis(daysAxis);
+    // Whole numbers only: about five ticks, one apart at least.
+    const int step = std::max(1, (highest + 4) / 5);
+    auto* counts = new QValueAxis;
+    counts->setLabelFormat(QStringLiteral("%d"));
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
+    counts->setTickInterval(step);
+    counts->setRange(0, std::max(step, (highest + step - 1) / step * step));
+    chart->addAxis(counts, Qt::AlignLeft);
+    series->attachAxis(counts);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* view = new QChartView(chart, parent);
+    view->setObjectName(name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setAccessibleName(title);
+    view->setAccessibleDescription(QStringLiteral("每天的数字见下方表格"));
+    view->setMinimumHeight(220);
+    return view;
+}
+
+QTableWidget* tableOf(const std::vector<DayProgress>& days, QWidget* parent) {
+    const QStringList headers = {QStringLiteral("日期"),         QStringLiteral("一级重点记忆"),
+                                 QStringLiteral("二级重点记忆"), QStringLiteral("三级重点记忆"),
+                                 QStringLiteral("认识"),         QStringLiteral("不认识")};
+    auto* table = new QTableWidget(int(days.size()), int(headers.size()), parent);
+    table->setObjectName(QStringLiteral("tblprogress"));
+    table->setAccessibleName(QStringLiteral("每天的学习进度"));
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int row = 0; row < int(days.size()); ++row) {
+        const DayProgress& day = days[days.size() - 1 - size_t(row)]; // newest first
+        const QStringList cells = {day.day.toString(Qt::ISODate),   QString::number(day.levels.one),
+                                   QString::number(day.levels.two), QString::number(day.levels.three),
+                                   QString::number(day.known),      QString::number(day.notKnown)};
+        for (int column = 0; column < int(cells.size()); ++column) {
+            auto* item = new QTableWidgetItem(cells.at(column));
+            if (column > 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(row, column, item);
+        }
+    }
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    return table;
+}
+
+} // namespace
+
+QString progressSummaryText(const std::vector<DayProgress>& days) {
+    int activeDays = 0;
+    int answers = 0;
+    for (const DayProgress& day : days) {
+        activeDays += (day.known + day.notKnown) > 0 ? 1 : 0;
+        answers += day.known + day.notKnown;
+    }
+    if (answers == 0)
+        return QStringLiteral("还没有复习记录。复习一轮之后，这里会按天显示进度。");
+    return QStringLiteral("%1 天里复习过，共作答 %2 次。").arg(activeDays).arg(answers);
+}
+
+ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("frmprogress"));
+    setWindowTitle(QStringLiteral("学习进度"));
+    resize(760, 720);
+    const std::span<const DayProgress> recent =
+        std::span(days).last(std::min(days.size(), size_t(ChartDays)));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* summary = new QLabel(progressSummaryText(days), this);
+    summary->setObjectName(QStringLiteral("lblprogresssummary"));
+    layout->addWidget(summary);
+    layout->addWidget(chartOf(QStringLiteral("chartlevels"), QStringLiteral("每天各级重点记忆的词汇数"),
+                              recent,
+                              {barSet(QStringLiteral("一级"), LevelOne, recent,
+                                      [](const DayProgress& d) { return d.levels.one; }),
+                               barSet(QStringLiteral("二级"), LevelTwo, recent,
+                                      [](const DayProgress& d) { return d.levels.two; }),
+                               barSet(QStringLiteral("三级"), LevelThree, recent,
+                                      [](const DayProgress& d) { return d.levels.three; })},
+                              this),
+                      1);
+    layout->addWidget(chartOf(QStringLiteral("chartanswers"), QStringLiteral("每天的作答次数"), recent,
+                              {barSet(QStringLiteral("认识"), QColor(0x4C, 0xAF, 0x50), recent,
+                                      [](const DayProgress& d) { return d.known; }),
+                               barSet(QStringLiteral("不认识"), QColor(0xE5, 0x73, 0x73), recent,
+                                      [](const DayProgress& d) { return d.notKnown; })},
+                              this),
+                      1);
+    layout->addWidget(tableOf(days, this), 1);
+}
+
+} // namespace kzw

@@ -1,0 +1,295 @@
+// Review rounds from the main window: the cards by keys and by buttons, levels written as answered
+// and followed by the grid, stopping early, an empty list, and the progress window afterwards.
+#include "learning/progresswindow.h"
+#include "learning/reviewdialog.h"
+#include "shell/mainwindow.h"
+#include "shell/wordgrid.h"
+#include "shell/wordlistmodel.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/mainwindowfixture.h"
+#include "testsupport/modaldialogs.h"
+#include "testsupport/webtestmain.h"
+#include "vocabulary/progresslog.h"
+#include "vocabulary/vocabularysession.h"
+#include "vocabulary/wordquery.h"
+#include "vocabulary/wordstatements.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kzw;
+using namespace kzw::test;
+
+namespace {
+
+QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+QString levelOf(const QVariant& color) {
+    return color.isNull() ? QStringLiteral("none") : QString::number(color.toLongLong());
+}
+
+// What a test saw of the round's window while it ran.
+struct Seen {
+    QStringList words;
+    QStringList progress;
+    QStringList glosses;
+    bool answersDisabledBeforeReveal = true;
+    QString summary;
+    bool summaryShown = false;
+    bool active = true;
+    bool closedByEsc = false;
+};
+
+// Makes the round's window active, as the keys need; the answers below record what they see and
+// never return early, so a failing check cannot leave the modal window open.
+bool activate(QWidget* dialog) {
+    dialog->activateWindow();
+    return QTest::qWaitForWindowActive(dialog);
+}
+
+// A key as the desktop delivers it: to the widget that has the focus (the card's page may have
+// taken it), after letting a page that is loading settle.
+void press(QWidget* dialog, Qt::Key key) {
+    QTest::qWait(50);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, key);
+}
+
+} // namespace
+
+class TestReview : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        // abandon: level one, abide: none, bear: level three, blame: level two.
+        QList<WordRow> rows = {word("abandon", level::One), word("abide"), word("bear", level::Three),
+                               word("blame", level::Two)};
+        for (WordRow& row : rows)
+            row.details = QString(row.word.toString() + QStringLiteral(" 的词义\r\n第二行"));
+        writeStores(m_dir->path(), rows);
+        m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
+        m_window = &m_fixture->start();
+        QVERIFY(m_fixture->show());
+    }
+    void cleanup() {
+        m_fixture.reset();
+        m_dir.reset();
+    }
+
+    // Answers given by keys or by buttons do the same: each is written at once and the grid follows.
+    void round_data() {
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("keys") << true;
+        QTest::newRow("buttons") << false;
+    }
+    void round() {
+        QFETCH(bool, keys);
+        const QList<Answer> answers = {Answer::Known, Answer::NotKnown, Answer::Known, Answer::Known};
+        Seen seen;
+        whenModal(
+            [&](QWidget* dialog) {
+                seen.active = activate(dialog);
+                for (Answer answer : answers) {
+                    seen.words << dialog->findChild<QLabel*>("lblword")->text();
+                    seen.progress << dialog->findChild<QLabel*>("lblprogress")->text();
+                    auto* known = dialog->findChild<QAbstractButton*>("btnknown");
+                    seen.answersDisabledBeforeReveal &= !known->isEnabled();
+                    if (keys) {
+                        press(dialog, Qt::Key_1); // before the reveal: ignored
+                        press(dialog, Qt::Key_Space);
+                    } else {
+                        dialog->findChild<QAbstractButton*>("btnreveal")->click();
+                    }
+                    seen.glosses << dialog->findChild<QPlainTextEdit*>("memgloss")->toPlainText();
+                    if (keys)
+                        press(dialog, answer == Answer::Known ? Qt::Key_1 : Qt::Key_2);
+                    else
+                        dialog
+                            ->findChild<QAbstractButton*>(answer == Answer::Known ? "btnknown" : "btnunknown")
+                            ->click();
+                }
+                seen.summary = dialog->findChild<QLabel*>("lblsummary")->text();
+                seen.summaryShown = dialog->findChild<QLabel*>("lblsummary")->isVisible();
+                press(dialog, Qt::Key_Escape);
+                if (dialog->isVisible())
+                    dialog->close();
+            },
+            QStringLiteral("frmreview"));
+        startRound(false);
+
+        QVERIFY(seen.active);
+        QVERIFY(seen.summaryShown);
+        QCOMPARE(seen.words, (QStringList{"abandon", "abide", "bear", "blame"}));
+        QCOMPARE(seen.progress.first(), QStringLiteral("第 1 / 4 个"));
+        QVERIFY(seen.answersDisabledBeforeReveal);
+        QCOMPARE(seen.glosses.first(), QStringLiteral("abandon 的词义\n第二行"));
+        QCOMPARE(seen.summary, QStringLiteral("本轮复习结束：认识 3 个，不认识 1 个。"));
+        QVERIFY(m_fixture->messages->shown.isEmpty());
+
+        // one → two, none → one, three → none, two → three; the grid shows it without a re-run.
+        const QStringList expected = {levelOf(level::Two), levelOf(level::One), levelOf({}),
+                                      levelOf(level::Three)};
+        QStringList stored, shown;
+        for (int row = 0; row < 4; ++row) {
+            stored << levelOf(m_fixture->session().wordQuery().valueAt(row, "color").value);
+            shown << levelOf(
+                grid()->model()->index(row, WordListModel::SwatchColumn).data(WordListModel::LevelColorRole));
+        }
+        QCOMPARE(stored, expected);
+        QCOMPARE(shown, expected);
+        QCOMPARE(int(ProgressLog(progressPath()).history().size()), 4);
+    }
+
+    // Esc stops the round and shows what was answered; a second Esc closes the window.
+    void escStopsEarly() {
+        Seen seen;
+        whenModal(
+            [&](QWidget* dialog) {
+                seen.active = activate(dialog);
+                press(dialog, Qt::Key_Space);
+                QTest::qWait(500); // the card's page loads
+                press(dialog, Qt::Key_2);
+                press(dialog, Qt::Key_Escape);
+                seen.summary = dialog->findChild<QLabel*>("lblsummary")->text();
+                seen.words << accessibleName(dialog->findChild<QLabel*>("lblsummary"));
+                seen.summaryShown = dialog->isVisible();
+                press(dialog, Qt::Key_Escape);
+                seen.closedByEsc = !dialog->isVisible();
+                if (dialog->isVisible())
+                    dialog->close();
+            },
+            QStringLiteral("frmreview"));
+        startRound(false);
+        QVERIFY(seen.active);
+        QVERIFY(seen.summaryShown); // the first Esc stops, the window stays for its result
+        QCOMPARE(seen.summary, QStringLiteral("复习已停止：认识 0 个，不认识 1 个。"));
+        QCOMPARE(seen.words, QStringList{seen.summary}); // read by screen readers too
+        QVERIFY(seen.closedByEsc);
+        QCOMPARE(int(ProgressLog(progressPath()).history().size()), 1);
+        QCOMPARE(levelOf(m_fixture->session().wordQuery().valueAt(0, "color").value), levelOf(level::One));
+    }
+
+    // The round takes the list as filtered: here the words on level two only.
+    void roundOverTheFilteredList() {
+        m_window->findChild<QRadioButton*>("bsSkinCheckRadioBox2")->click(); // level two: "blame"
+        QCOMPARE(m_fixture->session().rowCount(), 1);
+        Seen seen;
+        whenModal(
+            [&](QWidget* dialog) {
+                seen.words << accessibleName(dialog->findChild<QLabel*>("lblword"));
+                dialog->findChild<QAbstractButton*>("btnreveal")->click();
+                dialog->findChild<QAbstractButton*>("btnknown")->click();
+                dialog->findChild<QAbstractButton*>("btnclose")->click();
+            },
+            QStringLiteral("frmreview"));
+        startRound(true);
+        QCOMPARE(seen.words, QStringList{"blame"});
+        QCOMPARE(levelOf(m_fixture->session().wordQuery().valueAt(0, "color").value), levelOf(level::Three));
+    }
+
+    // An empty list says so and opens nothing.
+    void emptyListDoesNotStart() {
+        m_window->LoadWordList(QStringLiteral("z")); // no word starts with z
+        QCOMPARE(m_fixture->session().rowCount(), 0);
+        startRound(false);
+        QCOMPARE(m_fixture->messages->shown.size(), 1);
+        QCOMPARE(m_fixture->messages->shown.first().text,
+                 QStringLiteral("当前列表中没有词汇，无法开始复习。"));
+        QVERIFY(!QFileInfo::exists(progressPath()));
+    }
+
+    // The menu item starts a round with the shuffle box's choice: in list order the first card is
+    // always the first word; shuffled, eight rounds all starting with it would be a 1 in 65536 chance.
+    void menuFollowsTheShuffleBox_data() {
+        QTest::addColumn<bool>("shuffled");
+        QTest::newRow("list order") << false;
+        QTest::newRow("shuffled") << true;
+    }
+    void menuFollowsTheShuffleBox() {
+        QFETCH(bool, shuffled);
+        QCOMPARE(m_window->menuBar()->actions().at(1)->menu(), m_window->findChild<QMenu*>("mnulearning"));
+        m_window->findChild<QCheckBox*>("chkshuffle")->setChecked(shuffled);
+        QStringList firstWords;
+        for (int i = 0; i < 8; ++i) {
+            whenModal(
+                [&](QWidget* dialog) {
+                    firstWords << dialog->findChild<QLabel*>("lblword")->text();
+                    dialog->close(); // the window's close button ends at once
+                },
+                QStringLiteral("frmreview"));
+            m_window->findChild<QAction*>("actreview")->trigger();
+        }
+        QCOMPARE(firstWords.size(), 8);
+        QCOMPARE(firstWords.count("abandon") == 8, !shuffled);
+        QVERIFY(!QFileInfo::exists(progressPath())); // nothing answered, nothing recorded
+    }
+
+    // After a round the progress window shows today's answers and levels, readable by screen readers.
+    void progressWindowAfterARound() {
+        whenModal(
+            [&](QWidget* dialog) {
+                for (int i = 0; i < 2; ++i) {
+                    dialog->findChild<QAbstractButton*>("btnreveal")->click();
+                    dialog->findChild<QAbstractButton*>("btnunknown")->click();
+                }
+                dialog->findChild<QAbstractButton*>("btnstop")->click();
+                dialog->findChild<QAbstractButton*>("btnclose")->click();
+            },
+            QStringLiteral("frmreview"));
+        startRound(false);
+        m_window->findChild<QAction*>("actprogress")->trigger();
+        auto* window = m_window->progressWindow();
+        QVERIFY(window);
+        QCOMPARE(window->objectName(), QStringLiteral("frmprogress"));
+        QCOMPARE(window->findChild<QLabel*>("lblprogresssummary")->text(),
+                 QStringLiteral("1 天里复习过，共作答 2 次。"));
+        auto* table = window->findChild<QTableWidget*>("tblprogress");
+        QCOMPARE(table->rowCount(), 1);
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->item(0, column)->text();
+        // abandon stays on one, abide goes to one; bear three, blame two.
+        QCOMPARE(cells, (QStringList{QDate::currentDate().toString(Qt::ISODate), "2", "1", "1", "0", "2"}));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(table);
+        QVERIFY(face && face->tableInterface());
+        QCOMPARE(face->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("2"));
+        QCOMPARE(accessibleName(window->findChild<QWidget*>("chartlevels")),
+                 QStringLiteral("每天各级重点记忆的词汇数"));
+    }
+
+    void progressWindowWithoutHistory() {
+        m_window->ProgressClick();
+        auto* window = m_window->progressWindow();
+        QVERIFY(window);
+        QCOMPARE(window->findChild<QLabel*>("lblprogresssummary")->text(),
+                 QStringLiteral("还没有复习记录。复习一轮之后，这里会按天显示进度。"));
+        QCOMPARE(window->findChild<QTableWidget*>("tblprogress")->rowCount(), 1); // today
+        QVERIFY(!QFileInfo::exists(progressPath()));                              // reading made nothing
+    }
+
+private:
+    WordGrid* grid() const { return m_window->findChild<WordGrid*>("NextDBGrid1"); }
+    QString progressPath() const { return QDir(m_dir->path()).filePath("userdata/kzw/progress.db"); }
+    void startRound(bool shuffled) { m_window->ReviewClick(shuffled); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindowFixture> m_fixture;
+    Tfrmmain* m_window = nullptr;
+};
+
+KZW_WEB_TEST_MAIN(TestReview)
+#include "tst_review.moc"
