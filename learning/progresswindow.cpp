@@ -1,5 +1,7 @@
 #include "learning/progresswindow.h"
 
+#include "vocabulary/wordstatements.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -18,9 +20,11 @@ namespace kzw {
 
 namespace {
 
-const QColor LevelOne(0xFF, 0x00, 0x00); // the grid's swatches: colour values $0000FF, $7777FF, $C8C8FF
-const QColor LevelTwo(0xFF, 0x77, 0x77);
-const QColor LevelThree(0xFF, 0xC8, 0xC8);
+// A level's colour as the grid's swatch shows it: its value is a Windows colour number, red in the
+// lowest byte.
+QColor levelColour(int value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 QBarSet* barSet(const QString& name, const QColor& colour, const std::span<const DayProgress> days,
                 int (*value)(const DayProgress&)) {
@@ -127,11 +131,11 @@ ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, QWidget* pa
     layout->addWidget(summary);
     layout->addWidget(chartOf(QStringLiteral("chartlevels"), QStringLiteral("每天各级重点记忆的词汇数"),
                               recent,
-                              {barSet(QStringLiteral("一级"), LevelOne, recent,
+                              {barSet(QStringLiteral("一级"), levelColour(level::One), recent,
                                       [](const DayProgress& d) { return d.levels.one; }),
-                               barSet(QStringLiteral("二级"), LevelTwo, recent,
+                               barSet(QStringLiteral("二级"), levelColour(level::Two), recent,
                                       [](const DayProgress& d) { return d.levels.two; }),
-                               barSet(QStringLiteral("三级"), LevelThree, recent,
+                               barSet(QStringLiteral("三级"), levelColour(level::Three), recent,
                                       [](const DayProgress& d) { return d.levels.three; })},
                               this),
                       1);
