@@ -45,6 +45,18 @@ private slots:
         QCOMPARE(englishLocale(available).name(), chosen);
     }
 
+    // The desktop's own engine, whatever this machine has: either it can speak, or it says why in
+    // the program's words, and speaking returns without waiting for the sound.
+    void realSpeakerSaysWhyItCannotSpeak() {
+        TextToSpeechSpeaker speaker;
+        const bool available = speaker.isAvailable();
+        QCOMPARE(speaker.unavailableReason().isEmpty(), available);
+        if (!available)
+            QVERIFY(speaker.unavailableReason().contains(QStringLiteral("无法朗读")));
+        speaker.say(QStringLiteral("abandon"));
+        QCOMPARE(speaker.unavailableReason().isEmpty(), speaker.isAvailable());
+    }
+
     void dispatcherSocket() {
         QTemporaryDir runtime;
         qunsetenv("SPEECHD_ADDRESS");
