@@ -11,6 +11,7 @@
 #include "testsupport/webtestmain.h"
 #include "vocabulary/wordquery.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -356,7 +357,8 @@ private slots:
         pages::Tfrmfirst* first = m_window->definitionPage();
         auto* speak = first->findChild<QToolButton*>("btnspeak");
         QVERIFY(speak);
-        QCOMPARE(speak->accessibleName(), QStringLiteral("朗读"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(speak)->text(QAccessible::Name),
+                 QStringLiteral("朗读"));
         QCOMPARE(speak->toolTip(), QStringLiteral("朗读 (Ctrl+R)"));
         QStringList& spoken = m_fixture->speaker->spoken;
 
@@ -379,6 +381,9 @@ private slots:
         m_fixture->speaker->setUnavailable(QStringLiteral("语音引擎没有英语语音，无法朗读"));
         QVERIFY(!speak->isEnabled());
         QCOMPARE(speak->toolTip(), QStringLiteral("语音引擎没有英语语音，无法朗读"));
+        // A screen reader says why too.
+        QCOMPARE(QAccessible::queryAccessibleInterface(speak)->text(QAccessible::Description),
+                 QStringLiteral("语音引擎没有英语语音，无法朗读"));
         QTest::keyClick(grid, Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(spoken.size(), 3);
 
