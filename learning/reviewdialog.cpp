@@ -76,6 +76,9 @@ QWidget* ReviewDialog::buildCard() {
     m_word = new QLabel(card);
     m_word->setObjectName(QStringLiteral("lblword"));
     m_word->setAlignment(Qt::AlignCenter);
+    // A long word wraps where it can and never widens the window.
+    m_word->setWordWrap(true);
+    m_word->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_word->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont wordFont(QStringLiteral("Arial"));
     wordFont.setPixelSize(36);
