@@ -37,16 +37,21 @@ tree_pss() {
 measure() {
     local name="$1" scene="$2"; shift 2
     local home; home="$(mktemp -d)"
+    mkdir -p "$home/run" && chmod 700 "$home/run"
     local start; start=$(date +%s%N)
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" "$@" >/dev/null 2>&1 &
+        XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" "$@" >"$home/output" 2>&1 &
     local pid=$!
-    mkdir -p "$home/run" && chmod 700 "$home/run"
     local window=""
     while [[ -z "$window" ]]; do
         window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)"
         [[ -n "$window" ]] || sleep 0.02
-        kill -0 "$pid" 2>/dev/null || { echo "$name $scene failed"; return; }
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" 2>/dev/null || true
+            echo "$name $scene failed"
+            grep -v '^ *\*' "$home/output" | tail -5 | sed 's/^/    /' >&2
+            return
+        fi
     done
     local ms=$(( ($(date +%s%N) - start) / 1000000 ))
     sleep 1
