@@ -55,12 +55,16 @@ ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, CardP
     layout->addWidget(m_stack);
     pages::prepareForWebViews(this);
 
-    const auto key = [this](Qt::Key key, auto action) {
+    const auto key = [this](QKeyCombination key, auto action) {
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, action);
     };
     key(Qt::Key_Space, [this] { reveal(); });
-    key(Qt::Key_1, [this] { answer(Answer::Known); });
-    key(Qt::Key_2, [this] { answer(Answer::NotKnown); });
+    // 1 and 2 on the main keys and on the number pad.
+    for (const Qt::KeyboardModifiers pad :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+        key(pad | Qt::Key_1, [this] { answer(Answer::Known); });
+        key(pad | Qt::Key_2, [this] { answer(Answer::NotKnown); });
+    }
     showCard();
 }
 

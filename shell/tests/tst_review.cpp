@@ -62,10 +62,10 @@ bool activate(QWidget* dialog) {
 
 // A key as the desktop delivers it: to the widget that has the focus (the card's page may have
 // taken it), after letting a page that is loading settle.
-void press(QWidget* dialog, Qt::Key key) {
+void press(QWidget* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::qWait(50);
     QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, key);
+    QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, key, modifiers);
 }
 
 } // namespace
@@ -161,8 +161,8 @@ private slots:
             [&](QWidget* dialog) {
                 seen.active = activate(dialog);
                 press(dialog, Qt::Key_Space);
-                QTest::qWait(500); // the card's page loads
-                press(dialog, Qt::Key_2);
+                QTest::qWait(500);                            // the card's page loads
+                press(dialog, Qt::Key_2, Qt::KeypadModifier); // the number pad's 2
                 press(dialog, Qt::Key_Escape);
                 seen.summary = dialog->findChild<QLabel*>("lblsummary")->text();
                 seen.words << accessibleName(dialog->findChild<QLabel*>("lblsummary"));
