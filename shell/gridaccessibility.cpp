@@ -320,18 +320,9 @@ QAccessibleInterface* gridFactory(const QString& className, QObject* object) {
 } // namespace
 
 QString levelText(const QVariant& color) {
-    if (color.isNull())
-        return QString();
-    switch (color.toInt()) {
-    case level::One:
-        return QStringLiteral("一级重点记忆");
-    case level::Two:
-        return QStringLiteral("二级重点记忆");
-    case level::Three:
-        return QStringLiteral("三级重点记忆");
-    default:
-        return QString();
-    }
+    static const QString names[] = {QString(), QStringLiteral("一级重点记忆"), QStringLiteral("二级重点记忆"),
+                                    QStringLiteral("三级重点记忆")};
+    return names[levelNumber(color)];
 }
 
 void installGridAccessibility() {

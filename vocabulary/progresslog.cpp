@@ -25,30 +25,20 @@ QVariant levelValue(const sql::Statement& row, int column) {
     return row.isNull(column) ? QVariant() : QVariant(int(row.int64(column)));
 }
 
-// Moves one word between levels in a running count; null and other colours are no level.
-void count(LevelCounts& counts, const QVariant& color, int delta) {
-    if (color.isNull())
-        return;
-    switch (color.toInt()) {
-    case level::One:
-        counts.one += delta;
-        break;
-    case level::Two:
-        counts.two += delta;
-        break;
-    case level::Three:
-        counts.three += delta;
-        break;
-    default:
-        break;
-    }
-}
-
 LevelCounts atLeastZero(const LevelCounts& counts) {
     return {std::max(counts.one, 0), std::max(counts.two, 0), std::max(counts.three, 0)};
 }
 
 } // namespace
+
+void LevelCounts::add(int number, int delta) {
+    if (number == 1)
+        one += delta;
+    else if (number == 2)
+        two += delta;
+    else if (number == 3)
+        three += delta;
+}
 
 ProgressLog::ProgressLog(QString path)
     : m_path(std::move(path)) {}
@@ -114,8 +104,8 @@ std::vector<DayProgress> progressByDay(const std::vector<ReviewAnswer>& history,
         // Taking the day's answers back, newest first, gives the state at the end of the day before.
         for (auto it = answers->second.rbegin(); it != answers->second.rend(); ++it) {
             ++((*it)->answer == Answer::Known ? day.known : day.notKnown);
-            count(running, (*it)->after, -1);
-            count(running, (*it)->before, +1);
+            running.add(levelNumber((*it)->after), -1);
+            running.add(levelNumber((*it)->before), +1);
         }
     }
     return days;

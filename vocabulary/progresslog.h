@@ -15,6 +15,9 @@ struct LevelCounts {
     int two = 0;
     int three = 0;
 
+    // Adds `delta` words to level `number` (1 to 3); any other number changes nothing.
+    void add(int number, int delta);
+
     friend bool operator==(const LevelCounts&, const LevelCounts&) = default;
 };
 

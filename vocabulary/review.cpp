@@ -14,18 +14,10 @@ namespace kzw {
 QVariant levelAfterAnswer(const QVariant& before, Answer answer) {
     if (answer == Answer::NotKnown)
         return level::One;
-    if (before.isNull())
-        return {};
-    switch (before.toInt()) {
-    case level::One:
-        return level::Two;
-    case level::Two:
-        return level::Three;
-    case level::Three:
-        return {};
-    default:
-        return before;
-    }
+    const int number = levelNumber(before);
+    if (number == 0)
+        return before; // no level stays none; a colour we do not know is left alone
+    return number == 3 ? QVariant() : QVariant(levelColor(number + 1));
 }
 
 std::vector<int> reviewOrder(int rows, bool shuffled, const std::function<int(int)>& random) {

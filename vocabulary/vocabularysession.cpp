@@ -140,11 +140,7 @@ ExportResult VocabularySession::exportList(const QString& path) {
 }
 
 WordEntry VocabularySession::currentWord() const {
-    if (!m_query->isOpen() || m_query->currentRow() < 0)
-        throw StoreError(noOpenListMessage());
-    const auto values =
-        m_query->valuesAt(m_query->currentRow(), {WordColumn, DetailsColumn, WebDetailsColumn});
-    return {values[0], values[1], values[2]};
+    return entryAt(m_query->currentRow());
 }
 
 WordEntry VocabularySession::entryAt(int row) const {
@@ -175,20 +171,8 @@ LevelCounts VocabularySession::levelCounts() const {
     sql::Statement rows(*m_words, QStringLiteral("select color, count(*) from word where color in (?, ?, ?) "
                                                  "group by color"));
     rows.bindAll({level::One, level::Two, level::Three});
-    while (rows.step()) {
-        const int count = int(rows.int64(1));
-        switch (int(rows.int64(0))) {
-        case level::One:
-            counts.one = count;
-            break;
-        case level::Two:
-            counts.two = count;
-            break;
-        default:
-            counts.three = count;
-            break;
-        }
-    }
+    while (rows.step())
+        counts.add(levelNumber(rows.int64(0)), int(rows.int64(1)));
     return counts;
 }
 

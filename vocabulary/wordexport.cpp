@@ -34,18 +34,8 @@ QString tsvField(QString text) {
 }
 
 QString levelTag(const QVariant& color) {
-    if (color.isNull())
-        return {};
-    switch (color.toInt()) {
-    case level::One:
-        return QStringLiteral("level1");
-    case level::Two:
-        return QStringLiteral("level2");
-    case level::Three:
-        return QStringLiteral("level3");
-    default:
-        return {};
-    }
+    const int number = levelNumber(color);
+    return number == 0 ? QString() : QStringLiteral("level%1").arg(number);
 }
 
 QString tsvRowText(const QString& word, const QString& gloss, const QVariant& color) {

@@ -21,6 +21,12 @@ inline constexpr int Three = 13158655; // $C8C8FF
 inline constexpr int Any = 0;          // filter only: every word that has a level
 } // namespace level
 
+// The number of the level a `color` value stands for: 1, 2 or 3; 0 for no level (null) and for a
+// colour that is none of the three.
+int levelNumber(const QVariant& color);
+// The `color` value of level 1, 2 or 3.
+int levelColor(int number);
+
 // The text of the combo item that selects all words.
 inline constexpr char16_t AllWordsItem[] = u"全部词汇";
 
