@@ -77,22 +77,37 @@ SingleInstance::~SingleInstance() {
         ::close(m_lockFd); // releases the lock; the file stays for the next copy
 }
 
-bool SingleInstance::tryLock() {
-    const QByteArray path = QFile::encodeName(lockPath());
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && (errno == EISDIR || errno == ELOOP || errno == ENXIO)) {
-        clearNonFile(lockPath());
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+namespace {
+
+// Opens the lock file, replacing whatever non-file stands at its path (a folder, a pipe, a socket,
+// a device, a link): the runtime folder is private, so that is a leftover, never another copy's lock.
+// O_NONBLOCK keeps a pipe or a device from holding the open; a regular file ignores it.
+int openLockFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    constexpr int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    clearNonFile(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(name.constData(), flags, 0600);
+        if (fd < 0 && errno != EISDIR && errno != ELOOP && errno != ENXIO)
+            return -1;
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        clearNonFile(path); // something else appeared between the check and the open
     }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+bool SingleInstance::tryLock() {
+    const int fd = openLockFile(lockPath());
     if (fd < 0) {
         m_error = QStringLiteral("cannot open the lock %1: %2")
                       .arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        m_error = QStringLiteral("the lock %1 is not a file").arg(lockPath());
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -133,10 +134,16 @@ private slots:
         QTest::newRow("lock file naming a live process") << "live pid";
         QTest::newRow("a folder at the lock's path") << "lock folder";
         QTest::newRow("a folder at the socket's path") << "socket folder";
+        QTest::newRow("a named pipe at the lock's path") << "lock pipe";
+        QTest::newRow("a listening socket at the lock's path") << "lock socket";
+        QTest::newRow("a link to a pipe at the lock's path") << "link to pipe";
+        QTest::newRow("a link to a device at the lock's path") << "link to device";
+        QTest::newRow("a link to a file elsewhere at the lock's path") << "link to file";
     }
     void leftoversNeverLockOut() {
         QFETCH(QString, leftover);
         const SingleInstance paths(m_runtime->path());
+        QLocalServer leftoverServer;
         if (leftover == "empty" || leftover == "random" || leftover == "live pid") {
             QFile lock(paths.lockPath());
             QVERIFY(lock.open(QIODevice::WriteOnly));
@@ -146,6 +153,22 @@ private slots:
                 lock.write(QByteArray::number(qint64(::getpid())) + " kzw host\n");
         } else if (leftover == "lock folder") {
             QVERIFY(QDir().mkpath(paths.lockPath() + "/inner"));
+        } else if (leftover == "lock pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(paths.lockPath()).constData(), 0600), 0);
+        } else if (leftover == "lock socket") {
+            QVERIFY(leftoverServer.listen(paths.lockPath()));
+        } else if (leftover == "link to pipe") {
+            const QString pipe = m_runtime->filePath("elsewhere.fifo");
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, paths.lockPath()));
+        } else if (leftover == "link to device") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), paths.lockPath()));
+        } else if (leftover == "link to file") {
+            QFile target(m_runtime->filePath("elsewhere.txt"));
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            target.write("keep me\n");
+            target.close();
+            QVERIFY(QFile::link(target.fileName(), paths.lockPath()));
         } else {
             QVERIFY(QDir().mkpath(paths.socketPath() + "/inner"));
         }
@@ -160,6 +183,13 @@ private slots:
         QVERIFY(second.process().waitForFinished(10000));
         QCOMPARE(second.output().trimmed(), QStringLiteral("forwarded"));
         QVERIFY(first.waitForLine("restore"));
+        const QFileInfo lock(paths.lockPath());
+        QVERIFY(lock.isFile() && !lock.isSymLink());
+        if (leftover == "link to file") {
+            QFile target(m_runtime->filePath("elsewhere.txt"));
+            QVERIFY(target.open(QIODevice::ReadOnly));
+            QCOMPARE(target.readAll(), QByteArray("keep me\n"));
+        }
     }
 
     void otherBytesOnTheSocketChangeNothing_data() {
