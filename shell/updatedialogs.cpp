@@ -99,6 +99,9 @@ void UpdateDialogs::checked(const update::UpdateResult& result) {
     case Outcome::ConnectionLost:
         say(QStringLiteral("与更新服务器的连接中断了。"), true);
         break;
+    case Outcome::Redirected:
+        say(QStringLiteral("更新服务器把请求转到了别处，出于安全没有跟随。"), true);
+        break;
     case Outcome::NoInformationFile:
         say(QStringLiteral("更新服务器上没有更新信息文件。"), true);
         break;
@@ -152,6 +155,9 @@ void UpdateDialogs::downloadFinished(const update::UpdateResult& result) {
         break;
     case Outcome::ConnectionLost:
         say(QStringLiteral("下载时与更新服务器的连接中断了，没有做任何改动。"), true);
+        break;
+    case Outcome::Redirected:
+        say(QStringLiteral("更新服务器把下载请求转到了别处，出于安全没有跟随，没有做任何改动。"), true);
         break;
     case Outcome::PasswordRequest:
         if (const auto login = m_prompts.askCredentials(QUrl(result.info.url).host(), m_window)) {

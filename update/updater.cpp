@@ -24,9 +24,14 @@ UpdateResult fetchFailure(const net::FetchResult& fetched, Outcome missing) {
         result.outcome = Outcome::HostUnreachable;
         break;
     case net::FetchFailure::Status:
-        result.outcome = fetched.status == 401 || fetched.status == 407   ? Outcome::PasswordRequest
-                         : fetched.status == 404 || fetched.status == 410 ? missing
-                                                                          : Outcome::ConnectionLost;
+        if (fetched.status == 401 || fetched.status == 407)
+            result.outcome = Outcome::PasswordRequest;
+        else if (fetched.status == 404 || fetched.status == 410)
+            result.outcome = missing;
+        else if (fetched.status >= 300 && fetched.status <= 399)
+            result.outcome = Outcome::Redirected;
+        else
+            result.outcome = Outcome::ConnectionLost;
         break;
     case net::FetchFailure::TooLong:
         result.outcome = Outcome::Rejected;

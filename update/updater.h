@@ -39,6 +39,7 @@ enum class Outcome {
     LostFile,          // the server has no file to download
     HostUnreachable,   // the server could not be reached
     ConnectionLost,    // the connection broke off
+    Redirected,        // the server sent the request elsewhere; never followed
     PasswordRequest,   // the server asks for a user name and password
     Failed             // the program could not be replaced
 };

@@ -96,6 +96,8 @@ private slots:
         QTest::newRow("no information file, automatic")
             << "404" << true << QStringList{"更新服务器上没有更新信息文件。"};
         QTest::newRow("connection lost") << "lost" << false << QStringList{"与更新服务器的连接中断了。"};
+        QTest::newRow("redirected")
+            << "302" << false << QStringList{"更新服务器把请求转到了别处，出于安全没有跟随。"};
     }
     void messages() {
         QFETCH(QString, server);
@@ -105,6 +107,8 @@ private slots:
             m_fixture->fakeFetcher->fail(QStringLiteral("no route"));
         else if (server == "404")
             m_fixture->fakeFetcher->answerAt(InfoUrl, {false, net::FetchFailure::Status, 404, {}, "404"});
+        else if (server == "302")
+            m_fixture->fakeFetcher->answerAt(InfoUrl, {false, net::FetchFailure::Status, 302, {}, "302"});
         else if (server == "lost")
             m_fixture->fakeFetcher->answerAt(InfoUrl,
                                              {false, net::FetchFailure::Interrupted, 200, {}, "reset"});
@@ -160,6 +164,17 @@ private slots:
         QTRY_COMPARE(m_fixture->fakeFetcher->credentials(), (QStringList{"", "learner:pw"}));
         QTRY_VERIFY(!w.updater().isBusy());
         QCOMPARE(m_prompts->asked.first(), QStringLiteral("login"));
+    }
+
+    void redirectedDownloadSaysSo() {
+        m_fixture->fakeFetcher->answerAt(InfoUrl, reply(info("1.4", "new program")));
+        m_fixture->fakeFetcher->answerAt(ProgramUrl, {false, net::FetchFailure::Status, 302, {}, "302"});
+        Tfrmmain& w = m_fixture->start();
+        trigger(w);
+        QTRY_COMPARE(texts(), QStringList{"更新服务器把下载请求转到了别处，出于安全没有跟随，没有做任何改动。"});
+        QFile program(m_program);
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QCOMPARE(program.readAll(), QByteArray("old program"));
     }
 
     void tamperedDownloadIsRefused() {

@@ -67,6 +67,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_trickle.insert(path.toStdString());
     }
+    // The path answers 302 to `target` (on the same server) instead of its file.
+    void redirect(const QString& path, const QString& target) {
+        std::lock_guard lock(m_mutex);
+        m_redirects[path.toStdString()] = target.toStdString();
+    }
     void requireLogin(const std::string& user, const std::string& password) {
         std::lock_guard lock(m_mutex);
         m_user = user;
@@ -80,6 +85,10 @@ private:
         bool trickle = false;
         {
             std::lock_guard lock(m_mutex);
+            if (const auto moved = m_redirects.find(request.path); moved != m_redirects.end()) {
+                response.set_redirect(moved->second, 302);
+                return;
+            }
             if (const auto file = m_files.find(request.path); file != m_files.end()) {
                 body = file->second;
                 found = true;
@@ -115,6 +124,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
     std::set<std::string> m_trickle;
+    std::map<std::string, std::string> m_redirects;
     std::string m_user;
     std::string m_password;
     kzw::test::TestHttpServer m_server; // last: it stops before what its handler reads goes
@@ -304,6 +314,32 @@ private slots:
         QCOMPARE(downloadNow(updater, offer.info).outcome, outcome);
         QCOMPARE(readAll(program()), m_oldProgram);
         QCOMPARE(QDir(m_install->path()).entryList(QDir::Files), (QStringList{"kzw", "update.state"}));
+    }
+
+    // A 302 is never followed, for the information file or the program file: the learner is told it
+    // was a redirect, and nothing changes.
+    void redirectsAreNotFollowed_data() {
+        QTest::addColumn<QString>("moved");
+        QTest::newRow("information file") << InfoPath;
+        QTest::newRow("program file") << ProgramPath;
+    }
+    void redirectsAreNotFollowed() {
+        QFETCH(QString, moved);
+        m_server->put(InfoPath, signedInfo("1.4"));
+        m_server->put(InfoPath + ".elsewhere", signedInfo("1.4"));
+        m_server->put(ProgramPath + ".elsewhere", m_newProgram);
+        m_server->redirect(moved, moved + ".elsewhere");
+        Updater updater(settings(), std::make_shared<net::CurlFetcher>());
+        UpdateResult result = checkNow(updater, false);
+        if (moved == ProgramPath) {
+            QCOMPARE(result.outcome, Outcome::Offer);
+            result = downloadNow(updater, result.info);
+        }
+        QCOMPARE(result.outcome, Outcome::Redirected);
+        QCOMPARE(readAll(program()), m_oldProgram);
+        QStringList left = QDir(m_install->path()).entryList(QDir::Files);
+        left.removeAll(QStringLiteral("update.state")); // written by the offer, when there was one
+        QCOMPARE(left, QStringList{"kzw"});
     }
 
     void cancelledHalfWay() {
