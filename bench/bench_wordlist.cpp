@@ -27,7 +27,7 @@ namespace {
 class FixedPath final : public SaveFileChooser {
 public:
     QString path;
-    std::optional<QString> choose(QWidget*) override { return path; }
+    std::optional<ExportTarget> choose(QWidget*) override { return ExportTarget{path, ExportFormat::Text}; }
 };
 
 const char* const AllWords = "select checkbox,color,word,details,webdetails from word";

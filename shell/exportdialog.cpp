@@ -1,7 +1,5 @@
 #include "shell/exportdialog.h"
 
-#include "vocabulary/wordexport.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -10,6 +8,7 @@ namespace kzw {
 
 const QString ExportSaveDialog::OverwriteQuestion = QStringLiteral("Do you want to overwrite old file?");
 const QString ExportSaveDialog::TextFilter = QStringLiteral("All files (*.txt)");
+const QString ExportSaveDialog::AnkiFilter = QStringLiteral("Anki 笔记 (*.txt)");
 const QString ExportSaveDialog::TsvFilter = QStringLiteral("制表符分隔 (*.tsv)");
 
 namespace {
@@ -20,7 +19,28 @@ QString suffixOf(const QString& filter) {
 
 } // namespace
 
-ExportSaveDialog::ExportSaveDialog(const QString& proposedPath, QWidget* parent)
+ExportFormat exportFormatFor(const QString& nameFilter, const QString& path) {
+    if (nameFilter == ExportSaveDialog::AnkiFilter)
+        return ExportFormat::Anki;
+    if (nameFilter == ExportSaveDialog::TsvFilter)
+        return ExportFormat::Tsv;
+    return QFileInfo(path).suffix().compare(QLatin1String("tsv"), Qt::CaseInsensitive) == 0 ? ExportFormat::Tsv
+                                                                                           : ExportFormat::Text;
+}
+
+QString ExportSaveDialog::filterOf(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Anki:
+        return AnkiFilter;
+    case ExportFormat::Tsv:
+        return TsvFilter;
+    case ExportFormat::Text:
+        break;
+    }
+    return TextFilter;
+}
+
+ExportSaveDialog::ExportSaveDialog(const QString& proposedPath, ExportFormat format, QWidget* parent)
     : QFileDialog(parent, QStringLiteral("Save file")) {
     setObjectName(QStringLiteral("sd"));
     // The overwrite question and its Cancel behaviour are our own, so Qt's dialog is used.
@@ -28,9 +48,9 @@ ExportSaveDialog::ExportSaveDialog(const QString& proposedPath, QWidget* parent)
     setOption(QFileDialog::DontConfirmOverwrite, true);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setNameFilters({TextFilter, TsvFilter});
+    setNameFilters({TextFilter, AnkiFilter, TsvFilter});
     const QFileInfo proposed(proposedPath);
-    const QString filter = exportFormatFor(proposedPath) == ExportFormat::Tsv ? TsvFilter : TextFilter;
+    const QString filter = filterOf(format);
     selectNameFilter(filter);
     setDefaultSuffix(suffixOf(filter));
     setDirectory(proposed.absolutePath());
@@ -43,6 +63,11 @@ ExportSaveDialog::ExportSaveDialog(const QString& proposedPath, QWidget* parent)
         if (!name.isEmpty() && !QFileInfo(name).isDir())
             selectFile(QFileInfo(name).completeBaseName() + QLatin1Char('.') + suffix);
     });
+}
+
+ExportTarget ExportSaveDialog::chosenTarget() const {
+    const QString path = selectedFiles().value(0);
+    return {path, exportFormatFor(selectedNameFilter(), path)};
 }
 
 void ExportSaveDialog::accept() {
@@ -68,14 +93,16 @@ QString ExportFileChooser::proposedPath() const {
     return m_lastPath.isEmpty() ? QDir(m_programFolder).filePath(QStringLiteral("英语词汇.txt")) : m_lastPath;
 }
 
-std::optional<QString> ExportFileChooser::choose(QWidget* parent) {
-    ExportSaveDialog dialog(proposedPath(), parent);
+std::optional<ExportTarget> ExportFileChooser::choose(QWidget* parent) {
+    ExportSaveDialog dialog(proposedPath(), m_lastFormat, parent);
     if (m_frameStyle)
         dialog.setStyleSheet(m_frameStyle());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    m_lastPath = dialog.selectedFiles().constFirst();
-    return m_lastPath;
+    const ExportTarget target = dialog.chosenTarget();
+    m_lastPath = target.path;
+    m_lastFormat = target.format;
+    return target;
 }
 
 } // namespace kzw

@@ -298,10 +298,10 @@ void Tfrmmain::RzToolbarButton1Click() {
     guarded([this] {
         if (!m_session->isListOpen())
             throw StoreError(noOpenListMessage());
-        const auto path = m_deps.saveChooser->choose(this);
-        if (!path)
+        const auto target = m_deps.saveChooser->choose(this);
+        if (!target)
             return;
-        const ExportResult result = m_session->exportList(*path);
+        const ExportResult result = m_session->exportList(*target);
         if (!result.ok)
             throw StoreError(result.error);
     });

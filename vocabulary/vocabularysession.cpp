@@ -127,13 +127,13 @@ void VocabularySession::setCurrentLevel(const QVariant& color) {
     }
 }
 
-ExportResult VocabularySession::exportList(const QString& path) {
+ExportResult VocabularySession::exportList(const ExportTarget& target) {
     if (!m_query->isOpen()) {
         ExportResult result;
         result.error = noOpenListMessage();
         return result;
     }
-    const ExportResult result = exportWordList(*m_query, path, exportFormatFor(path));
+    const ExportResult result = exportWordList(*m_query, target.path, target.format);
     if (result.lastRow >= 0)
         m_query->setCurrentRow(result.lastRow);
     return result;

@@ -63,10 +63,10 @@ public:
     // Puts the current word on a level (a colour value) or takes it off (null), written at once.
     // Does nothing when no list is open or the list is empty.
     void setCurrentLevel(const QVariant& color);
-    // Writes the open list to `path`, as TSV notes when its name ends in ".tsv" and as the text
-    // export otherwise; the list's current row ends on ExportResult::lastRow.
+    // Writes the open list to the target's file in its kind; the list's current row ends on
+    // ExportResult::lastRow.
     // With no open list nothing is written and the result says so.
-    ExportResult exportList(const QString& path);
+    ExportResult exportList(const ExportTarget& target);
     // The current word's columns, read in one look-up. Throws when there is no current word.
     WordEntry currentWord() const;
     // The same for any row of the list.

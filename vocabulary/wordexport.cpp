@@ -4,7 +4,6 @@
 #include "vocabulary/wordquery.h"
 #include "vocabulary/wordstatements.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
@@ -21,16 +20,22 @@ QString rowText(const QString& word, const QString& gloss) {
     return word + LineEnd + gloss + LineEnd + LineEnd;
 }
 
-// One TSV field: line breaks become <br> and tabs blanks, so every note stays on its line with its
-// three columns. A field holding a double quote is quoted and its quotes doubled, because card
-// programs read a field that starts with one as quoted.
+// One field on a tab-separated line: line breaks become <br> and tabs blanks, so every note stays on
+// its line with its columns.
 QString tsvField(QString text) {
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
     text.replace(lineBreak, QStringLiteral("<br>"));
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    if (text.contains(QLatin1Char('"')))
-        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     return text;
+}
+
+// Anki reads a field that starts with a double quote as quoted, so a field holding one is quoted
+// and its quotes doubled.
+QString ankiField(const QString& text) {
+    QString field = tsvField(text);
+    if (field.contains(QLatin1Char('"')))
+        field = QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return field;
 }
 
 QString levelTag(const QVariant& color) {
@@ -38,14 +43,18 @@ QString levelTag(const QVariant& color) {
     return number == 0 ? QString() : QStringLiteral("level%1").arg(number);
 }
 
-QString tsvRowText(const QString& word, const QString& gloss, const QVariant& color) {
-    return tsvField(word) + QLatin1Char('\t') + tsvField(gloss) + QLatin1Char('\t') + levelTag(color) +
+QString ankiRowText(const QString& word, const QString& gloss, const QVariant& color) {
+    return ankiField(word) + QLatin1Char('\t') + ankiField(gloss) + QLatin1Char('\t') + levelTag(color) +
            QLatin1Char('\n');
 }
 
-const QString TsvHeader = QStringLiteral("#separator:tab\n#html:true\n#tags column:3\n");
+QString tsvRowText(const QString& word, const QString& gloss) {
+    return tsvField(word) + QLatin1Char('\t') + tsvField(gloss) + QLatin1Char('\n');
+}
 
-// What differs between the two kinds of file: the columns read per row, the row's text and the bytes.
+const QString AnkiHeader = QStringLiteral("#separator:tab\n#html:true\n#tags column:3\n");
+
+// What differs between the kinds of file: the columns read per row, the row's text and the bytes.
 struct FileKind {
     QStringList columns;
     QString header;
@@ -54,14 +63,24 @@ struct FileKind {
 };
 
 FileKind fileKind(ExportFormat format) {
-    if (format == ExportFormat::Tsv) {
+    switch (format) {
+    case ExportFormat::Anki:
         return {{QStringLiteral("word"), QStringLiteral("details"), QStringLiteral("color")},
-                TsvHeader,
+                AnkiHeader,
                 "UTF-8",
                 [](const std::vector<FieldValue>& values, const QStringList& columns) {
-                    return tsvRowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]),
-                                      values[2].value);
+                    return ankiRowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]),
+                                       values[2].value);
                 }};
+    case ExportFormat::Tsv:
+        return {{QStringLiteral("word"), QStringLiteral("details")},
+                QString(),
+                "UTF-8",
+                [](const std::vector<FieldValue>& values, const QStringList& columns) {
+                    return tsvRowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]));
+                }};
+    case ExportFormat::Text:
+        break;
     }
     return {{QStringLiteral("word"), QStringLiteral("details")},
             QString(),
@@ -85,18 +104,16 @@ QByteArray exportRowBytes(const QString& word, const QString& gloss) {
     return encoder.encode(rowText(word, gloss));
 }
 
-QByteArray tsvRowBytes(const QString& word, const QString& gloss, const QVariant& color) {
-    return tsvRowText(word, gloss, color).toUtf8();
+QByteArray ankiRowBytes(const QString& word, const QString& gloss, const QVariant& color) {
+    return ankiRowText(word, gloss, color).toUtf8();
 }
 
-QByteArray tsvHeaderBytes() {
-    return TsvHeader.toUtf8();
+QByteArray tsvRowBytes(const QString& word, const QString& gloss) {
+    return tsvRowText(word, gloss).toUtf8();
 }
 
-ExportFormat exportFormatFor(const QString& path) {
-    return QFileInfo(path).suffix().compare(QLatin1String("tsv"), Qt::CaseInsensitive) == 0
-               ? ExportFormat::Tsv
-               : ExportFormat::Text;
+QByteArray ankiHeaderBytes() {
+    return AnkiHeader.toUtf8();
 }
 
 ExportResult exportWordList(const WordQuery& query, const QString& path, ExportFormat format) {

@@ -13,17 +13,23 @@ struct ExportResult {
     QString error;    // the failure's own text when !ok
 };
 
-// The two kinds of export file.
+// The kinds of export file.
 //  - Text: per word the word, the gloss with its own line breaks and an empty line, each line ended
 //    by CR LF, as GB18030 bytes (identical to GBK for every GBK character) without a byte-order mark.
-//  - Tsv: flash-card notes as UTF-8 without a byte-order mark: a few "#" header lines that tell
-//    card programs (Anki) the separator, that fields hold HTML and which column holds the tags, then
-//    one line per word: the word, a tab, the gloss with its line breaks as <br>, a tab, the level as
-//    a tag (level1, level2, level3 or nothing), LF.
-enum class ExportFormat { Text, Tsv };
+//  - Anki: notes for Anki as UTF-8 without a byte-order mark: three "#" header lines that tell Anki
+//    the separator, that fields hold HTML and which column holds the tags, then one line per word:
+//    the word, a tab, the gloss with its line breaks as <br>, a tab, the level as a tag (level1,
+//    level2, level3 or nothing), LF. A field holding a double quote is quoted, quotes doubled.
+//  - Tsv: plain tab-separated values as UTF-8 without a byte-order mark, for card programs that take
+//    no header lines and spreadsheets: per word the word, a tab, the gloss with its line breaks as
+//    <br>, LF. Tabs in a field become blanks; nothing is quoted, since no separator is left in it.
+enum class ExportFormat { Text, Anki, Tsv };
 
-// The format a chosen file name asks for: Tsv for a name ending in ".tsv" (any letter case).
-ExportFormat exportFormatFor(const QString& path);
+// Where an export goes and in which kind of file.
+struct ExportTarget {
+    QString path;
+    ExportFormat format = ExportFormat::Text;
+};
 
 // Writes every row of the open word list, in list order, to `path`.
 //
@@ -35,8 +41,9 @@ ExportResult exportWordList(const WordQuery& query, const QString& path,
 // The bytes of one row as they appear in a file of each kind (for tests and benchmarks); `color` is
 // the row's level value or null.
 QByteArray exportRowBytes(const QString& word, const QString& gloss);
-QByteArray tsvRowBytes(const QString& word, const QString& gloss, const QVariant& color);
-// The header lines that open a TSV file.
-QByteArray tsvHeaderBytes();
+QByteArray ankiRowBytes(const QString& word, const QString& gloss, const QVariant& color);
+QByteArray tsvRowBytes(const QString& word, const QString& gloss);
+// The header lines that open an Anki file.
+QByteArray ankiHeaderBytes();
 
 } // namespace kzw

@@ -14,6 +14,8 @@
 using namespace kzw;
 using namespace kzw::test;
 
+Q_DECLARE_METATYPE(kzw::ExportFormat)
+
 namespace {
 
 void typeAndAccept(QWidget* dialog, const QString& name) {
@@ -33,7 +35,8 @@ private slots:
         ExportFileChooser chooser(m_dir->path());
         ExportSaveDialog dialog(chooser.proposedPath());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Save file"));
-        QCOMPARE(dialog.nameFilters(), (QStringList{"All files (*.txt)", "制表符分隔 (*.tsv)"}));
+        QCOMPARE(dialog.nameFilters(),
+                 (QStringList{"All files (*.txt)", "Anki 笔记 (*.txt)", "制表符分隔 (*.tsv)"}));
         QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("All files (*.txt)"));
         QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
         QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
@@ -47,31 +50,33 @@ private slots:
         whenModal([&](QWidget* dialog) { typeAndAccept(dialog, QDir(m_dir->path()).filePath("sub/list")); });
         const auto chosen = chooser.choose(nullptr);
         QVERIFY(chosen);
-        QCOMPARE(*chosen, QDir(m_dir->path()).filePath("sub/list.txt"));
+        QCOMPARE(chosen->path, QDir(m_dir->path()).filePath("sub/list.txt"));
+        QCOMPARE(chosen->format, ExportFormat::Text);
         // The next time the dialog proposes the file chosen last.
-        QCOMPARE(chooser.proposedPath(), *chosen);
+        QCOMPARE(chooser.proposedPath(), chosen->path);
     }
 
-    // The chosen type decides the suffix of a typed name, and the suffix of a name that has one
-    // follows a change of type; the next dialog starts with the type chosen last.
-    void typeGivesTheSuffix_data() {
+    // The chosen type decides the kind of file and the suffix of a typed name, and the suffix of a
+    // name that has one follows a change of type; the next dialog starts with the type chosen last.
+    void typeDecidesKindAndSuffix_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("tsv, bare name") << "制表符分隔 (*.tsv)"
-                                        << "list"
-                                        << "list.tsv";
-        QTest::newRow("text, bare name") << "All files (*.txt)"
-                                         << "list"
-                                         << "list.txt";
-        QTest::newRow("tsv, name with its own suffix") << "制表符分隔 (*.tsv)"
-                                                       << "list.tsv"
-                                                       << "list.tsv";
+        QTest::addColumn<ExportFormat>("format");
+        QTest::newRow("tsv, bare name") << "制表符分隔 (*.tsv)" << "list" << "list.tsv" << ExportFormat::Tsv;
+        QTest::newRow("text, bare name") << "All files (*.txt)" << "list" << "list.txt" << ExportFormat::Text;
+        QTest::newRow("anki, bare name") << "Anki 笔记 (*.txt)" << "list" << "list.txt" << ExportFormat::Anki;
+        QTest::newRow("tsv, name with its own suffix")
+            << "制表符分隔 (*.tsv)" << "list.tsv" << "list.tsv" << ExportFormat::Tsv;
+        QTest::newRow("anki, named .tsv") << "Anki 笔记 (*.txt)" << "list.tsv" << "list.tsv" << ExportFormat::Anki;
+        QTest::newRow("tsv, named .txt") << "制表符分隔 (*.tsv)" << "list.txt" << "list.txt" << ExportFormat::Tsv;
+        QTest::newRow("text, named .tsv") << "All files (*.txt)" << "list.tsv" << "list.tsv" << ExportFormat::Tsv;
     }
-    void typeGivesTheSuffix() {
+    void typeDecidesKindAndSuffix() {
         QFETCH(QString, filter);
         QFETCH(QString, typed);
         QFETCH(QString, expected);
+        QFETCH(ExportFormat, format);
         ExportFileChooser chooser(m_dir->path());
         whenModal([&](QWidget* dialog) {
             auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
@@ -81,10 +86,10 @@ private slots:
         });
         const auto chosen = chooser.choose(nullptr);
         QVERIFY(chosen);
-        QCOMPARE(*chosen, QDir(m_dir->path()).filePath(expected));
-        ExportSaveDialog next(chooser.proposedPath());
-        QCOMPARE(next.selectedNameFilter(), filter);
-        QCOMPARE(next.defaultSuffix(), QFileInfo(expected).suffix());
+        QCOMPARE(chosen->path, QDir(m_dir->path()).filePath(expected));
+        QCOMPARE(chosen->format, format);
+        ExportSaveDialog next(chooser.proposedPath(), chooser.proposedFormat());
+        QCOMPARE(next.selectedNameFilter(), ExportSaveDialog::filterOf(format));
     }
 
     void changingTheTypeChangesTheProposedName() {
@@ -141,7 +146,7 @@ private slots:
         const auto chosen = chooser.choose(nullptr);
         QCOMPARE(questions, 2);
         QVERIFY(chosen);
-        QCOMPARE(*chosen, existing);
+        QCOMPARE(chosen->path, existing);
     }
 
 private:

@@ -268,9 +268,9 @@ private slots:
         struct CountingChooser final : SaveFileChooser {
             QString path;
             int asked = 0;
-            std::optional<QString> choose(QWidget*) override {
+            std::optional<ExportTarget> choose(QWidget*) override {
                 ++asked;
-                return path;
+                return ExportTarget{path, ExportFormat::Text};
             }
         };
         auto chooser = std::make_shared<CountingChooser>();

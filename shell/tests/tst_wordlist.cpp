@@ -24,16 +24,21 @@
 using namespace kzw;
 using namespace kzw::test;
 
+Q_DECLARE_METATYPE(kzw::ExportFormat)
+
 namespace {
 
-// Answers the save dialog with a fixed path, or cancels.
+// Answers the save dialog with a fixed path and kind, or cancels.
 class FixedChooser final : public SaveFileChooser {
 public:
     std::optional<QString> path;
+    ExportFormat format = ExportFormat::Text;
     int asked = 0;
-    std::optional<QString> choose(QWidget*) override {
+    std::optional<ExportTarget> choose(QWidget*) override {
         ++asked;
-        return path;
+        if (!path)
+            return std::nullopt;
+        return ExportTarget{*path, format};
     }
 };
 
@@ -271,18 +276,33 @@ private slots:
         QCOMPARE(bytes.count("\r\n\r\n"), 6);
     }
 
-    // A name ending in .tsv gets the notes for card programs, with each word's level as its tag.
-    void exportToTsv() {
-        const QString path = QDir(m_dir->path()).filePath("notes.tsv");
+    // The kind chosen in the save dialog decides the file, whatever its name ends in.
+    void exportForCardPrograms_data() {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("anki notes named .txt") << ExportFormat::Anki << "notes.txt";
+        QTest::newRow("tab-separated values named .txt") << ExportFormat::Tsv << "notes.txt";
+        QTest::newRow("tab-separated values named .tsv") << ExportFormat::Tsv << "notes.tsv";
+    }
+    void exportForCardPrograms() {
+        QFETCH(ExportFormat, format);
+        QFETCH(QString, name);
+        const QString path = QDir(m_dir->path()).filePath(name);
         m_chooser->path = path;
+        m_chooser->format = format;
         clickExport();
         QVERIFY(m_messages->shown.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
-        QCOMPARE(lines.first(), QByteArray("#separator:tab"));
-        QCOMPARE(lines.size(), 3 + 6 + 1); // the header, the words, the end of the last line
-        QCOMPARE(lines.at(3), tsvRowBytes("abandon", "abandon 的词义", level::One).chopped(1));
+        if (format == ExportFormat::Anki) {
+            QCOMPARE(lines.first(), QByteArray("#separator:tab"));
+            QCOMPARE(lines.size(), 3 + 6 + 1); // the header, the words, the end of the last line
+            QCOMPARE(lines.at(3), ankiRowBytes("abandon", "abandon 的词义", level::One).chopped(1));
+        } else {
+            QCOMPARE(lines.size(), 6 + 1);
+            QCOMPARE(lines.at(0), tsvRowBytes("abandon", "abandon 的词义").chopped(1));
+        }
     }
 
     void cancelledExportDoesNothing() {

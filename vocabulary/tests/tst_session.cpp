@@ -99,7 +99,7 @@ private slots:
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         QVERIFY_THROWS_EXCEPTION(StoreError, session.open());
         session.setCurrentLevel(255); // nothing to change, nothing thrown
-        const ExportResult result = session.exportList(path("out.txt"));
+        const ExportResult result = session.exportList({path("out.txt"), ExportFormat::Text});
         QVERIFY(!result.ok);
         QCOMPARE(result.error, noOpenListMessage());
         QVERIFY(!QFile::exists(path("out.txt")));

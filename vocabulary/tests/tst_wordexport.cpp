@@ -85,52 +85,61 @@ private slots:
         QCOMPARE(readAll(m_out), bytes);
     }
 
-    // The TSV notes: exact UTF-8 bytes after the header lines.
-    void tsvFileBytes_data() {
+    // The card-program files: exact UTF-8 bytes of the same rows as Anki notes (after their header
+    // lines) and as plain tab-separated values.
+    void cardFileBytes_data() {
         QTest::addColumn<QList<WordRow>>("rows");
-        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QByteArray>("anki");
+        QTest::addColumn<QByteArray>("tsv");
         QTest::newRow("gloss with line breaks")
             << QList<WordRow>{row("deal", "n. 交易\r\nvi. 处理\nadj. x\ry", level::One)}
             << QByteArray("deal\tn. \xE4\xBA\xA4\xE6\x98\x93<br>vi. \xE5\xA4\x84\xE7\x90\x86<br>adj. "
-                          "x<br>y\tlevel1\n");
-        QTest::newRow("tab inside a gloss")
-            << QList<WordRow>{row("tab", "a\tb\t\tc", level::Two)} << QByteArray("tab\ta b  c\tlevel2\n");
+                          "x<br>y\tlevel1\n")
+            << QByteArray("deal\tn. \xE4\xBA\xA4\xE6\x98\x93<br>vi. \xE5\xA4\x84\xE7\x90\x86<br>adj. "
+                          "x<br>y\n");
+        QTest::newRow("tab inside a gloss") << QList<WordRow>{row("tab", "a\tb\t\tc", level::Two)}
+                                            << QByteArray("tab\ta b  c\tlevel2\n") << QByteArray("tab\ta b  c\n");
+        QTest::newRow("tab inside a word")
+            << QList<WordRow>{row("ice\tcream", "冰淇淋")}
+            << QByteArray("ice cream\t\xE5\x86\xB0\xE6\xB7\x87\xE6\xB7\x8B\t\n")
+            << QByteArray("ice cream\t\xE5\x86\xB0\xE6\xB7\x87\xE6\xB7\x8B\n");
         QTest::newRow("characters outside GBK")
             << QList<WordRow>{row("smile", "😀 𠀀 ǹ", level::Three)}
-            << QByteArray("smile\t\xF0\x9F\x98\x80 \xF0\xA0\x80\x80 \xC7\xB9\tlevel3\n");
-        QTest::newRow("no level, empty gloss") << QList<WordRow>{row("x", "")} << QByteArray("x\t\t\n");
+            << QByteArray("smile\t\xF0\x9F\x98\x80 \xF0\xA0\x80\x80 \xC7\xB9\tlevel3\n")
+            << QByteArray("smile\t\xF0\x9F\x98\x80 \xF0\xA0\x80\x80 \xC7\xB9\n");
+        QTest::newRow("no level, empty gloss")
+            << QList<WordRow>{row("x", "")} << QByteArray("x\t\t\n") << QByteArray("x\t\n");
         QTest::newRow("a colour that is no level")
-            << QList<WordRow>{row("y", "g", 12345)} << QByteArray("y\tg\t\n");
-        QTest::newRow("double quotes")
-            << QList<WordRow>{row("say", "\"hi\" there")} << QByteArray("say\t\"\"\"hi\"\" there\"\t\n");
+            << QList<WordRow>{row("y", "g", 12345)} << QByteArray("y\tg\t\n") << QByteArray("y\tg\n");
+        QTest::newRow("double quotes") << QList<WordRow>{row("say", "\"hi\" there")}
+                                       << QByteArray("say\t\"\"\"hi\"\" there\"\t\n")
+                                       << QByteArray("say\t\"hi\" there\n");
+        QTest::newRow("tab, quote and a character outside GBK in one gloss")
+            << QList<WordRow>{row("mix", "a\t\"b\" 😀", level::Two)}
+            << QByteArray("mix\t\"a \"\"b\"\" \xF0\x9F\x98\x80\"\tlevel2\n")
+            << QByteArray("mix\ta \"b\" \xF0\x9F\x98\x80\n");
         QTest::newRow("list order") << QList<WordRow>{row("b", "2"), row("a", "1", level::One)}
-                                    << QByteArray("b\t2\t\na\t1\tlevel1\n");
-        QTest::newRow("empty list") << QList<WordRow>{} << QByteArray();
+                                    << QByteArray("b\t2\t\na\t1\tlevel1\n") << QByteArray("b\t2\na\t1\n");
+        QTest::newRow("empty list") << QList<WordRow>{} << QByteArray() << QByteArray();
     }
-    void tsvFileBytes() {
+    void cardFileBytes() {
         QFETCH(QList<WordRow>, rows);
-        QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, anki);
+        QFETCH(QByteArray, tsv);
         openWith(rows);
         writeOld("old content that must go");
-        const ExportResult result = exportWordList(*m_query, m_out, ExportFormat::Tsv);
+        ExportResult result = exportWordList(*m_query, m_out, ExportFormat::Anki);
         QVERIFY2(result.ok, qPrintable(result.error));
-        QCOMPARE(readAll(m_out), "#separator:tab\n#html:true\n#tags column:3\n" + expected);
-    }
-
-    void formatFromFileName_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("tsv");
-        QTest::newRow("tsv") << "/tmp/英语词汇.tsv" << true;
-        QTest::newRow("upper case") << "/tmp/WORDS.TSV" << true;
-        QTest::newRow("txt") << "/tmp/英语词汇.txt" << false;
-        QTest::newRow("no suffix") << "/tmp/tsv" << false;
-        QTest::newRow("tsv before the suffix") << "/tmp/a.tsv.txt" << false;
-        QTest::newRow("tsv folder") << "/tmp/a.tsv/words" << false;
-    }
-    void formatFromFileName() {
-        QFETCH(QString, path);
-        QFETCH(bool, tsv);
-        QCOMPARE(exportFormatFor(path) == ExportFormat::Tsv, tsv);
+        QCOMPARE(readAll(m_out), "#separator:tab\n#html:true\n#tags column:3\n" + anki);
+        result = exportWordList(*m_query, m_out, ExportFormat::Tsv);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const QByteArray bytes = readAll(m_out);
+        QCOMPARE(bytes, tsv);
+        // Every line has exactly two fields, as card programs that read plain TSV need.
+        for (const QByteArray& line : bytes.split('\n')) {
+            if (!line.isEmpty())
+                QCOMPARE(line.count('\t'), 1);
+        }
     }
 
     void gbkCharactersAreGbkBytes() {
@@ -154,6 +163,8 @@ private slots:
         QTest::addColumn<ExportFormat>("format");
         QTest::newRow("null gloss") << "details" << ExportFormat::Text;
         QTest::newRow("null word") << "word" << ExportFormat::Text;
+        QTest::newRow("null gloss, anki") << "details" << ExportFormat::Anki;
+        QTest::newRow("null word, anki") << "word" << ExportFormat::Anki;
         QTest::newRow("null gloss, tsv") << "details" << ExportFormat::Tsv;
         QTest::newRow("null word, tsv") << "word" << ExportFormat::Tsv;
     }
@@ -184,6 +195,7 @@ private slots:
     void fullDiskLeavesOldFile_data() {
         QTest::addColumn<ExportFormat>("format");
         QTest::newRow("text") << ExportFormat::Text;
+        QTest::newRow("anki") << ExportFormat::Anki;
         QTest::newRow("tsv") << ExportFormat::Tsv;
     }
     void fullDiskLeavesOldFile() {
