@@ -1,5 +1,7 @@
 #include "pages/texttospeech.h"
 
+#include "pages/flitevoice.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTextToSpeech>
@@ -24,6 +26,15 @@ bool speechDispatcherRunning() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() &&
            QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("speech-dispatcher/speechd.sock")));
+}
+
+bool speechStateUsable(QTextToSpeech::State state) {
+    return state == QTextToSpeech::Ready || state == QTextToSpeech::Speaking ||
+           state == QTextToSpeech::Paused;
+}
+
+QString withDetail(const QString& reason, const QString& detail) {
+    return detail.trimmed().isEmpty() ? reason : reason + QStringLiteral("：") + detail.trimmed();
 }
 
 QLocale englishLocale(const QList<QLocale>& available) {
@@ -57,11 +68,20 @@ void TextToSpeechSpeaker::start() {
         m_reason = QStringLiteral("没有安装语音引擎，无法朗读");
         return;
     }
+    if (engine == QLatin1String("flite")) {
+        m_flite = new FliteVoice(this);
+        m_reason = m_flite->problem();
+        connect(m_flite, &FliteVoice::failed, this, [this](const QString& detail) {
+            m_reason = withDetail(QStringLiteral("朗读失败"), detail);
+            emit availabilityChanged();
+        });
+        return;
+    }
     m_speech = new QTextToSpeech(engine, this);
-    // An engine may come up "ready" yet already know it cannot play (no audio device).
-    if (m_speech->state() == QTextToSpeech::Error ||
-        m_speech->errorReason() != QTextToSpeech::ErrorReason::NoError) {
-        m_reason = QStringLiteral("语音引擎无法使用，无法朗读：%1").arg(m_speech->errorString());
+    // The state alone says whether the engine can speak: a ready engine may still carry the reason of
+    // a passing hiccup at start-up, with no text, and speaks all the same.
+    if (!speechStateUsable(m_speech->state())) {
+        m_reason = withDetail(QStringLiteral("语音引擎无法使用，无法朗读"), m_speech->errorString());
         return;
     }
     const QLocale english = englishLocale(m_speech->availableLocales());
@@ -77,7 +97,7 @@ void TextToSpeechSpeaker::start() {
     // An engine that fails later (a lost audio device) says so the next time it is asked.
     connect(m_speech, &QTextToSpeech::errorOccurred, this,
             [this](QTextToSpeech::ErrorReason, const QString& text) {
-                m_reason = QStringLiteral("朗读失败：%1").arg(text);
+                m_reason = withDetail(QStringLiteral("朗读失败"), text);
                 emit availabilityChanged();
             });
 }
@@ -95,6 +115,10 @@ QString TextToSpeechSpeaker::unavailableReason() const {
 void TextToSpeechSpeaker::say(const QString& word) {
     if (!isAvailable() || word.isEmpty())
         return;
+    if (m_flite) {
+        m_flite->say(word);
+        return;
+    }
     m_speech->stop();
     m_speech->say(word);
 }

@@ -5,10 +5,11 @@
 #include <QList>
 #include <QLocale>
 #include <QStringList>
-
-class QTextToSpeech;
+#include <QTextToSpeech>
 
 namespace kzw::pages {
+
+class FliteVoice;
 
 // The engine to use among those installed: speech-dispatcher when the desktop runs it, otherwise the
 // offline flite engine, otherwise any other; empty when none is installed.
@@ -22,7 +23,15 @@ bool speechDispatcherRunning();
 // there is none.
 QLocale englishLocale(const QList<QLocale>& available);
 
-// Speaks through Qt TextToSpeech with an English voice. The engine is made when it is first needed.
+// Whether an engine in this state can speak. Only the state counts: an engine may report a reason
+// from its start-up and still be ready.
+bool speechStateUsable(QTextToSpeech::State state);
+
+// A reason for the learner, followed by the engine's own text when it gave one.
+QString withDetail(const QString& reason, const QString& detail);
+
+// Speaks with an English voice: through Qt TextToSpeech on speech-dispatcher when the desktop runs
+// it, through the flite library (FliteVoice) otherwise. The engine is made when it is first needed.
 class TextToSpeechSpeaker final : public Speaker {
     Q_OBJECT
 public:
@@ -39,6 +48,7 @@ private:
     void start();
 
     QTextToSpeech* m_speech = nullptr;
+    FliteVoice* m_flite = nullptr;
     bool m_started = false;
     QString m_reason;
 };

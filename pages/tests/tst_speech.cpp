@@ -45,6 +45,28 @@ private slots:
         QCOMPARE(englishLocale(available).name(), chosen);
     }
 
+    // Only the engine's state decides; the learner sees the engine's text only when it gave one.
+    void reasonFromState_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ready, start-up reason without text") << int(QTextToSpeech::Ready) << "" << true << "";
+        QTest::newRow("speaking") << int(QTextToSpeech::Speaking) << "" << true << "";
+        QTest::newRow("error without text") << int(QTextToSpeech::Error) << "" << false << "语音引擎无法使用，无法朗读";
+        QTest::newRow("error with text") << int(QTextToSpeech::Error) << " no audio device "
+                                         << false << "语音引擎无法使用，无法朗读：no audio device";
+    }
+    void reasonFromState() {
+        QFETCH(int, state);
+        QFETCH(QString, detail);
+        QFETCH(bool, usable);
+        QFETCH(QString, shown);
+        QCOMPARE(speechStateUsable(QTextToSpeech::State(state)), usable);
+        if (!usable)
+            QCOMPARE(withDetail(QStringLiteral("语音引擎无法使用，无法朗读"), detail), shown);
+    }
+
     // The desktop's own engine, whatever this machine has: either it can speak, or it says why in
     // the program's words, and speaking returns without waiting for the sound.
     void realSpeakerSaysWhyItCannotSpeak() {
