@@ -48,19 +48,23 @@ void measure(const QString& folder) {
     window.activateWindow();
     settle();
     const long atStart = bench::treePssKiB();
-    for (int i = 0; i < 10; ++i)
+    const int first = bench::runs(10);
+    const int total = first + bench::runs(90);
+    for (int i = 0; i < first; ++i)
         cycle(window);
     settle();
-    const long afterTen = bench::treePssKiB();
-    for (int i = 10; i < 100; ++i)
+    const long afterFirst = bench::treePssKiB();
+    for (int i = first; i < total; ++i)
         cycle(window);
     settle();
-    const long afterHundred = bench::treePssKiB();
+    const long afterAll = bench::treePssKiB();
     std::printf("browser children: PSS of the process tree\n");
     std::printf("  %-34s %10ld KiB\n", "shown, no child", atStart);
-    std::printf("  %-34s %10ld KiB\n", "after 10 open/close cycles", afterTen);
-    std::printf("  %-34s %10ld KiB  (%+.1f%% over 10 cycles)\n", "after 100 open/close cycles", afterHundred,
-                afterTen > 0 ? 100.0 * double(afterHundred - afterTen) / double(afterTen) : 0.0);
+    std::printf("  %-34s %10ld KiB\n", qPrintable(QStringLiteral("after %1 open/close cycles").arg(first)),
+                afterFirst);
+    std::printf("  %-34s %10ld KiB\n", qPrintable(QStringLiteral("after %1 open/close cycles").arg(total)),
+                afterAll);
+    std::printf("  %-34s %8.2fx\n", "growth ratio, all to first", afterFirst > 0 ? double(afterAll) / double(afterFirst) : 0.0);
 }
 
 } // namespace

@@ -85,11 +85,12 @@ int main(int argc, char* argv[]) {
     std::printf("start-up: construction of the main window to a filled grid (median)\n");
     std::printf("  %-34s %13s %13s %9s\n", "data", "ours", "bare SQLite", "ratio");
     for (const QString& folder : folders) {
-        const int rows = bareStartup(folder);
+        const int rows = bareStartup(folder); // warms the file cache for both
         const int runs = rows > 100000 ? 5 : 21;
-        const auto fixture = bench::windowFixture(folder, true);
-        ourStartup(*fixture); // warm the file cache alike for both
+        // The bare runs come first: the window holds the stores exclusively while it lives.
         const double bare = bench::medianMs(runs, [&] { bareStartup(folder); });
+        const auto fixture = bench::windowFixture(folder, true);
+        ourStartup(*fixture);
         const long before = bench::residentKiB();
         const double ours = bench::medianMs(runs, [&] {
             if (ourStartup(*fixture) != rows)

@@ -35,7 +35,9 @@ int main(int argc, char* argv[]) {
 
     const auto fixture = bench::windowFixture(folder, false);
     Tfrmmain& window = bench::startWindow(*fixture);
-    window.show();
+    // The definition page is made after the window's first frame.
+    if (!fixture->show())
+        throw std::runtime_error("the definition page was not made");
     QWebEnginePage* ours =
         window.definitionPage()->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->page();
     auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));

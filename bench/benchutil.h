@@ -34,10 +34,17 @@ inline Tfrmmain& startWindow(test::MainWindowFixture& fixture) {
     return window;
 }
 
-// Median wall time of `runs` calls of `work`, in milliseconds.
-inline double medianMs(int runs, const std::function<void()>& work) {
+// How many times to repeat a measure: `wanted`, or fewer when $KZW_BENCH_RUNS caps it (the test
+// command's smoke run sets 1, so every benchmark runs to its end in a few seconds).
+inline int runs(int wanted) {
+    static const int cap = qEnvironmentVariableIntValue("KZW_BENCH_RUNS");
+    return cap > 0 ? std::min(wanted, cap) : wanted;
+}
+
+// Median wall time of `count` calls of `work` (capped by runs()), in milliseconds.
+inline double medianMs(int count, const std::function<void()>& work) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < runs(count); ++i) {
         QElapsedTimer timer;
         timer.start();
         work();

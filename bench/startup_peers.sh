@@ -5,15 +5,17 @@
 # 悦词坊 is measured once more with a word page shown and with two browser windows open, and a bare
 # Qt WebEngine window (one view, one short page) gives the floor any program on that engine starts from.
 # KWordQuiz and Parley are installed from Debian when missing. Usage: bench/startup_peers.sh [runs]
+# With KZW_BENCH_SMOKE set (the test command's smoke run) nothing is built or installed, and peers
+# that are not installed are left out.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KZW_BUILD_DIR:-$root/build}"
 runs="${1:-3}"
-"$root/scripts/setup.sh"
+[[ -n "${KZW_BENCH_SMOKE:-}" ]] || "$root/scripts/setup.sh"
 need=()
 for tool in xdotool kwordquiz parley; do command -v "$tool" >/dev/null || need+=("$tool"); done
-if ((${#need[@]})); then
+if ((${#need[@]})) && [[ -z "${KZW_BENCH_SMOKE:-}" ]]; then
     sudo=(); [[ "$(id -u)" -eq 0 ]] || sudo=(sudo)
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
@@ -22,6 +24,8 @@ fi
 if [[ -z "${KZW_BENCH_IN_XVFB:-}" ]]; then
     exec env KZW_BENCH_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
+# Real windows on the virtual screen, whatever the caller's environment says.
+export QT_QPA_PLATFORM=xcb
 
 # PSS of a process and all its descendants, in KiB.
 tree_pss() {
@@ -42,11 +46,12 @@ measure() {
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
         XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" "$@" >"$home/output" 2>&1 &
     local pid=$!
-    local window=""
+    local window="" deadline=$((SECONDS + 60))
     while [[ -z "$window" ]]; do
         window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)"
         [[ -n "$window" ]] || sleep 0.02
-        if ! kill -0 "$pid" 2>/dev/null; then
+        if ! kill -0 "$pid" 2>/dev/null || ((SECONDS > deadline)); then
+            kill "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
             echo "$name $scene failed"
             grep -v '^ *\*' "$home/output" | tail -5 | sed 's/^/    /' >&2
@@ -81,6 +86,18 @@ password="$(sed -n 's/^KZW_SETTINGS_PASSWORD:STRING=//p' "$build/CMakeCache.txt"
 sqlcipher "$browsers/xs.cfg" "PRAGMA key='$password'; UPDATE cfg SET firstpageurl='kzw://app/res/open-two.html';" >/dev/null
 
 results="$(mktemp)"
+trap 'rm -rf "$browsers" "$results"' EXIT
+# The smoke run checks that every scene can be measured, not how often a start fails: there a failed
+# start is tried once more.
+if [[ -n "${KZW_BENCH_SMOKE:-}" ]]; then
+    eval "original_$(declare -f measure)"
+    measure() {
+        local line; line="$(original_measure "$@")"
+        [[ "$line" != *failed ]] || { echo "retrying $1 $2 once" >&2; line="$(original_measure "$@")"; }
+        echo "$line"
+    }
+fi
+
 for ((i = 0; i < runs; i++)); do
     command -v kwordquiz >/dev/null && measure KWordQuiz start kwordquiz >>"$results"
     command -v parley >/dev/null && measure Parley start parley >>"$results"
@@ -92,10 +109,14 @@ done
 
 echo "start-up under Xvfb, $runs runs each: first visible window, PSS of the process tree 3 s later"
 awk '
-    { key = $1 " (" $2 ")"; n[key]++; t[key] = t[key] " " $3; m[key] = m[key] " " int($4 / 1024); if ($2 == "start" && $1 != "bare-web-view") { if (!(($1) in best) || $3 < best[$1]) best[$1] = $3 } }
+    $3 == "failed" { failed = 1; next }
+    { key = $1 " (" $2 ")"; n[key]++; t[key] = t[key] " " $3; m[key] = m[key] " " int($4 / 1024); if ($2 == "start") { if (!(($1) in best) || $3 < best[$1]) best[$1] = $3; if (!(($1) in pss) || $4 < pss[$1]) pss[$1] = $4 } }
     END {
-        fastest = ""; for (p in best) if (p != "悦词坊" && (fastest == "" || best[p] < best[fastest])) fastest = p
+        fastest = ""; for (p in best) if (p != "悦词坊" && p != "bare-web-view" && (fastest == "" || best[p] < best[fastest])) fastest = p
         for (k in n) printf "  %-28s window after (ms):%s   PSS (MiB):%s\n", k, t[k], m[k]
         if (fastest != "") printf "  fastest peer: %s, best %d ms; 悦词坊 best %d ms: ratio %.2f\n", fastest, best[fastest], best["悦词坊"], best["悦词坊"] / best[fastest]
+        if (("bare-web-view" in best) && ("悦词坊" in best)) {
+            printf "  bare web view: best %d ms, %d MiB; 悦词坊 home page: window ratio %.2f, PSS ratio %.2f\n", best["bare-web-view"], pss["bare-web-view"] / 1024, best["悦词坊"] / best["bare-web-view"], pss["悦词坊"] / pss["bare-web-view"]
+        }
+        exit failed
     }' "$results" | sort
-rm -f "$results"

@@ -14,7 +14,7 @@ packages=(
     qt6-multimedia-dev flite1-dev pulseaudio pulseaudio-utils
     libsqlcipher-dev sqlcipher sqlite3
     libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev
-    xvfb xauth scrot fonts-wqy-microhei dbus-daemon openssl ca-certificates desktop-file-utils
+    xvfb xauth xdotool scrot fonts-wqy-microhei dbus-daemon openssl ca-certificates desktop-file-utils
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
