@@ -20,12 +20,6 @@ namespace kzw {
 
 namespace {
 
-// A level's colour as the grid's swatch shows it: its value is a Windows colour number, red in the
-// lowest byte.
-QColor levelColour(int value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
 QBarSet* barSet(const QString& name, const QColor& colour, const std::span<const DayProgress> days,
                 int (*value)(const DayProgress&)) {
     auto* set = new QBarSet(name);
@@ -33,6 +27,10 @@ QBarSet* barSet(const QString& name, const QColor& colour, const std::span<const
     for (const DayProgress& day : days)
         set->append(value(day));
     return set;
+}
+
+QBarSet* barSet(const LevelInfo& info, const std::span<const DayProgress> days, int (*value)(const DayProgress&)) {
+    return barSet(QString::fromUtf16(info.shortCaption), QColor::fromRgb(info.chartColour), days, value);
 }
 
 // One stacked bar chart over the days, with its accessible name.
@@ -77,9 +75,10 @@ QChartView* chartOf(const QString& name, const QString& title, const std::span<c
 }
 
 QTableWidget* tableOf(const std::vector<DayProgress>& days, QWidget* parent) {
-    const QStringList headers = {QStringLiteral("日期"),         QStringLiteral("一级重点记忆"),
-                                 QStringLiteral("二级重点记忆"), QStringLiteral("三级重点记忆"),
-                                 QStringLiteral("认识"),         QStringLiteral("不认识")};
+    QStringList headers = {QStringLiteral("日期")};
+    for (const LevelInfo& info : levels())
+        headers << QString::fromUtf16(info.caption);
+    headers << QStringLiteral("认识") << QStringLiteral("不认识");
     auto* table = new QTableWidget(int(days.size()), int(headers.size()), parent);
     table->setObjectName(QStringLiteral("tblprogress"));
     table->setAccessibleName(QStringLiteral("每天的学习进度"));
@@ -131,18 +130,15 @@ ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, QWidget* pa
     layout->addWidget(summary);
     layout->addWidget(chartOf(QStringLiteral("chartlevels"), QStringLiteral("每天各级重点记忆的词汇数"),
                               recent,
-                              {barSet(QStringLiteral("一级"), levelColour(level::One), recent,
-                                      [](const DayProgress& d) { return d.levels.one; }),
-                               barSet(QStringLiteral("二级"), levelColour(level::Two), recent,
-                                      [](const DayProgress& d) { return d.levels.two; }),
-                               barSet(QStringLiteral("三级"), levelColour(level::Three), recent,
-                                      [](const DayProgress& d) { return d.levels.three; })},
+                              {barSet(levels()[0], recent, [](const DayProgress& d) { return d.levels.one; }),
+                               barSet(levels()[1], recent, [](const DayProgress& d) { return d.levels.two; }),
+                               barSet(levels()[2], recent, [](const DayProgress& d) { return d.levels.three; })},
                               this),
                       1);
     layout->addWidget(chartOf(QStringLiteral("chartanswers"), QStringLiteral("每天的作答次数"), recent,
-                              {barSet(QStringLiteral("认识"), QColor(0x4C, 0xAF, 0x50), recent,
+                              {barSet(QStringLiteral("认识"), QColor::fromRgb(AnswerColours::Known), recent,
                                       [](const DayProgress& d) { return d.known; }),
-                               barSet(QStringLiteral("不认识"), QColor(0xE5, 0x73, 0x73), recent,
+                               barSet(QStringLiteral("不认识"), QColor::fromRgb(AnswerColours::NotKnown), recent,
                                       [](const DayProgress& d) { return d.notKnown; })},
                               this),
                       1);

@@ -320,9 +320,7 @@ QAccessibleInterface* gridFactory(const QString& className, QObject* object) {
 } // namespace
 
 QString levelText(const QVariant& color) {
-    static const QString names[] = {QString(), QStringLiteral("一级重点记忆"), QStringLiteral("二级重点记忆"),
-                                    QStringLiteral("三级重点记忆")};
-    return names[levelNumber(color)];
+    return levelCaption(color);
 }
 
 void installGridAccessibility() {

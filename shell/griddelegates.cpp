@@ -1,5 +1,7 @@
 #include "shell/griddelegates.h"
 
+#include "vocabulary/levels.h"
+
 #include "shell/wordlistmodel.h"
 
 #include <QAbstractItemView>
@@ -11,8 +13,7 @@
 namespace kzw {
 
 QColor windowsColor(qint64 value) {
-    const auto bits = quint32(value);
-    return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
+    return QColor::fromRgb(swatchRgb(int(value)));
 }
 
 QRect swatchRect(const QRect& cell) {

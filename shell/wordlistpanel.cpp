@@ -154,9 +154,11 @@ void WordListPanel::buildLevelMenu() {
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, [this, value] { emit levelCommand(value); });
     };
-    addCommand("z1", QStringLiteral("设置为一级重点"), swatchIcon(level::One), level::One);
-    addCommand("MenuItem3", QStringLiteral("设置为二级重点"), swatchIcon(level::Two), level::Two);
-    addCommand("MenuItem4", QStringLiteral("设置为三级重点"), swatchIcon(level::Three), level::Three);
+    static constexpr const char* commandNames[] = {"z1", "MenuItem3", "MenuItem4"};
+    for (const LevelInfo& info : levels()) {
+        addCommand(commandNames[info.number - 1], QString::fromUtf16(info.command), swatchIcon(info.color),
+                   info.color);
+    }
     bsSkinPopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
     addCommand("N5", QStringLiteral("解除重点记忆"), style()->standardIcon(QStyle::SP_DialogResetButton),
                QVariant());
@@ -210,10 +212,10 @@ QWidget* WordListPanel::buildLevelBoxes() {
     grid->setVerticalSpacing(0);
     m_levelGroup = new QButtonGroup(this);
     m_levelGroup->setExclusive(true);
-    const QList<std::pair<QString, int>> boxes = {{QStringLiteral("一级重点记忆"), level::One},
-                                                  {QStringLiteral("二级重点记忆"), level::Two},
-                                                  {QStringLiteral("三级重点记忆"), level::Three},
-                                                  {QStringLiteral("全部重点记忆"), level::Any}};
+    QList<std::pair<QString, int>> boxes;
+    for (const LevelInfo& info : levels())
+        boxes.append({QString::fromUtf16(info.caption), info.color});
+    boxes.append({QStringLiteral("全部重点记忆"), level::Any});
     for (int i = 0; i < boxes.size(); ++i) {
         auto* box = new QRadioButton(boxes.at(i).first, panel);
         box->setObjectName(QStringLiteral("bsSkinCheckRadioBox%1").arg(i + 1));

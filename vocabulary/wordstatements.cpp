@@ -8,27 +8,6 @@ const QString AllColumns = QStringLiteral("select checkbox,color,word,details,we
 
 } // namespace
 
-int levelNumber(const QVariant& color) {
-    if (color.isNull())
-        return 0;
-    switch (color.toLongLong()) {
-    case level::One:
-        return 1;
-    case level::Two:
-        return 2;
-    case level::Three:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
-int levelColor(int number) {
-    static constexpr int colors[] = {level::One, level::Two, level::Three};
-    Q_ASSERT(number >= 1 && number <= 3);
-    return colors[number - 1];
-}
-
 QString trimControls(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();

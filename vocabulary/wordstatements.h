@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vocabulary/levels.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -12,20 +14,6 @@ struct WordStatement {
 
     friend bool operator==(const WordStatement&, const WordStatement&) = default;
 };
-
-// The memory levels, as `color` values (Windows colour numbers: red in the lowest byte).
-namespace level {
-inline constexpr int One = 255;        // $0000FF
-inline constexpr int Two = 7829503;    // $7777FF
-inline constexpr int Three = 13158655; // $C8C8FF
-inline constexpr int Any = 0;          // filter only: every word that has a level
-} // namespace level
-
-// The number of the level a `color` value stands for: 1, 2 or 3; 0 for no level (null) and for a
-// colour that is none of the three.
-int levelNumber(const QVariant& color);
-// The `color` value of level 1, 2 or 3.
-int levelColor(int number);
 
 // The text of the combo item that selects all words.
 inline constexpr char16_t AllWordsItem[] = u"全部词汇";

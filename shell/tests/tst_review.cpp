@@ -37,7 +37,7 @@ QString accessibleName(QWidget* widget) {
     return face ? face->text(QAccessible::Name) : QString();
 }
 
-QString levelOf(const QVariant& color) {
+QString levelValueText(const QVariant& color) {
     return color.isNull() ? QStringLiteral("none") : QString::number(color.toLongLong());
 }
 
@@ -141,12 +141,12 @@ private slots:
         QVERIFY(m_fixture->messages->shown.isEmpty());
 
         // one → two, none → one, three → none, two → three; the grid shows it without a re-run.
-        const QStringList expected = {levelOf(level::Two), levelOf(level::One), levelOf({}),
-                                      levelOf(level::Three)};
+        const QStringList expected = {levelValueText(level::Two), levelValueText(level::One), levelValueText({}),
+                                      levelValueText(level::Three)};
         QStringList stored, shown;
         for (int row = 0; row < 4; ++row) {
-            stored << levelOf(m_fixture->session().wordQuery().valueAt(row, "color").value);
-            shown << levelOf(
+            stored << levelValueText(m_fixture->session().wordQuery().valueAt(row, "color").value);
+            shown << levelValueText(
                 grid()->model()->index(row, WordListModel::SwatchColumn).data(WordListModel::LevelColorRole));
         }
         QCOMPARE(stored, expected);
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(seen.words, QStringList{seen.summary}); // read by screen readers too
         QVERIFY(seen.closedByEsc);
         QCOMPARE(int(ProgressLog(progressPath()).history().size()), 1);
-        QCOMPARE(levelOf(m_fixture->session().wordQuery().valueAt(0, "color").value), levelOf(level::One));
+        QCOMPARE(levelValueText(m_fixture->session().wordQuery().valueAt(0, "color").value), levelValueText(level::One));
     }
 
     // The round takes the list as filtered: here the words on level two only.
@@ -198,7 +198,7 @@ private slots:
             QStringLiteral("frmreview"));
         startRound(true);
         QCOMPARE(seen.words, QStringList{"blame"});
-        QCOMPARE(levelOf(m_fixture->session().wordQuery().valueAt(0, "color").value), levelOf(level::Three));
+        QCOMPARE(levelValueText(m_fixture->session().wordQuery().valueAt(0, "color").value), levelValueText(level::Three));
     }
 
     // An empty list says so and opens nothing.
