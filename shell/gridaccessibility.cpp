@@ -1,7 +1,6 @@
 #include "shell/gridaccessibility.h"
 
 #include "shell/wordgrid.h"
-#include "vocabulary/wordstatements.h"
 
 #include <QAccessibleWidget>
 #include <QHeaderView>
@@ -318,10 +317,6 @@ QAccessibleInterface* gridFactory(const QString& className, QObject* object) {
 }
 
 } // namespace
-
-QString levelText(const QVariant& color) {
-    return levelCaption(color);
-}
 
 void installGridAccessibility() {
     static bool installed = false;

@@ -1,6 +1,6 @@
 #include "shell/wordlistmodel.h"
 
-#include "shell/gridaccessibility.h"
+#include "vocabulary/levels.h"
 #include "vocabulary/wordquery.h"
 
 #include <exception>
@@ -128,7 +128,7 @@ QVariant WordListModel::data(const QModelIndex& index, int role) const {
             return shownRow(index.row()).color;
         // Screen readers read the level the swatch paints.
         if (role == Qt::AccessibleTextRole)
-            return levelText(shownRow(index.row()).color);
+            return levelCaption(shownRow(index.row()).color);
         return {};
     case CheckboxColumn:
         return role == Qt::DisplayRole ? QVariant(shownRow(index.row()).checkbox) : QVariant();
