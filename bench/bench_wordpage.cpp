@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
     bench::loadAndWait(bare.page(),
                        [&] { bare.setContent(pages[0], QStringLiteral("text/html;charset=utf-8"), base); });
     window.session().wordQuery().setCurrentRow(0);
-    bench::loadAndWait(ours, [&] { window.NextDBGrid1CellClick(); });
+    bench::loadAndWait(ours, [&] { window.NextDBGrid1CellClick(0); });
 
     int next = 0;
     const double bareMs = bench::medianMs(Clicks, [&] {
@@ -74,7 +74,7 @@ int main(int argc, char* argv[]) {
         const int row = (next++ % Clicks) * 7;
         bench::loadAndWait(ours, [&] {
             grid->setCurrentIndex(grid->model()->index(row, WordListModel::WordColumn));
-            window.NextDBGrid1CellClick();
+            window.NextDBGrid1CellClick(row);
         });
     });
     std::printf("word page: click to load-finished (median of %d)\n", Clicks);

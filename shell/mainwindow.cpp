@@ -408,11 +408,11 @@ void Tfrmmain::FormShow() {
     emit definitionPageReady();
 }
 
-void Tfrmmain::NextDBGrid1CellClick() {
+void Tfrmmain::NextDBGrid1CellClick(int row) {
     try {
         if (!frmfirst)
             throw StoreError(QStringLiteral("单词释义页还没有打开"));
-        if (!frmfirst->showWord(m_session->currentWord()))
+        if (!frmfirst->showWord(m_session->entryAt(row)))
             return;
         m_mdiArea->setActiveSubWindow(m_frmfirstWindow);
         m_frmfirstWindow->raise();

@@ -105,8 +105,9 @@ public:
     void FilterByLevel(int color);
     void SetCurrentLevel(const QVariant& color);
     void RzToolbarButton1Click();
-    // Shows the current word on the definition page and brings the page to the front.
-    void NextDBGrid1CellClick();
+    // Shows the word of list row `row` (read once) on the definition page and brings the page to
+    // the front.
+    void NextDBGrid1CellClick(int row);
 
     // Menu "学习" and the list's "复习": a review round over the list as it is shown (a modal
     // window); an empty list says so and starts nothing.

@@ -141,7 +141,7 @@ void WordListPanel::buildGrid() {
     // A cell click is the release of the left button over the cell the press selected.
     connect(NextDBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
-            emit wordClicked();
+            emit wordClicked(index.row());
     });
 }
 

@@ -48,8 +48,8 @@ signals:
     void exportRequested();
     // "复习": a review round over the list as it is shown, shuffled when the box "乱序" is checked.
     void reviewRequested(bool shuffled);
-    // A left-button click on a data cell of the grid.
-    void wordClicked();
+    // A left-button click on a data cell of the grid, with the clicked row of the word list.
+    void wordClicked(int row);
 
 private:
     QWidget* buildExportBar();

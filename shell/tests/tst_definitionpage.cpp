@@ -4,11 +4,13 @@
 #include "pages/webbrowser.h"
 #include "shell/mainwindow.h"
 #include "shell/wordgrid.h"
+#include "shell/wordlistpanel.h"
 #include "shell/wordlistmodel.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtesthelpers.h"
 #include "testsupport/webtestmain.h"
+#include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
 #include <QAccessible>
@@ -330,6 +332,21 @@ private slots:
     }
 
     // Only a left-button release on a data cell shows a word.
+    // The page shows the word the click names, whatever row the word list's cursor is on.
+    void clickCarriesItsRow() {
+        start(false);
+        show();
+        pages::Tfrmfirst* first = m_window->definitionPage();
+        WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
+        const QString second = grid->model()->index(1, WordListModel::WordColumn).data().toString();
+        QVERIFY(!second.isEmpty());
+        m_fixture->session().wordQuery().setCurrentRow(0);
+        emit m_window->findChild<WordListPanel*>()->wordClicked(1);
+        QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
+        QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(),
+                 QStringLiteral("【%1】六级需要掌握的词义").arg(second));
+    }
+
     void onlyLeftClicksShowWords() {
         start(false);
         show();
