@@ -37,8 +37,8 @@ tree_pss() {
     echo "$total"
 }
 
-# measure NAME SCENE COMMAND...: prints "name scene ms kib" for one run.
-measure() {
+# measure_once NAME SCENE COMMAND...: prints "name scene ms kib" for one run, or "name scene failed".
+measure_once() {
     local name="$1" scene="$2"; shift 2
     local home; home="$(mktemp -d)"
     mkdir -p "$home/run" && chmod 700 "$home/run"
@@ -87,16 +87,16 @@ sqlcipher "$browsers/xs.cfg" "PRAGMA key='$password'; UPDATE cfg SET firstpageur
 
 results="$(mktemp)"
 trap 'rm -rf "$browsers" "$results"' EXIT
-# The smoke run checks that every scene can be measured, not how often a start fails: there a failed
-# start is tried once more.
-if [[ -n "${KZW_BENCH_SMOKE:-}" ]]; then
-    eval "original_$(declare -f measure)"
-    measure() {
-        local line; line="$(original_measure "$@")"
-        [[ "$line" != *failed ]] || { echo "retrying $1 $2 once" >&2; line="$(original_measure "$@")"; }
-        echo "$line"
-    }
-fi
+# measure NAME SCENE COMMAND...: one run. The smoke run checks that every scene can be measured, not
+# how often a start fails, so there a failed start is tried once more.
+measure() {
+    local line; line="$(measure_once "$@")"
+    if [[ "$line" == *failed && -n "${KZW_BENCH_SMOKE:-}" ]]; then
+        echo "retrying $1 $2 once" >&2
+        line="$(measure_once "$@")"
+    fi
+    echo "$line"
+}
 
 for ((i = 0; i < runs; i++)); do
     command -v kwordquiz >/dev/null && measure KWordQuiz start kwordquiz >>"$results"

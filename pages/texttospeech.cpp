@@ -11,13 +11,7 @@ namespace kzw::pages {
 QString chooseSpeechEngine(const QStringList& installed, bool dispatcherRunning) {
     if (dispatcherRunning && installed.contains(QLatin1String("speechd")))
         return QStringLiteral("speechd");
-    if (installed.contains(QLatin1String("flite")))
-        return QStringLiteral("flite");
-    for (const QString& engine : installed) {
-        if (engine != QLatin1String("speechd"))
-            return engine;
-    }
-    return {};
+    return QStringLiteral("flite");
 }
 
 bool speechDispatcherRunning() {
@@ -64,10 +58,6 @@ void TextToSpeechSpeaker::ensureStarted() const {
 void TextToSpeechSpeaker::start() {
     m_started = true;
     const QString engine = chooseSpeechEngine(QTextToSpeech::availableEngines(), speechDispatcherRunning());
-    if (engine.isEmpty()) {
-        m_reason = QStringLiteral("没有安装语音引擎，无法朗读");
-        return;
-    }
     if (engine == QLatin1String("flite")) {
         m_flite = new FliteVoice(this);
         m_reason = m_flite->problem();

@@ -11,8 +11,8 @@ namespace kzw::pages {
 
 class FliteVoice;
 
-// The engine to use among those installed: speech-dispatcher when the desktop runs it, otherwise the
-// offline flite engine, otherwise any other; empty when none is installed.
+// The engine to use: "speechd" when the desktop runs speech-dispatcher and Qt's plug-in for it is
+// installed, otherwise "flite", the program's own FliteVoice (linked in, so always there).
 QString chooseSpeechEngine(const QStringList& installed, bool dispatcherRunning);
 
 // Whether the desktop's speech-dispatcher is listening ($SPEECHD_ADDRESS, or its socket under

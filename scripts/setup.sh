@@ -10,7 +10,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
     libqt6opengl6-dev libgl-dev libegl-dev libxkbcommon-dev
-    qt6-speech-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin qt6-charts-dev
+    qt6-speech-dev qt6-speech-speechd-plugin qt6-charts-dev
     qt6-multimedia-dev flite1-dev pulseaudio pulseaudio-utils
     libsqlcipher-dev sqlcipher sqlite3
     libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev

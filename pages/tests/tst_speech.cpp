@@ -14,10 +14,10 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::newRow("dispatcher running") << QStringList{"speechd", "flite"} << true << "speechd";
         QTest::newRow("dispatcher not running") << QStringList{"speechd", "flite"} << false << "flite";
-        QTest::newRow("only the dispatcher's plug-in, not running") << QStringList{"speechd"} << false << "";
-        QTest::newRow("flite only, dispatcher running") << QStringList{"flite"} << true << "flite";
-        QTest::newRow("another engine") << QStringList{"speechd", "mock"} << false << "mock";
-        QTest::newRow("none") << QStringList{} << true << "";
+        QTest::newRow("only the dispatcher's plug-in, not running") << QStringList{"speechd"} << false << "flite";
+        QTest::newRow("dispatcher running without its plug-in") << QStringList{"flite"} << true << "flite";
+        QTest::newRow("another Qt engine is never preferred") << QStringList{"speechd", "mock"} << false << "flite";
+        QTest::newRow("no Qt plug-in at all") << QStringList{} << true << "flite";
     }
     void engine() {
         QFETCH(QStringList, installed);
