@@ -184,7 +184,7 @@ private:
 };
 
 // The word grid as a table of the columns it shows: a hidden column is not there for a screen
-// reader either. Children: the header row, then the cells row by row.
+// reader either. Children: the header row, the cells row by row, then the footer row.
 class WordGridAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit WordGridAccessible(WordGrid* grid)
@@ -195,14 +195,20 @@ public:
         return type == QAccessible::TableInterface ? static_cast<QAccessibleTableInterface*>(this) : nullptr;
     }
 
-    int childCount() const override { return (rowCount() + 1) * columnCount(); }
+    // The cells, then the footer row: it lies inside the grid, so a client walking down from the
+    // window reaches it here or not at all.
+    int childCount() const override { return cellCount() + 1; }
     QAccessibleInterface* child(int index) const override {
+        if (index == cellCount())
+            return QAccessible::queryAccessibleInterface(grid()->footer());
         const int columns = columnCount();
-        if (columns == 0 || index < 0 || index >= childCount())
+        if (columns == 0 || index < 0 || index >= cellCount())
             return nullptr;
         return cell(index / columns - 1, index % columns);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && child->object() == grid()->footer())
+            return cellCount();
         const QAccessibleTableCellInterface* cell =
             child ? const_cast<QAccessibleInterface*>(child)->tableCellInterface() : nullptr;
         if (!cell)
@@ -268,6 +274,8 @@ public:
 
 private:
     WordGrid* grid() const { return static_cast<WordGrid*>(widget()); }
+    // The header row and the data rows.
+    int cellCount() const { return (rowCount() + 1) * columnCount(); }
     QList<int> shownColumns() const {
         QList<int> columns;
         const int count = grid()->model() ? grid()->model()->columnCount() : 0;

@@ -1,10 +1,15 @@
-// What a screen reader finds in the main window: every text the learner sees, through QAccessible.
+// What a screen reader finds: every text the learner sees, reached by walking the accessible tree.
 #include "shell/mainwindow.h"
 #include "shell/wordgrid.h"
 #include "testsupport/mainwindowfixture.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/webtestmain.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QComboBox>
+#include <QDate>
+#include <QWindow>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,7 +19,7 @@ using namespace kzw::test;
 
 namespace {
 
-// Every name in the accessible tree below `root`, depth first.
+// Every name and value in the accessible tree below `root`, depth first.
 QStringList namesBelow(QAccessibleInterface* root, int depth = 0) {
     QStringList names;
     if (!root || depth > 12)
@@ -23,7 +28,7 @@ QStringList namesBelow(QAccessibleInterface* root, int depth = 0) {
         QAccessibleInterface* child = root->child(i);
         if (!child)
             continue;
-        names << child->text(QAccessible::Name);
+        names << child->text(QAccessible::Name) << child->text(QAccessible::Value);
         names << namesBelow(child, depth + 1);
     }
     return names;
@@ -49,60 +54,60 @@ private slots:
     }
     void cleanupTestCase() { m_fixture.reset(); }
 
-    // Texts found by name anywhere under a widget of the window.
-    void textsUnderWidgets_data() {
-        QTest::addColumn<QString>("widget");
+    // What a screen reader finds, walking down from the application as AT-SPI does: the top-level
+    // window named `window`, then only child(i) / childCount(). Each scene puts the program in a
+    // state first (a filter, an open menu, a review card, the progress window).
+    void reachableByNavigation_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("text");
-        QTest::newRow("footer: the total") << "NextDBGrid1Footer"
-                                           << "合计";
-        QTest::newRow("footer: the count") << "NextDBGrid1Footer"
-                                           << "4个词条";
-        QTest::newRow("grid: a word") << "NextDBGrid1"
-                                      << "abandon";
-        QTest::newRow("grid: level one swatch") << "NextDBGrid1"
-                                                << "一级重点记忆";
-        QTest::newRow("grid: level two swatch") << "NextDBGrid1"
-                                                << "二级重点记忆";
-        QTest::newRow("grid: level three swatch") << "NextDBGrid1"
-                                                  << "三级重点记忆";
-        QTest::newRow("panel caption") << "pnlleft"
-                                       << "六级词汇列表";
-        QTest::newRow("letter box") << "letters1"
-                                    << "全部词汇";
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QTest::newRow("footer: the total") << "start" << "frmmain" << "合计";
+        QTest::newRow("footer: the count at start") << "start" << "frmmain" << "4个词条";
+        QTest::newRow("footer: the count after a letter") << "letter a" << "frmmain" << "2个词条";
+        QTest::newRow("footer: the count after a level") << "level one" << "frmmain" << "1个词条";
+        QTest::newRow("grid: a word") << "start" << "frmmain" << "abandon";
+        QTest::newRow("grid: level one swatch") << "start" << "frmmain" << "一级重点记忆";
+        QTest::newRow("grid: level two swatch") << "start" << "frmmain" << "二级重点记忆";
+        QTest::newRow("grid: level three swatch") << "start" << "frmmain" << "三级重点记忆";
+        QTest::newRow("panel caption") << "start" << "frmmain" << "六级词汇列表";
+        QTest::newRow("letter box") << "start" << "frmmain" << "全部词汇";
+        QTest::newRow("button: home (icon only)") << "start" << "frmmain" << "主页";
+        QTest::newRow("button: look-up") << "start" << "frmmain" << "在线查词";
+        QTest::newRow("button: export") << "start" << "frmmain" << "导出词汇";
+        QTest::newRow("button: exit") << "start" << "frmmain" << "退出";
+        QTest::newRow("level box") << "start" << "frmmain" << "全部重点记忆";
+        QTest::newRow("level menu: one") << "level menu" << "bsSkinPopupMenu1" << "设置为一级重点";
+        QTest::newRow("level menu: two") << "level menu" << "bsSkinPopupMenu1" << "设置为二级重点";
+        QTest::newRow("level menu: three") << "level menu" << "bsSkinPopupMenu1" << "设置为三级重点";
+        QTest::newRow("level menu: none") << "level menu" << "bsSkinPopupMenu1" << "解除重点记忆";
+        QTest::newRow("review card: the word") << "review" << "frmreview" << "abandon";
+        QTest::newRow("review card: reveal") << "review" << "frmreview" << "显示释义 (空格)";
+        QTest::newRow("review card: known") << "review" << "frmreview" << "认识 (1)";
+        QTest::newRow("review card: not known") << "review" << "frmreview" << "不认识 (2)";
+        QTest::newRow("review card: stop") << "review" << "frmreview" << "结束 (Esc)";
+        QTest::newRow("progress: the table") << "progress" << "frmprogress" << "每天的学习进度";
+        QTest::newRow("progress: today's row") << "progress" << "frmprogress" << today;
     }
-    void textsUnderWidgets() {
-        QFETCH(QString, widget);
+    void reachableByNavigation() {
+        QFETCH(QString, scene);
+        QFETCH(QString, window);
         QFETCH(QString, text);
-        QWidget* found = window().findChild<QWidget*>(widget);
-        QVERIFY(found);
-        QAccessibleInterface* iface = accessibleOf(found);
-        QVERIFY(iface);
-        const QStringList names = namesBelow(iface)
-                                  << iface->text(QAccessible::Name) << iface->text(QAccessible::Value);
+        QStringList names;
+        if (scene == "review") {
+            whenModal([&](QWidget* dialog) {
+                names = namesInWindow(window);
+                dialog->close();
+            }, window);
+            this->window().findChild<QAction*>("actreview")->trigger();
+        } else {
+            const auto undo = enter(scene);
+            names = namesInWindow(window);
+            undo();
+        }
         QVERIFY2(names.contains(text), qPrintable(names.join(" | ")));
-    }
-
-    // Buttons name what they do, whether or not they show a caption.
-    void buttonNames_data() {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("home (icon only)") << "bsSkinButton3"
-                                          << "主页";
-        QTest::newRow("look-up") << "bsSkinButton2"
-                                 << "在线查词";
-        QTest::newRow("export") << "RzToolbarButton1"
-                                << "导出词汇";
-        QTest::newRow("exit") << "bsSkinSpeedButton1"
-                              << "退出";
-        QTest::newRow("level box") << "bsSkinCheckRadioBox4"
-                                   << "全部重点记忆";
-    }
-    void buttonNames() {
-        QFETCH(QString, button);
-        QFETCH(QString, name);
-        QWidget* found = window().findChild<QWidget*>(button);
-        QVERIFY(found);
-        QCOMPARE(accessibleOf(found)->text(QAccessible::Name), name);
+        QCOMPARE(this->window().findChild<QComboBox*>("letters1")->currentText(), "全部词汇");
+        QCOMPARE(this->window().findChild<WordGrid*>("NextDBGrid1")->model()->rowCount(), 4);
     }
 
     // The swatch of a word without a level reads as nothing, and the hidden check-box column is not
@@ -113,24 +118,68 @@ private slots:
         QVERIFY(table);
         const QStringList names = namesBelow(accessibleOf(grid));
         QVERIFY2(!names.contains("False") && !names.contains("True"), qPrintable(names.join(" | ")));
+        QCOMPARE(table->rowCount(), 4);
         QAccessibleInterface* noLevel = table->cellAt(3, 1);
         QVERIFY(noLevel);
         QCOMPARE(noLevel->text(QAccessible::Name), QString());
     }
 
-    // The level commands can be found while the pop-up menu is open.
-    void levelMenuWhileOpen() {
-        QMenu* menu = window().levelMenu();
-        menu->popup(window().mapToGlobal(QPoint(50, 50)));
-        QTRY_VERIFY(menu->isVisible());
-        const QStringList names = namesBelow(accessibleOf(menu));
-        menu->hide();
-        for (const char* item : {"设置为一级重点", "设置为二级重点", "设置为三级重点", "解除重点记忆"})
-            QVERIFY2(names.contains(QString::fromUtf8(item)), qPrintable(names.join(" | ")));
-    }
-
 private:
     Tfrmmain& window() const { return m_fixture->window(); }
+
+    // Every name and value below the top-level window named `name`, reached from the application's
+    // interface through child() alone; the window's own object name only picks which one to walk.
+    static QStringList namesInWindow(const QString& name) {
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+        for (int i = 0; application && i < application->childCount(); ++i) {
+            QAccessibleInterface* top = application->child(i);
+            if (top && top->object() && top->object()->objectName() == name)
+                return namesBelow(top) << top->text(QAccessible::Name);
+        }
+        // A pop-up menu is not listed under the application: the bridge learns of it from the
+        // event it sends when it opens, which carries the window's root interface.
+        for (QWindow* popup : QGuiApplication::topLevelWindows()) {
+            QAccessibleInterface* top = popup->isVisible() && popup->type() == Qt::Popup
+                                            ? popup->accessibleRoot()
+                                            : nullptr;
+            if (top && top->object() && top->object()->objectName() == name)
+                return namesBelow(top) << top->text(QAccessible::Name);
+        }
+        return {};
+    }
+
+    // Puts the program into a scene's state; the returned step takes it back out.
+    std::function<void()> enter(const QString& scene) {
+        auto* letters = window().findChild<QComboBox*>("letters1");
+        if (scene == "letter a") {
+            letters->setCurrentText("A");
+            return [letters] { letters->setCurrentIndex(0); };
+        }
+        if (scene == "level one") {
+            window().findChild<QAbstractButton*>("bsSkinCheckRadioBox1")->click();
+            // Choosing a letter list again drops the level filter.
+            return [letters] {
+                letters->setCurrentIndex(1);
+                letters->setCurrentIndex(0);
+            };
+        }
+        if (scene == "level menu") {
+            auto* menu = window().findChild<QMenu*>("bsSkinPopupMenu1");
+            menu->popup(window().mapToGlobal(QPoint(50, 50)));
+            if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+                return [] {};
+            return [menu] { menu->hide(); };
+        }
+        if (scene == "progress") {
+            window().findChild<QAction*>("actprogress")->trigger();
+            return [] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->objectName() == "frmprogress")
+                        top->close();
+            };
+        }
+        return [] {};
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<MainWindowFixture> m_fixture;
