@@ -44,4 +44,8 @@ unsigned swatchRgb(int color) {
     return ((bits & 0xFF) << 16) | (bits & 0xFF00) | ((bits >> 16) & 0xFF);
 }
 
+bool sameLevel(const QVariant& a, const QVariant& b) {
+    return a.isNull() ? b.isNull() : !b.isNull() && a.toLongLong() == b.toLongLong();
+}
+
 } // namespace kzw

@@ -40,6 +40,8 @@ int levelColor(int number);
 QString levelCaption(const QVariant& color);
 // The swatch's colour of a `color` value as 0xRRGGBB (the stored number has red in its lowest byte).
 unsigned swatchRgb(int color);
+// Whether two colour values (null: no level) are the same level.
+bool sameLevel(const QVariant& a, const QVariant& b);
 
 // The answers in charts: known, not known (0xRRGGBB), apart from the level colours.
 namespace AnswerColours {

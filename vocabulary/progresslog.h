@@ -21,9 +21,10 @@ struct LevelCounts {
     friend bool operator==(const LevelCounts&, const LevelCounts&) = default;
 };
 
-// The learner's review history: one row per answer with its time, the word and the level before and
-// after, in a small SQLite file of its own. The file and its folder are made with the first answer;
-// reading a history that was never written gives nothing and makes nothing.
+// The learner's level history: one row per level change (a review answer or a menu command) with its
+// time, the word, the level before and after and its source, in a small SQLite file of its own. The
+// file and its folder are made with the first change; reading a history that was never written gives
+// nothing and makes nothing.
 class ProgressLog final {
 public:
     explicit ProgressLog(QString path);
@@ -32,11 +33,11 @@ public:
     static QString defaultPath();
     const QString& path() const { return m_path; }
 
-    // Appends one answer; written to disk when this returns. Throws StoreError on failure.
-    void append(const ReviewAnswer& answer);
-    // Every answer in the order given, times in local time. Throws StoreError when the file exists
+    // Appends one change; written to disk when this returns. Throws StoreError on failure.
+    void append(const LevelChange& answer);
+    // Every change in the order made, times in local time. Throws StoreError when the file exists
     // but cannot be read.
-    std::vector<ReviewAnswer> history() const;
+    std::vector<LevelChange> history() const;
 
 private:
     QString m_path;
@@ -50,11 +51,12 @@ struct DayProgress {
     int notKnown = 0;
 };
 
-// The day-by-day progress from the first recorded answer up to `today`, every day included.
+// The day-by-day progress from the first recorded change up to `today`, every day included.
 // `now` is what the word list holds today; earlier days are found by taking back, newest first, the
-// answers given after them. (Level changes made outside review rounds are not in the history, so a
-// count that would fall below zero shows as zero.) No history gives today alone.
-std::vector<DayProgress> progressByDay(const std::vector<ReviewAnswer>& history, const LevelCounts& now,
+// changes made after them. Only review answers count as answers. (Histories from before menu
+// commands were recorded may miss changes, so a count that would fall below zero shows as zero.)
+// No history gives today alone.
+std::vector<DayProgress> progressByDay(const std::vector<LevelChange>& history, const LevelCounts& now,
                                        const QDate& today);
 
 } // namespace kzw

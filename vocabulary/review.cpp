@@ -1,5 +1,6 @@
 #include "vocabulary/review.h"
 
+#include "vocabulary/levels.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
@@ -51,10 +52,25 @@ void ReviewRound::reveal() {
         m_revealed = true;
 }
 
+QString setLevelByCommand(VocabularySession& session, ProgressLog* log, const QVariant& color,
+                          const QDateTime& at) {
+    std::optional<LevelChange> change = session.setCurrentLevel(color);
+    if (!change || !log || sameLevel(change->before, change->after))
+        return {};
+    change->at = at;
+    change->source = LevelSource::Menu;
+    try {
+        log->append(*change);
+    } catch (const StoreError& error) {
+        return error.message();
+    }
+    return {};
+}
+
 QString ReviewRound::answer(Answer answer) {
     if (isFinished() || !m_revealed)
         return {};
-    ReviewAnswer written = m_session.answerWord(m_rows[m_position], answer);
+    LevelChange written = m_session.answerWord(m_rows[m_position], answer);
     written.at = m_clock();
     ++m_position;
     m_revealed = false;

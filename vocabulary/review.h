@@ -23,14 +23,25 @@ enum class Answer { Known, NotKnown };
 //    one, and a colour that is none of the three levels is left as it is.
 QVariant levelAfterAnswer(const QVariant& before, Answer answer);
 
-// One answer as it was written.
-struct ReviewAnswer {
+// Where a level change came from: an answer in a review round or a command of the list's menu.
+enum class LevelSource { Review, Menu };
+
+// One level change as it was written. `answer` means something for review answers only.
+struct LevelChange {
     QDateTime at;
     QString word;
-    QVariant before; // the level before the answer (null: none)
+    QVariant before; // the level before the change (null: none)
     QVariant after;  // the level after it
     Answer answer = Answer::Known;
+    LevelSource source = LevelSource::Review;
 };
+
+// The list menu's level command: puts the current word on `color` (null: no level), written at once,
+// and records the change in `log` (when there is one and the level moved) at time `at`. Throws
+// StoreError when the level cannot be written. When only the record failed, the level stays written
+// and the record's failure text is returned (empty otherwise).
+QString setLevelByCommand(VocabularySession& session, ProgressLog* log, const QVariant& color,
+                          const QDateTime& at);
 
 // The order of a round's cards over `rows` rows: the list's order, or shuffled by `random`, which
 // gives an index below its argument.

@@ -1,5 +1,6 @@
 #include "vocabulary/vocabularysession.h"
 
+#include "vocabulary/levels.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/store.h"
@@ -17,10 +18,6 @@ const QString WordColumn = QStringLiteral("word");
 const QString DetailsColumn = QStringLiteral("details");
 const QString WebDetailsColumn = QStringLiteral("webdetails");
 const QString ColorColumn = QStringLiteral("color");
-
-bool sameLevel(const QVariant& a, const QVariant& b) {
-    return a.isNull() ? b.isNull() : !b.isNull() && a.toLongLong() == b.toLongLong();
-}
 
 } // namespace
 
@@ -113,10 +110,14 @@ int VocabularySession::filterByLevel(int color) {
     return m_query->rowCount();
 }
 
-void VocabularySession::setCurrentLevel(const QVariant& color) {
+std::optional<LevelChange> VocabularySession::setCurrentLevel(const QVariant& color) {
     // With no list, or an empty one, there is no current word: nothing changes and no row is added.
     if (!m_query->isOpen() || m_query->rowCount() == 0)
-        return;
+        return std::nullopt;
+    LevelChange change;
+    change.word = m_query->text(WordColumn);
+    change.before = m_query->value(ColorColumn).value;
+    change.after = color;
     m_query->edit();
     try {
         m_query->assign(QStringLiteral("color"), color);
@@ -125,6 +126,7 @@ void VocabularySession::setCurrentLevel(const QVariant& color) {
         m_query->cancel();
         throw;
     }
+    return change;
 }
 
 ExportResult VocabularySession::exportList(const ExportTarget& target) {
@@ -150,11 +152,11 @@ WordEntry VocabularySession::entryAt(int row) const {
     return {values[0], values[1], values[2]};
 }
 
-ReviewAnswer VocabularySession::answerWord(int row, Answer answer) {
+LevelChange VocabularySession::answerWord(int row, Answer answer) {
     if (!m_query->isOpen() || row < 0 || row >= m_query->rowCount())
         throw StoreError(noOpenListMessage());
     m_query->setCurrentRow(row);
-    ReviewAnswer result;
+    LevelChange result;
     result.word = m_query->text(WordColumn);
     result.before = m_query->value(ColorColumn).value;
     result.after = levelAfterAnswer(result.before, answer);

@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace kzw {
@@ -60,9 +61,10 @@ public:
     int loadWordList(const QString& letter);
     // Re-runs the base statement restricted to one level, or to every word with a level (0).
     int filterByLevel(int color);
-    // Puts the current word on a level (a colour value) or takes it off (null), written at once.
-    // Does nothing when no list is open or the list is empty.
-    void setCurrentLevel(const QVariant& color);
+    // Puts the current word on a level (a colour value) or takes it off (null), written at once,
+    // and returns the change (its time and source left for the caller). Does nothing and returns
+    // nothing when no list is open or the list is empty.
+    std::optional<LevelChange> setCurrentLevel(const QVariant& color);
     // Writes the open list to the target's file in its kind; the list's current row ends on
     // ExportResult::lastRow.
     // With no open list nothing is written and the result says so.
@@ -75,7 +77,7 @@ public:
     // A review answer for one row: the row becomes current and its level moves as the answer says,
     // written at once like setCurrentLevel() (nothing is written when the level stays). The time of
     // the returned answer is left for the caller.
-    ReviewAnswer answerWord(int row, Answer answer);
+    LevelChange answerWord(int row, Answer answer);
     // How many words of the whole vocabulary sit on each level (whatever the list shows).
     LevelCounts levelCounts() const;
 

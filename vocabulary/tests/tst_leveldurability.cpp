@@ -55,9 +55,15 @@ private slots:
         }
     }
 
-    // A kill during a review round loses no answer given before it: neither its level nor its line
-    // in the progress history, and neither file is damaged.
-    void killsDuringARoundLoseNoAnswer() {
+    // A kill while levels change, by review answers or by the list menu's command, loses no change
+    // made before it: neither its level nor its line in the history, and neither file is damaged.
+    void killsLoseNoLevelChange_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("review answers") << "review";
+        QTest::newRow("menu commands") << "menu";
+    }
+    void killsLoseNoLevelChange() {
+        QFETCH(QString, source);
         QTemporaryDir dir;
         QList<WordRow> rows;
         for (int i = 0; i < 7; ++i)
@@ -69,7 +75,7 @@ private slots:
         for (int round = 0; round < 15; ++round) {
             QProcess answerer;
             answerer.start(QStringLiteral(KZW_REVIEW_ANSWERER),
-                           {dir.path(), QString::fromLatin1(TestPassword), history});
+                           {dir.path(), QString::fromLatin1(TestPassword), history, source});
             QVERIFY(answerer.waitForReadyRead(10000));
             QTest::qWait(int(QRandomGenerator::global()->bounded(5, 80)));
             answerer.kill();
@@ -91,7 +97,7 @@ private slots:
                 "sqlite3", {dir.filePath("wd.cfg"),
                             QStringLiteral("select quote(color) from word where rowid=%1;").arg(row + 1)});
             QCOMPARE(stored.out.trimmed(), level < 0 ? QStringLiteral("NULL") : QString::number(level));
-            // Every printed answer is in the history; one more may have been written before the kill.
+            // Every printed change is in the history; one more may have been written before the kill.
             const qint64 recorded =
                 runTool("sqlite3", {history, "select count(*) from answers;"}).out.trimmed().toLongLong();
             QVERIFY2(

@@ -30,9 +30,15 @@ QString levelName(const QVariant& color) {
 }
 
 // A recorded answer at noon of a day, so its local day is that day in every time zone offset.
-ReviewAnswer recorded(const QDate& day, const QVariant& before, const QVariant& after, Answer answer,
-                      int minute = 0) {
+LevelChange recorded(const QDate& day, const QVariant& before, const QVariant& after, Answer answer,
+                     int minute = 0) {
     return {QDateTime(day, QTime(12, minute)), QStringLiteral("w"), before, after, answer};
+}
+
+// A level set through the list's menu, at noon of a day.
+LevelChange commanded(const QDate& day, const QVariant& before, const QVariant& after, int minute = 0) {
+    return {QDateTime(day, QTime(12, minute)), QStringLiteral("w"), before, after, Answer::Known,
+            LevelSource::Menu};
 }
 
 } // namespace
@@ -200,21 +206,21 @@ private slots:
     }
 
     void progressByDay_data() {
-        QTest::addColumn<std::vector<ReviewAnswer>>("history");
+        QTest::addColumn<std::vector<LevelChange>>("history");
         QTest::addColumn<LevelCounts>("now");
         // Per day from the first: "one two three known notknown".
         QTest::addColumn<QStringList>("expected");
         const QDate d1(2026, 12, 1), d2(2026, 12, 2), d3(2026, 12, 3), d4(2026, 12, 4);
         QTest::newRow("no history: today only")
-            << std::vector<ReviewAnswer>{} << LevelCounts{2, 1, 0} << QStringList{"2 1 0 0 0"};
+            << std::vector<LevelChange>{} << LevelCounts{2, 1, 0} << QStringList{"2 1 0 0 0"};
         QTest::newRow("one day of answers")
-            << std::vector<ReviewAnswer>{recorded(d4, None, One, Answer::NotKnown),
+            << std::vector<LevelChange>{recorded(d4, None, One, Answer::NotKnown),
                                          recorded(d4, One, Two, Answer::Known, 1)}
             << LevelCounts{0, 1, 0} << QStringList{"0 1 0 1 1"};
         // Day 1: two words put on level one; day 2 none; day 3: one of them moves to two, the other
         // to one again, a third word put on one; today (day 4): the level-two word is known again.
         QTest::newRow("days with and without answers")
-            << std::vector<ReviewAnswer>{recorded(d1, None, One, Answer::NotKnown),
+            << std::vector<LevelChange>{recorded(d1, None, One, Answer::NotKnown),
                                          recorded(d1, None, One, Answer::NotKnown, 1),
                                          recorded(d3, One, Two, Answer::Known),
                                          recorded(d3, One, One, Answer::NotKnown, 1),
@@ -222,13 +228,19 @@ private slots:
                                          recorded(d4, Two, Three, Answer::Known)}
             << LevelCounts{2, 0, 1} << QStringList{"2 0 0 0 2", "2 0 0 0 0", "2 1 0 1 2", "2 0 1 1 0"};
         // A level taken off through the menu after the answers: the history alone would go below zero.
+        // Day 3: a word answered onto level one, another put on level three by the menu; today the
+        // menu takes the first off again. Menu commands move the counts and are no answers.
+        QTest::newRow("menu commands move the counts")
+            << std::vector<LevelChange>{recorded(d3, None, One, Answer::NotKnown),
+                                        commanded(d3, None, Three, 1), commanded(d4, One, None)}
+            << LevelCounts{0, 0, 1} << QStringList{"1 0 1 0 1", "0 0 1 0 0"};
         QTest::newRow("changes outside rounds never count below zero")
-            << std::vector<ReviewAnswer>{recorded(d3, None, One, Answer::NotKnown),
+            << std::vector<LevelChange>{recorded(d3, None, One, Answer::NotKnown),
                                          recorded(d4, One, Two, Answer::Known)}
             << LevelCounts{0, 0, 0} << QStringList{"1 0 0 0 1", "0 0 0 1 0"};
     }
     void progressByDay() {
-        QFETCH(std::vector<ReviewAnswer>, history);
+        QFETCH(std::vector<LevelChange>, history);
         QFETCH(LevelCounts, now);
         QFETCH(QStringList, expected);
         const QDate today(2026, 12, 4);
@@ -249,8 +261,8 @@ private slots:
     // What a log writes, it reads back, in order and with its local day.
     void historyRoundTrip() {
         ProgressLog log(m_dir->filePath("kzw/progress.db"));
-        const ReviewAnswer first = recorded(QDate(2026, 1, 31), None, One, Answer::NotKnown);
-        ReviewAnswer second = recorded(QDate(2026, 2, 1), One, Two, Answer::Known);
+        const LevelChange first = recorded(QDate(2026, 1, 31), None, One, Answer::NotKnown);
+        LevelChange second = recorded(QDate(2026, 2, 1), One, Two, Answer::Known);
         second.word = QStringLiteral("café 咖啡");
         log.append(first);
         log.append(second);
@@ -262,6 +274,61 @@ private slots:
         QCOMPARE(levelName(history[1].before), levelName(One));
         QCOMPARE(levelName(history[1].after), levelName(Two));
         QCOMPARE(history[1].answer, Answer::Known);
+        QCOMPARE(history[1].source, LevelSource::Review);
+    }
+
+    // The menu's level command writes the level and records it with its source; a command that
+    // leaves the level as it was records nothing; a history that cannot be written costs the level
+    // nothing.
+    void menuCommandsAreRecorded() {
+        writeStores(m_dir->path(), {word("abandon", level::One), word("abide")});
+        const QDateTime at(QDate(2026, 12, 13), QTime(9, 30));
+        ProgressLog log(m_dir->filePath("data/kzw/progress.db"));
+        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        session.open();
+        session.wordQuery().setCurrentRow(1);
+        QCOMPARE(setLevelByCommand(session, &log, level::Two, at), QString());
+        QCOMPARE(setLevelByCommand(session, &log, level::Two, at), QString()); // the same level again
+        session.wordQuery().setCurrentRow(0);
+        QCOMPARE(setLevelByCommand(session, &log, QVariant(), at), QString());
+        const auto history = log.history();
+        QCOMPARE(int(history.size()), 2);
+        QCOMPARE(history[0].word, QStringLiteral("abide"));
+        QCOMPARE(levelName(history[0].before), levelName(None));
+        QCOMPARE(levelName(history[0].after), levelName(Two));
+        QCOMPARE(history[0].source, LevelSource::Menu);
+        QCOMPARE(history[1].word, QStringLiteral("abandon"));
+        QCOMPARE(levelName(history[1].after), levelName(None));
+        QCOMPARE(history[1].at, at);
+        QCOMPARE(session.levelCounts(), (LevelCounts{0, 1, 0}));
+
+        QFile blocker(m_dir->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        ProgressLog blocked(m_dir->filePath("blocker/kzw/progress.db"));
+        QVERIFY(!setLevelByCommand(session, &blocked, level::Three, at).isEmpty());
+        QCOMPARE(session.levelCounts(), (LevelCounts{0, 1, 1}));
+    }
+
+    // A history written before sources were recorded is read as review answers, and the first new
+    // change adds the column without touching the old rows.
+    void olderHistoryKeepsWorking() {
+        const QString path = m_dir->filePath("progress.db");
+        const auto made = runTool("sqlite3", {path, "create table answers(at integer not null, word text not "
+                                                    "null, level_before integer, level_after integer, known "
+                                                    "integer not null); insert into answers values "
+                                                    "(1764590400000, 'old', null, 255, 0);"});
+        QCOMPARE(made.exitCode, 0);
+        ProgressLog log(path);
+        QCOMPARE(int(log.history().size()), 1);
+        QCOMPARE(log.history()[0].source, LevelSource::Review);
+        QVERIFY(!runTool("sqlite3", {path, "pragma table_info(answers);"}).out.contains("source")); // read only
+        log.append(commanded(QDate(2026, 12, 13), One, None));
+        const auto history = log.history();
+        QCOMPARE(int(history.size()), 2);
+        QCOMPARE(history[0].word, QStringLiteral("old"));
+        QCOMPARE(history[0].answer, Answer::NotKnown);
+        QCOMPARE(history[0].source, LevelSource::Review);
+        QCOMPARE(history[1].source, LevelSource::Menu);
     }
 
 private:
