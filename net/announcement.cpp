@@ -145,24 +145,21 @@ AnnouncementFetch::AnnouncementFetch(std::shared_ptr<HttpFetcher> fetcher, QObje
     qRegisterMetaType<AnnouncementResult>();
 }
 
-AnnouncementFetch::~AnnouncementFetch() {
-    m_cancel = true;
-    if (m_worker.joinable())
-        m_worker.join();
-}
+AnnouncementFetch::~AnnouncementFetch() = default;
 
-void AnnouncementFetch::start(const QString& address, const BannerFields& before) {
-    if (m_worker.joinable() || !m_fetcher)
+void AnnouncementFetch::start(const QString& address) {
+    if (m_started || !m_fetcher)
         return;
-    m_worker = std::thread([this, address, before, fetcher = m_fetcher] {
-        const FetchResult reply = fetcher->get(address, FetchLimits{}, &m_cancel);
-        if (reply.ok && !m_cancel) {
-            const AnnouncementResult result = applyAnnouncement(reply.body, before);
-            // Delivered on the starting thread; a queued call to an object gone by then is dropped.
-            QMetaObject::invokeMethod(
-                this, [this, result] { emit arrived(result); }, Qt::QueuedConnection);
-        }
-        m_done = true;
+    m_started = true;
+    const auto job = [address, before = m_fields, fetcher = m_fetcher](const std::atomic<bool>& stop) {
+        const FetchResult reply = fetcher->get(address, FetchLimits{}, &stop);
+        return reply.ok && !stop ? std::optional(applyAnnouncement(reply.body, before)) : std::nullopt;
+    };
+    m_task.start(job, this, [this](const std::optional<AnnouncementResult>& result) {
+        if (!result)
+            return;
+        m_fields = result->fields;
+        emit arrived(*result);
     });
 }
 

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
+#include "common/backgroundtask.h"
+
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace kzw::net {
 
@@ -53,27 +53,31 @@ struct AnnouncementResult {
 // anything else leaves the fields as they were.
 AnnouncementResult applyAnnouncement(const QByteArray& body, const BannerFields& before);
 
-// Fetches the announcement on a worker thread and reports once, on the thread that started it.
-// A request that fails in any way (no connection, an error status, a redirect, a reply too long or
-// too slow) ends silently: nothing is reported. Destroying the object stops a fetch in progress.
+// Fetches the announcement in the background and reports once, on the thread that started it, and
+// keeps the banner fields as the announcement has set them. A request that fails in any way (no
+// connection, an error status, a redirect, a reply too long or too slow) ends silently: nothing is
+// reported and the fields stay as they were. Destroying the object stops a fetch in progress.
 class AnnouncementFetch final : public QObject {
     Q_OBJECT
 public:
     explicit AnnouncementFetch(std::shared_ptr<HttpFetcher> fetcher, QObject* parent = nullptr);
     ~AnnouncementFetch() override;
 
-    // Starts the one fetch of this run; `before` are the fields the reply is applied to.
-    void start(const QString& address, const BannerFields& before);
-    bool isRunning() const { return m_worker.joinable() && !m_done.load(); }
+    // Starts the one fetch of this run; the reply is applied to the fields as they are then.
+    void start(const QString& address);
+    bool isRunning() const { return m_task.isRunning(); }
+    // The banner as far as the announcement has set it: hidden until a reply says otherwise.
+    const BannerFields& fields() const { return m_fields; }
 
 signals:
+    // The fields have been taken from a reply (fields() holds them already).
     void arrived(const kzw::net::AnnouncementResult& result);
 
 private:
     std::shared_ptr<HttpFetcher> m_fetcher;
-    std::thread m_worker;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<bool> m_done{false};
+    BannerFields m_fields;
+    bool m_started = false;
+    BackgroundTask<std::optional<AnnouncementResult>> m_task;
 };
 
 } // namespace kzw::net

@@ -243,7 +243,7 @@ void Tfrmmain::FormCreate() {
         // without an address (null or empty) it ends here silently.
         const auto& address = m_session->settings().announcementUrl;
         if (address && !address->isEmpty())
-            IdHTTP1->start(*address, {FBannerVisible, FBannerHeight, FBannerUrl});
+            IdHTTP1->start(*address);
     } catch (const std::exception&) {
         m_deps.messages->show(startupErrorMessage(), this);
     }

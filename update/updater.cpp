@@ -90,11 +90,7 @@ Updater::Updater(UpdateSettings settings, std::shared_ptr<net::HttpFetcher> fetc
     qRegisterMetaType<UpdateResult>();
 }
 
-Updater::~Updater() {
-    m_cancel = true;
-    if (m_worker.joinable())
-        m_worker.join();
-}
+Updater::~Updater() = default;
 
 bool Updater::isConfigured() const {
     return !m_settings.infoUrl.isEmpty() && m_settings.publicKey.size() == crypto_sign_PUBLICKEYBYTES &&
@@ -120,34 +116,20 @@ void Updater::setCredentials(const QString& user, const QString& password) {
     m_password = password;
 }
 
-void Updater::run(void (Updater::*signal)(const UpdateResult&), std::function<UpdateResult()> job) {
-    if (m_worker.joinable())
-        m_worker.join(); // the last job has ended (busy is false); collect its thread
-    m_busy = true;
-    m_cancel = false;
-    m_worker = std::thread([this, signal, job = std::move(job)] {
-        const UpdateResult result = job();
-        // Not busy any more by the time the result is seen, so its handler may start the next job.
-        m_busy = false;
-        deliver(signal, result);
-    });
-}
-
-void Updater::deliver(void (Updater::*signal)(const UpdateResult&), const UpdateResult& result) {
-    QMetaObject::invokeMethod(
-        this, [this, signal, result] { emit(this->*signal)(result); }, Qt::QueuedConnection);
+void Updater::run(void (Updater::*signal)(const UpdateResult&), BackgroundTask<UpdateResult>::Job job) {
+    // Not busy any more by the time the result is seen, so its handler may start the next job.
+    m_task.start(std::move(job), this, [this, signal](const UpdateResult& result) { emit(this->*signal)(result); });
 }
 
 bool Updater::check(bool automatic) {
-    if (m_busy || !isConfigured())
+    if (isBusy() || !isConfigured())
         return false;
     net::FetchLimits limits = m_settings.infoLimits;
     limits.user = std::exchange(m_user, {});
     limits.password = std::exchange(m_password, {});
     const QString seen = highestSeen();
-    run(&Updater::checked, [this, automatic, limits, seen] {
-        UpdateResult result =
-            evaluateInfo(m_fetcher->get(m_settings.infoUrl, limits, &m_cancel), m_settings, seen);
+    run(&Updater::checked, [this, automatic, limits, seen](const std::atomic<bool>& stop) {
+        UpdateResult result = evaluateInfo(m_fetcher->get(m_settings.infoUrl, limits, &stop), m_settings, seen);
         result.automatic = automatic;
         if (result.outcome == Outcome::Offer)
             remember(result.info.version);
@@ -157,20 +139,22 @@ bool Updater::check(bool automatic) {
 }
 
 bool Updater::download(const UpdateInfo& info) {
-    if (m_busy || !isConfigured())
+    if (isBusy() || !isConfigured())
         return false;
     net::FetchLimits limits = m_settings.downloadLimits;
     limits.user = std::exchange(m_user, {});
     limits.password = std::exchange(m_password, {});
-    run(&Updater::downloadFinished, [this, info, limits] { return downloadNow(info, limits); });
+    run(&Updater::downloadFinished,
+        [this, info, limits](const std::atomic<bool>& stop) { return downloadNow(info, limits, stop); });
     return true;
 }
 
 void Updater::cancel() {
-    m_cancel = true;
+    m_task.requestStop();
 }
 
-UpdateResult Updater::downloadNow(const UpdateInfo& info, const net::FetchLimits& baseLimits) {
+UpdateResult Updater::downloadNow(const UpdateInfo& info, const net::FetchLimits& baseLimits,
+                                  const std::atomic<bool>& stop) {
     UpdateResult result;
     result.info = info;
     const QString part = m_settings.program + QStringLiteral(".download");
@@ -188,19 +172,19 @@ UpdateResult Updater::downloadNow(const UpdateInfo& info, const net::FetchLimits
         crypto_hash_sha256_update(&hash, reinterpret_cast<const unsigned char*>(data), quint64(size));
         return file.write(data, size) == size;
     };
-    // The updater outlives the job (its destructor joins), and queued calls to it then are dropped.
+    // The updater outlives the job (its task waits for it), and queued calls to it then are dropped.
     limits.progress = [this, total = info.size](qint64 received, qint64) {
         QMetaObject::invokeMethod(
             this, [this, received, total] { emit progress(received, total); }, Qt::QueuedConnection);
     };
-    const net::FetchResult fetched = m_fetcher->get(info.url, limits, &m_cancel);
+    const net::FetchResult fetched = m_fetcher->get(info.url, limits, &stop);
     const bool flushed = file.flush();
     file.close();
     if (!fetched.ok) {
         QFile::remove(part);
         result = fetchFailure(fetched, Outcome::LostFile);
         result.info = info;
-        if (m_cancel)
+        if (stop)
             result.outcome = Outcome::Cancelled;
         if (fetched.failure == net::FetchFailure::TooLong)
             result.detail = QStringLiteral("the server sent more than the signed %1 bytes").arg(info.size);

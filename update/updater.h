@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/backgroundtask.h"
+
 #include "net/httpfetch.h"
 #include "update/updateinfo.h"
 
@@ -9,7 +11,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class QTimer;
 
@@ -57,7 +58,7 @@ struct UpdateResult {
 UpdateResult evaluateInfo(const net::FetchResult& fetched, const UpdateSettings& settings,
                           const QString& highestSeen);
 
-// Checks and downloads on a worker thread, one job at a time; results arrive as signals on the
+// Checks and downloads in the background, one job at a time; results arrive as signals on the
 // thread that made the updater. No widgets: the window decides how to show them.
 class Updater final : public QObject {
     Q_OBJECT
@@ -66,7 +67,7 @@ public:
     ~Updater() override;
 
     bool isConfigured() const;
-    bool isBusy() const { return m_busy.load(); }
+    bool isBusy() const { return m_task.isRunning(); }
     const UpdateSettings& settings() const { return m_settings; }
     QString highestSeen() const;
 
@@ -85,18 +86,16 @@ signals:
     void downloadFinished(const kzw::update::UpdateResult& result);
 
 private:
-    void run(void (Updater::*signal)(const UpdateResult&), std::function<UpdateResult()> job);
+    void run(void (Updater::*signal)(const UpdateResult&), BackgroundTask<UpdateResult>::Job job);
     void remember(const QString& version);
-    void deliver(void (Updater::*signal)(const UpdateResult&), const UpdateResult& result);
-    UpdateResult downloadNow(const UpdateInfo& info, const net::FetchLimits& limits);
+    UpdateResult downloadNow(const UpdateInfo& info, const net::FetchLimits& limits, const std::atomic<bool>& stop);
 
     UpdateSettings m_settings;
     std::shared_ptr<net::HttpFetcher> m_fetcher;
-    std::thread m_worker;
-    std::atomic<bool> m_busy{false};
-    std::atomic<bool> m_cancel{false};
     QString m_user;
     QString m_password;
+    // Last, so a running job stops and ends before the members it reads go.
+    BackgroundTask<UpdateResult> m_task;
 };
 
 // The automatic check: a timer that starts when it is made (10 s); at each tick, when the machine is

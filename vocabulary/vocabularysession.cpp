@@ -35,22 +35,13 @@ VocabularySession::VocabularySession(QString programFolder, QString settingsPass
     m_query->setStatement(QString::fromUtf16(DesignWordStatement));
 }
 
-VocabularySession::~VocabularySession() {
-    if (m_preparing.joinable())
-        m_preparing.join();
-}
+VocabularySession::~VocabularySession() = default;
 
 void VocabularySession::prepare() {
-    if (m_preparing.joinable() || m_settingsStore)
+    if (m_preparing.hasPending() || m_settingsStore)
         return;
     const QString path = QDir(m_folder).filePath(QStringLiteral("xs.cfg"));
-    m_preparing = std::thread([this, path] {
-        try {
-            m_prepared = openStore(path, m_password);
-        } catch (...) {
-            m_prepareFailure = std::current_exception();
-        }
-    });
+    m_preparing.start([path, password = m_password](const std::atomic<bool>&) { return openStore(path, password); });
 }
 
 void VocabularySession::open() {
@@ -59,11 +50,8 @@ void VocabularySession::open() {
     m_query->setDatabase(m_words.get());
     m_query->open();
 
-    if (m_preparing.joinable()) {
-        m_preparing.join();
-        if (m_prepareFailure)
-            std::rethrow_exception(std::exchange(m_prepareFailure, nullptr));
-        m_settingsStore = std::move(m_prepared);
+    if (m_preparing.hasPending()) {
+        m_settingsStore = m_preparing.take();
     } else {
         m_settingsStore = openStore(folder.filePath(QStringLiteral("xs.cfg")), m_password);
     }

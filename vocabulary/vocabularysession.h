@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/backgroundtask.h"
 #include "vocabulary/productsettings.h"
 #include "vocabulary/review.h"
 #include "vocabulary/rowquery.h"
@@ -13,7 +14,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace kzw {
 
@@ -89,10 +89,8 @@ private:
     // Declared before the queries that read them, so they close last.
     std::unique_ptr<sql::Database> m_words;
     std::unique_ptr<sql::Database> m_settingsStore;
-    // The early opening of xs.cfg (prepare()): its store or its failure.
-    std::thread m_preparing;
-    std::unique_ptr<sql::Database> m_prepared;
-    std::exception_ptr m_prepareFailure;
+    // The early opening of xs.cfg (prepare()): its store or its failure, collected by open().
+    BackgroundTask<std::unique_ptr<sql::Database>> m_preparing;
     std::unique_ptr<WordQuery> m_query;
     RowQuery m_css;
     RowQuery m_cfg;

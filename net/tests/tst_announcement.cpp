@@ -200,7 +200,7 @@ private slots:
 
         auto fetch = std::make_unique<AnnouncementFetch>(std::make_shared<CurlFetcher>());
         QSignalSpy arrived(fetch.get(), &AnnouncementFetch::arrived);
-        fetch->start(address, BannerFields{});
+        fetch->start(address);
         QTest::qWait(300);
         QVERIFY(fetch->isRunning());
         timer.restart();
@@ -217,11 +217,12 @@ private slots:
         });
         AnnouncementFetch fetch(std::make_shared<CurlFetcher>());
         QSignalSpy arrived(&fetch, &AnnouncementFetch::arrived);
-        fetch.start(server.url(QStringLiteral("/ad")), BannerFields{});
+        fetch.start(server.url(QStringLiteral("/ad")));
         QTRY_COMPARE(arrived.count(), 1);
         const auto result = arrived.first().first().value<AnnouncementResult>();
         QCOMPARE(result.fields.height, 45);
         QCOMPARE(result.fields.url, QStringLiteral("http://b/"));
+        QCOMPARE(fetch.fields(), result.fields);
     }
 };
 
