@@ -17,12 +17,13 @@
 #include <stdexcept>
 
 using namespace kzw;
+using namespace kzw::test;
 
 namespace {
 
 // Opens a child on the program's home page, waits for it, closes it and waits until it is gone.
 void cycle(Tfrmmain& window) {
-    browser::Tfrmweb* child = window.router().openInFront();
+    browser::Tfrmweb* child = router(window).openInFront();
     bench::loadAndWait(child->browser()->page(),
                        [child] { child->browser()->Navigate(QStringLiteral("kzw://app/res/home.html")); });
     // The child goes through deleteLater; carry that out here, as the main loop would.

@@ -1,11 +1,13 @@
 // The word list on the full-size vocabulary: filters, scrolling, a level write and the export,
 // each next to the bare SQLite work for the same statement in the same run.
 #include "benchutil.h"
+#include "learning/learningcontroller.h"
 #include "pages/appscheme.h"
 #include "shell/exportdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
+#include "shell/wordlistcontroller.h"
 #include "shell/wordlistmodel.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
@@ -21,6 +23,7 @@
 #include <stdexcept>
 
 using namespace kzw;
+using namespace kzw::test;
 
 namespace {
 
@@ -122,11 +125,11 @@ int main(int argc, char* argv[]) {
         Tfrmmain& window = bench::startWindow(*fixture);
         auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
         const QAbstractItemModel* model = grid->model();
-        ours.all = bench::medianMs(runs, [&] { window.LoadWordList(QStringLiteral("全部词汇")); });
-        ours.letter = bench::medianMs(runs, [&] { window.LoadWordList(Letter); });
-        window.LoadWordList(QStringLiteral("全部词汇"));
-        ours.level = bench::medianMs(runs, [&] { window.FilterByLevel(LevelOne); });
-        window.LoadWordList(QStringLiteral("全部词汇"));
+        ours.all = bench::medianMs(runs, [&] { wordList(window).LoadWordList(QStringLiteral("全部词汇")); });
+        ours.letter = bench::medianMs(runs, [&] { wordList(window).LoadWordList(Letter); });
+        wordList(window).LoadWordList(QStringLiteral("全部词汇"));
+        ours.level = bench::medianMs(runs, [&] { wordList(window).FilterByLevel(LevelOne); });
+        wordList(window).LoadWordList(QStringLiteral("全部词汇"));
         if (model->rowCount() != rows)
             throw std::runtime_error("row counts differ");
         ours.scroll = bench::medianMs(runs, [&] {
@@ -137,9 +140,9 @@ int main(int argc, char* argv[]) {
                 }
             }
         });
-        window.session().wordQuery().setCurrentRow(12344);
-        ours.write = bench::medianMs(21, [&] { window.SetCurrentLevel(7829503); });
-        ours.exportAll = bench::medianMs(3, [&] { window.RzToolbarButton1Click(); });
+        fixture->session().wordQuery().setCurrentRow(12344);
+        ours.write = bench::medianMs(21, [&] { learning(window).SetCurrentLevel(7829503); });
+        ours.exportAll = bench::medianMs(3, [&] { wordList(window).RzToolbarButton1Click(); });
         std::printf("word list on %d words (median)\n", rows);
         std::printf("  %-34s %13s %13s %9s\n", "operation", "ours", "bare SQLite", "ratio");
         bench::row("all words", ours.all, bare.all);

@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 using namespace kzw;
+using namespace kzw::test;
 
 int main(int argc, char* argv[]) {
     pages::registerAppScheme();
@@ -39,28 +40,28 @@ int main(int argc, char* argv[]) {
     if (!fixture->show())
         throw std::runtime_error("the definition page was not made");
     QWebEnginePage* ours =
-        window.definitionPage()->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->page();
+        definitionPage(window)->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->page();
     auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
 
     // The bytes of the pages the clicks show, for the bare view.
     std::vector<QByteArray> pages;
     const QString resources = pages::folderUrlPath(QDir(folder).absolutePath());
     for (int row = 0; row < Clicks; ++row) {
-        window.session().wordQuery().setCurrentRow(row * 7);
-        pages.push_back(pages::BuildWordPage(window.session().settings().pageTemplate,
-                                             window.session().wordQuery().text(QStringLiteral("webdetails")),
+        fixture->session().wordQuery().setCurrentRow(row * 7);
+        pages.push_back(pages::BuildWordPage(fixture->session().settings().pageTemplate,
+                                             fixture->session().wordQuery().text(QStringLiteral("webdetails")),
                                              resources)
                             .toUtf8());
     }
 
     QWebEngineView bare;
-    bare.resize(window.definitionPage()->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->size());
+    bare.resize(definitionPage(window)->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->size());
     bare.show();
     const QUrl base = QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
     // Warm both engines up once.
     bench::loadAndWait(bare.page(),
                        [&] { bare.setContent(pages[0], QStringLiteral("text/html;charset=utf-8"), base); });
-    window.session().wordQuery().setCurrentRow(0);
+    fixture->session().wordQuery().setCurrentRow(0);
     bench::loadAndWait(ours, [&] { window.NextDBGrid1CellClick(0); });
 
     int next = 0;

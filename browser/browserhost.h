@@ -14,9 +14,8 @@ public:
     virtual QMdiArea* childArea() const = 0;
     // The window whose drawing is suspended while a child is made behind the definition page.
     virtual QWidget* frame() const = 0;
-    // Takes a new child window into the area and gives it a tab.
+    // Takes a new child window into the area; the host decides its tab and the tab bar.
     virtual void addChildWindow(QMdiSubWindow* window) = 0;
-    virtual void setTabBarVisible(bool visible) = 0;
     // Makes the definition page the active child again.
     virtual void bringDefinitionPageToFront() = 0;
 };

@@ -75,7 +75,6 @@ Tfrmweb* BrowserRouter::makeChild() {
 }
 
 Tfrmweb* BrowserRouter::openBehindDefinitionPage() {
-    m_host.setTabBarVisible(true);
     // Resumed on every path: at once when making the child fails, else once it is settled behind.
     auto suspended = std::make_shared<DrawingSuspended>(m_host.frame());
     Tfrmweb* child = makeChild();
@@ -106,7 +105,6 @@ Tfrmweb* BrowserRouter::openInFront() {
     auto* window = qobject_cast<QMdiSubWindow*>(child->parentWidget());
     window->showMaximized();
     m_host.childArea()->setActiveSubWindow(window);
-    m_host.setTabBarVisible(true);
     emit childOpened(child);
     return child;
 }

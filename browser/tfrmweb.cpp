@@ -226,9 +226,7 @@ void Tfrmweb::w1CloseQuery() {
 }
 
 bool Tfrmweb::FormCloseQuery() {
-    // The closing child still counts; with the definition page always there, 2 means the last one.
-    if (m_host.childArea()->subWindowList().size() == 2)
-        m_host.setTabBarVisible(false);
+    // A browser child always agrees to close; its host follows with the tab bar.
     return true;
 }
 

@@ -54,8 +54,7 @@ public:
     void w1StatusTextChange(const QString& text);
     // The page asked to close its window: the child closes.
     void w1CloseQuery();
-    // The close query: with exactly two child windows left (this one and the definition page) the
-    // tab bar hides. A browser child never refuses.
+    // The close query: a browser child never refuses.
     bool FormCloseQuery();
 
 private:

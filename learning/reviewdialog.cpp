@@ -38,12 +38,12 @@ QString reviewSummaryText(int known, int notKnown, bool stoppedEarly) {
         .arg(notKnown);
 }
 
-ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, CardPageSettings page,
+ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, pages::WordPageBuilder pages,
                            std::function<void(const QString&)> showError, QWidget* parent)
     : QDialog(parent)
     , m_round(round)
     , m_web(web)
-    , m_page(std::move(page))
+    , m_pages(std::move(pages))
     , m_showError(std::move(showError)) {
     setObjectName(QStringLiteral("frmreview"));
     setWindowTitle(QStringLiteral("复习"));
@@ -175,13 +175,9 @@ void ReviewDialog::reveal() {
     if (m_round.isFinished() || m_round.isRevealed())
         return;
     try {
-        const WordEntry entry = m_round.card();
-        const QString gloss = fieldText(entry.details, QStringLiteral("details"));
-        const QString page = pages::BuildWordPage(m_page.pageTemplate,
-                                                  fieldText(entry.webdetails, QStringLiteral("webdetails")),
-                                                  pages::folderUrlPath(m_page.programFolder));
-        m_gloss->setPlainText(QString(gloss).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-        m_cardPage->LoadHtml(page.toUtf8());
+        const WordText text = wordText(m_round.card());
+        m_gloss->setPlainText(pages::WordPageBuilder::glossText(text.gloss));
+        m_cardPage->LoadHtml(m_pages.page(text.webDetails));
     } catch (const StoreError& error) {
         // A word without its gloss or page can still be answered from the word alone.
         m_gloss->setPlainText(error.message());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/wordpage.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -21,11 +23,6 @@ class WebEnvironment;
 } // namespace pages
 
 // What the card needs to build a word's page, as the definition page builds it.
-struct CardPageSettings {
-    QString pageTemplate;
-    QString programFolder;
-};
-
 // The review round's window (`frmreview`, "复习"): a card with the word large; Space or "显示释义"
 // reveals its gloss and its word page; then "认识" (key 1) or "不认识" (key 2) answers it and the next
 // card follows. Esc stops the round; at the end the window shows how many were known and not known,
@@ -34,7 +31,7 @@ class ReviewDialog final : public QDialog {
     Q_OBJECT
 public:
     // `showError` shows a failure's text to the learner (a message box in the program).
-    ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, CardPageSettings page,
+    ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, pages::WordPageBuilder pages,
                  std::function<void(const QString&)> showError, QWidget* parent = nullptr);
     ~ReviewDialog() override;
 
@@ -55,7 +52,7 @@ private:
 
     ReviewRound& m_round;
     pages::WebEnvironment& m_web;
-    CardPageSettings m_page;
+    pages::WordPageBuilder m_pages;
     std::function<void(const QString&)> m_showError;
     bool m_historyFailureShown = false;
     bool m_closing = false;

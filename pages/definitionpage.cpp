@@ -1,9 +1,11 @@
 #include "pages/definitionpage.h"
 
+#include "net/announcement.h"
 #include "pages/lookup.h"
 #include "pages/speaker.h"
 #include "pages/webbrowser.h"
 #include "pages/wordpage.h"
+#include "vocabulary/productsettings.h"
 #include "vocabulary/wordentry.h"
 
 #include <QApplication>
@@ -40,6 +42,7 @@ Tfrmfirst::Tfrmfirst(WebEnvironment& web, DefinitionPageSettings settings, NewWi
                      NewWindowFactory* bannerWindows, Speaker* speaker, QWidget* parent)
     : QWidget(parent)
     , m_settings(std::move(settings))
+    , m_pages(m_settings.pageTemplate, m_settings.programFolder)
     , m_speaker(speaker) {
     setObjectName(QStringLiteral("frmfirst"));
 
@@ -198,22 +201,17 @@ void Tfrmfirst::speakWord() {
         m_speaker->say(word);
 }
 
-bool Tfrmfirst::showWord(const WordEntry& entry) {
-    if (!entry.details.value.isNull() && entry.details.value.toString().isEmpty())
-        return false;
-    // Reading the gloss first makes a null gloss fail before anything changes.
-    const QString gloss = fieldText(entry.details, QStringLiteral("details"));
-    const QString webDetails = fieldText(entry.webdetails, QStringLiteral("webdetails"));
-    const QString page =
-        BuildWordPage(m_settings.pageTemplate, webDetails, folderUrlPath(m_settings.programFolder));
-    m_w1->LoadHtml(page.toUtf8());
-    m_shownWord = fieldText(entry.word, QStringLiteral("word"));
+Tfrmfirst::Shown Tfrmfirst::showWord(const WordText& text) {
+    if (text.gloss.isEmpty())
+        return Shown::Nothing;
+    m_w1->LoadHtml(m_pages.page(text.webDetails));
+    if (text.wordMissing)
+        return Shown::PageOnly;
+    m_shownWord = text.word;
     m_groupBox->setTitle(BuildGlossCaption(m_shownWord, m_settings.softShortName));
-    QString memo = gloss;
-    memo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // The memo is cleared to one empty line, then the gloss is added as the next line.
-    m_details->setPlainText(QLatin1Char('\n') + memo);
-    return true;
+    m_details->setPlainText(QLatin1Char('\n') + WordPageBuilder::glossText(text.gloss));
+    return Shown::Word;
 }
 
 void Tfrmfirst::applyBanner(bool visible, int height, const QString& address) {
@@ -224,6 +222,29 @@ void Tfrmfirst::applyBanner(bool visible, int height, const QString& address) {
         m_makeBanner();
     if (!address.isEmpty())
         m_banner->Navigate(address);
+}
+
+DefinitionPageSettings DefinitionPageSettings::from(const ProductSettings& product, const QString& programFolder,
+                                                   const QString& lookupRoot, bool online) {
+    DefinitionPageSettings settings;
+    settings.softName = product.softName;
+    settings.softShortName = product.softShortName;
+    settings.softVersion = product.softVersion;
+    settings.firstPageUrl = product.firstPageUrl;
+    settings.pageTemplate = product.pageTemplate;
+    settings.programFolder = programFolder;
+    settings.lookupRoot = lookupRoot.isEmpty() ? pages::lookupRoot() : lookupRoot;
+    settings.online = online;
+    return settings;
+}
+
+void Tfrmfirst::followAnnouncement(const net::AnnouncementFetch& announcement) {
+    const auto apply = [this](const net::BannerFields& banner) {
+        applyBanner(banner.visible, banner.height, banner.url);
+    };
+    apply(announcement.fields());
+    connect(&announcement, &net::AnnouncementFetch::arrived, this,
+            [apply](const net::AnnouncementResult& result) { apply(result.fields); });
 }
 
 } // namespace kzw::pages

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/wordpage.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -13,7 +15,11 @@ class QSplitter;
 class QToolButton;
 
 namespace kzw {
-struct WordEntry;
+struct ProductSettings;
+struct WordText;
+namespace net {
+class AnnouncementFetch;
+}
 }
 
 namespace kzw::pages {
@@ -33,6 +39,10 @@ struct DefinitionPageSettings {
     QString programFolder; // replaces the authoring prefix of word pages
     QString lookupRoot;
     bool online = false; // whether the machine was online when the page was made
+
+    // The product's fields, the program folder and the look-up root (the build's when empty).
+    static DefinitionPageSettings from(const ProductSettings& product, const QString& programFolder,
+                                       const QString& lookupRoot, bool online);
 };
 
 // The permanent definition page (`frmfirst`): the top bar with the home button, the word box, the
@@ -61,14 +71,18 @@ public:
     // text. (The main window gives it the key Ctrl+R.)
     void speakWord();
 
+    // What showWord() did.
+    enum class Shown { Word, Nothing, PageOnly };
     // Shows a word: its page built from the template, then its gloss caption and its gloss. A word
-    // whose gloss is the empty text changes nothing and gives false. Throws StoreError when a value
-    // it needs is null; what was shown before the failure stays.
-    bool showWord(const WordEntry& entry);
+    // whose gloss is the empty text changes nothing; a missing word stops after its page.
+    Shown showWord(const WordText& text);
 
     // The banner strip: shown or hidden, its height when not 0, its page when the address is not
     // empty.
     void applyBanner(bool visible, int height, const QString& address);
+    // The banner as the start-up announcement sets it: what it has brought so far at once, and
+    // what it brings later when it arrives.
+    void followAnnouncement(const net::AnnouncementFetch& announcement);
 
 private:
     void FormCreate();
@@ -77,6 +91,7 @@ private:
     void updateSpeakerButton();
 
     DefinitionPageSettings m_settings;
+    WordPageBuilder m_pages;
     QToolButton* m_home = nullptr;
     QLineEdit* m_txtword = nullptr;
     Speaker* m_speaker = nullptr;

@@ -33,6 +33,18 @@ QString folderUrlPath(const QString& folder) {
     return QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
 }
 
+WordPageBuilder::WordPageBuilder(QString pageTemplate, const QString& programFolder)
+    : m_template(std::move(pageTemplate))
+    , m_folderUrl(folderUrlPath(programFolder)) {}
+
+QByteArray WordPageBuilder::page(const QString& webDetails) const {
+    return BuildWordPage(m_template, webDetails, m_folderUrl).toUtf8();
+}
+
+QString WordPageBuilder::glossText(const QString& gloss) {
+    return QString(gloss).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
 QString BuildGlossCaption(const QString& word, const QString& softShortName) {
     return QStringLiteral("【") + word + QStringLiteral("】") + softShortName +
            QStringLiteral("需要掌握的词义");

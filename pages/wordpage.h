@@ -22,6 +22,21 @@ QString BuildWordPage(const QString& pageTemplate, const QString& webDetails, co
 // ("#", "?", "%", blanks, non-ASCII as UTF-8), ending with "/": what replaces the authoring prefix.
 QString folderUrlPath(const QString& folder);
 
+// The word pages of one vocabulary, as the definition page and the review card show them: the
+// template and the program folder are fixed once.
+class WordPageBuilder final {
+public:
+    WordPageBuilder(QString pageTemplate, const QString& programFolder);
+    // The page of a word's HTML, as UTF-8.
+    QByteArray page(const QString& webDetails) const;
+    // A gloss as a text box shows it: its CR LF line breaks as LF.
+    static QString glossText(const QString& gloss);
+
+private:
+    QString m_template;
+    QString m_folderUrl;
+};
+
 // "【" + word + "】" + short name + "需要掌握的词义".
 QString BuildGlossCaption(const QString& word, const QString& softShortName);
 

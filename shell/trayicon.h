@@ -3,15 +3,18 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class QMenu;
+class QWidget;
 class QSystemTrayIcon;
 
 namespace kzw {
 
 // The icon in the desktop's notification area (`bsTrayIcon1`) and its menu (`bsSkinPopupMenu2`).
-// The icon is absent until the first minimise and stays from then on; a double click and the menu's
-// "显示主界面" ask for the main window, its "退出系统" asks to close it.
+// The icon is absent until the first minimise and stays from then on. The window it watches goes
+// there when minimised, where the desktop has a notification area; a double click and the menu's
+// "显示主界面" bring it back, its "退出系统" asks to close it.
 class TrayIcon final : public QObject {
     Q_OBJECT
 public:
@@ -22,21 +25,30 @@ public:
     explicit TrayIcon(std::function<bool()> available = {}, QObject* parent = nullptr);
     ~TrayIcon() override;
 
+    // The window that goes to the notification area when minimised and comes back from it.
+    void watch(QWidget* window);
+    // "显示主界面": the watched window un-minimised, shown and brought forward.
+    void N8Click();
+
     // On a minimise: shows the icon and returns true when there is a notification area to go to;
     // false (nothing shown) when there is none, so the window stays an ordinary minimised window.
     bool takeMinimisedWindow();
 
     bool isShown() const;
     QSystemTrayIcon* icon() const { return bsTrayIcon1; }
-    QMenu* menu() const { return bsSkinPopupMenu2; }
+    QMenu* menu() const { return bsSkinPopupMenu2.get(); }
 
 signals:
-    void showMainWindowRequested();
     void exitRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::function<bool()> m_available;
-    QMenu* bsSkinPopupMenu2;
+    QWidget* m_window = nullptr;
+    // A menu has no parent object to go with: it goes with the icon.
+    std::unique_ptr<QMenu> bsSkinPopupMenu2;
     QSystemTrayIcon* bsTrayIcon1 = nullptr;
 };
 

@@ -88,16 +88,15 @@ WordListPanel::WordListPanel(WordQuery& query, QWidget* parent)
 }
 
 WordListPanel::~WordListPanel() {
-    // The model reads the query, which may go first.
+    // The model reads the query, which may go first: it goes with the panel, not after it.
     NextDBGrid1->setModel(nullptr);
-    delete m_model;
 }
 
 void WordListPanel::buildGrid() {
     NextDBGrid1 = new WordGrid(AdvNavBarPanel1);
     NextDBGrid1->setObjectName(QStringLiteral("NextDBGrid1"));
-    m_model = new WordListModel(m_query, this);
-    NextDBGrid1->setModel(m_model);
+    m_model = std::make_unique<WordListModel>(m_query);
+    NextDBGrid1->setModel(m_model.get());
     NextDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     NextDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     NextDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

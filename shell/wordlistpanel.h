@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -62,7 +64,7 @@ private:
     NavBarPanel* AdvNavBarPanel1 = nullptr;
     QComboBox* letters1 = nullptr;
     WordGrid* NextDBGrid1 = nullptr;
-    WordListModel* m_model = nullptr;
+    std::unique_ptr<WordListModel> m_model;
     QToolButton* RzToolbarButton1 = nullptr;
     QToolButton* m_review = nullptr;
     QCheckBox* m_shuffle = nullptr;

@@ -1,10 +1,22 @@
 #include "testsupport/mainwindowfixture.h"
 
+#include "app/services.h"
+#include "browser/browserrouter.h"
+#include "learning/learningcontroller.h"
+#include "pages/definitionpage.h"
 #include "pages/webenvironment.h"
+#include "shell/appearance.h"
+#include "shell/childtabbar.h"
 #include "shell/mainwindow.h"
+#include "shell/trayicon.h"
+#include "shell/wordlistcontroller.h"
 #include "vocabulary/vocabularysession.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,32 +26,35 @@ MainWindowFixture::MainWindowFixture(QString folder, QString password)
     : m_folder(std::move(folder))
     , m_password(std::move(password)) {}
 
-MainWindowFixture::~MainWindowFixture() = default;
+MainWindowFixture::~MainWindowFixture() {
+    m_window.reset();
+    m_services.reset();
+}
 
 Tfrmmain& MainWindowFixture::start() {
     m_window.reset();
-    m_session = std::make_unique<VocabularySession>(m_folder, m_password);
-    if (!m_web)
-        m_web = std::make_unique<pages::WebEnvironment>(m_folder);
-    MainWindowDeps deps;
-    deps.session = m_session.get();
-    deps.web = m_web.get();
-    deps.connection = connection;
-    deps.messages = messages;
-    deps.saveChooser = saveChooser;
-    deps.lookupRoot = lookupRoot;
-    deps.fetcher = fetcher;
-    deps.endApplication = [ends = applicationEnds] { ++*ends; };
-    deps.trayAvailable = [available = trayAvailable] { return available; };
-    deps.updateSettings = updateSettings;
-    deps.updatePrompts = updatePrompts;
-    deps.restartProgram = [restarts = restarts] { ++*restarts; };
-    deps.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
-    deps.speaker = speaker;
-    deps.progressPath = progressPath.isEmpty()
-                            ? QDir(m_folder).filePath(QStringLiteral("userdata/kzw/progress.db"))
-                            : progressPath;
-    m_window = std::make_unique<Tfrmmain>(deps);
+    if (m_services)
+        m_web = std::move(m_services->web);
+    m_services = std::make_unique<app::Services>(m_folder, m_password);
+    app::Services& s = *m_services;
+    s.web = std::move(m_web);
+    s.connection = connection;
+    s.messages = messages;
+    s.saveChooser = saveChooser;
+    s.lookupRoot = lookupRoot;
+    s.fetcher = fetcher;
+    s.endApplication = [ends = applicationEnds] { ++*ends; };
+    s.trayAvailable = [available = trayAvailable] { return available; };
+    s.updateSettings = updateSettings;
+    s.updatePrompts = updatePrompts;
+    s.restartProgram = [restarts = restarts] { ++*restarts; };
+    s.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
+    s.speaker = speaker;
+    s.progressPath = progressPath.isEmpty() ? QDir(m_folder).filePath(QStringLiteral("userdata/kzw/progress.db"))
+                                            : progressPath;
+    s.clock = clock;
+    s.completeForDesktop();
+    m_window = std::make_unique<Tfrmmain>(s.windowDeps());
     return *m_window;
 }
 
@@ -49,7 +64,64 @@ bool MainWindowFixture::show() {
         return false;
     // The definition page follows the window's first frame.
     QSignalSpy ready(m_window.get(), &Tfrmmain::definitionPageReady);
-    return m_window->definitionPage() || ready.wait(5000);
+    return definitionPage(*m_window) || ready.wait(5000);
+}
+
+VocabularySession& MainWindowFixture::session() const {
+    return *m_services->session;
+}
+
+pages::WebEnvironment& MainWindowFixture::web() const {
+    return *m_services->web;
+}
+
+pages::Tfrmfirst* definitionPage(const QWidget& window) {
+    return window.findChild<pages::Tfrmfirst*>();
+}
+
+QMdiSubWindow* definitionWindow(const QWidget& window) {
+    pages::Tfrmfirst* page = definitionPage(window);
+    return page ? qobject_cast<QMdiSubWindow*>(page->parentWidget()) : nullptr;
+}
+
+ChildTabBar* tabBar(const QWidget& window) {
+    return window.findChild<ChildTabBar*>();
+}
+
+QMdiArea* mdiArea(const QWidget& window) {
+    return window.findChild<QMdiArea*>(QStringLiteral("mdiArea"));
+}
+
+QMenu* levelMenu(const QWidget& window) {
+    return window.findChild<QMenu*>(QStringLiteral("bsSkinPopupMenu1"));
+}
+
+TrayIcon& trayIcon(const QWidget& window) {
+    return *window.findChild<TrayIcon*>();
+}
+
+browser::BrowserRouter& router(const QWidget& window) {
+    return *window.findChild<browser::BrowserRouter*>();
+}
+
+update::AutomaticCheck& automaticUpdateCheck(const QWidget& window) {
+    return *window.findChild<update::AutomaticCheck*>();
+}
+
+WordListController& wordList(const QWidget& window) {
+    return *window.findChild<WordListController*>();
+}
+
+LearningController& learning(const QWidget& window) {
+    return *window.findChild<LearningController*>();
+}
+
+QWidget* progressWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("frmprogress") && top->isVisible())
+            return top;
+    }
+    return nullptr;
 }
 
 } // namespace kzw::test

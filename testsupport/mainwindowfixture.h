@@ -7,27 +7,46 @@
 #include "testsupport/recordingmessages.h"
 #include "update/updater.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QWidget;
+
 namespace kzw {
+class ChildTabBar;
+class FrameThemes;
+class LearningController;
 class SaveFileChooser;
 class Tfrmmain;
+class TrayIcon;
 class UpdatePrompts;
 class VocabularySession;
-namespace pages {
-class WebEnvironment;
+class WordListController;
+namespace app {
+struct Services;
 }
+namespace browser {
+class BrowserRouter;
+}
+namespace pages {
+class Tfrmfirst;
+class WebEnvironment;
+} // namespace pages
 } // namespace kzw
 
 namespace kzw::test {
 
-// A main window over the stores in a folder, as the program builds it: a session and a web
-// environment that outlive the window, a fake connection (online unless told otherwise) and
-// recorded messages. Set the public fields before start().
+// A main window over the stores in a folder, made through the program's composition root with
+// fakes in place of the desktop: a fake connection (online unless told otherwise), recorded
+// messages, a fake announcement server and speaker. Set the public fields before start().
 class MainWindowFixture {
 public:
     explicit MainWindowFixture(QString folder, QString password = QString::fromLatin1(TestPassword));
@@ -55,24 +74,42 @@ public:
     std::shared_ptr<QList<QUrl>> openedExternally = std::make_shared<QList<QUrl>>();
     // Words spoken; no sound device needed.
     std::shared_ptr<FakeSpeaker> speaker = std::make_shared<FakeSpeaker>();
-    // The review history, inside the test's folder.
+    // The level history, inside the test's folder unless set.
     QString progressPath;
+    // The clock of the learning commands; the real one unless set.
+    std::function<QDateTime()> clock;
 
-    // Builds the window, which runs its start-up sequence.
+    // Builds the services and the window, which runs its start-up sequence.
     Tfrmmain& start();
     // Shows the window and waits until it is exposed and, after its first show, until the definition
     // page has been made.
     bool show();
     Tfrmmain& window() const { return *m_window; }
-    VocabularySession& session() const { return *m_session; }
-    pages::WebEnvironment& web() const { return *m_web; }
+    app::Services& services() const { return *m_services; }
+    VocabularySession& session() const;
+    pages::WebEnvironment& web() const;
 
 private:
     QString m_folder;
     QString m_password;
-    std::unique_ptr<pages::WebEnvironment> m_web;
-    std::unique_ptr<VocabularySession> m_session;
+    std::unique_ptr<pages::WebEnvironment> m_web; // kept from one start to the next
+    std::unique_ptr<app::Services> m_services;
     std::unique_ptr<Tfrmmain> m_window;
 };
+
+// The main window's parts, found as a screen reader or a learner would find them: by object name
+// or type under the window.
+pages::Tfrmfirst* definitionPage(const QWidget& window);
+QMdiSubWindow* definitionWindow(const QWidget& window);
+ChildTabBar* tabBar(const QWidget& window);
+QMdiArea* mdiArea(const QWidget& window);
+QMenu* levelMenu(const QWidget& window);
+TrayIcon& trayIcon(const QWidget& window);
+browser::BrowserRouter& router(const QWidget& window);
+update::AutomaticCheck& automaticUpdateCheck(const QWidget& window);
+WordListController& wordList(const QWidget& window);
+LearningController& learning(const QWidget& window);
+// The progress window, when one is open.
+QWidget* progressWindow();
 
 } // namespace kzw::test

@@ -26,7 +26,7 @@ using namespace kzw::test;
 
 namespace {
 
-// A window with an MDI area, a stand-in for the definition page and a tab bar that is only a flag.
+// A window with an MDI area and a stand-in for the definition page.
 class TestHost final : public BrowserHost {
 public:
     TestHost() {
@@ -40,13 +40,11 @@ public:
     QMdiArea* childArea() const override { return area; }
     QWidget* frame() const override { return const_cast<QMainWindow*>(&window); }
     void addChildWindow(QMdiSubWindow* child) override { area->addSubWindow(child); }
-    void setTabBarVisible(bool visible) override { tabBarVisible = visible; }
     void bringDefinitionPageToFront() override { area->setActiveSubWindow(definitionPage); }
 
     QMainWindow window;
     QMdiArea* area = new QMdiArea;
     QMdiSubWindow* definitionPage = nullptr;
-    bool tabBarVisible = false;
 };
 
 template <typename T> T* part(Tfrmweb* child, const char* name) {
@@ -230,19 +228,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(opened.first().isNull(), 15000);
         QCOMPARE(m_host->area->subWindowList().size(), 2);
         QVERIFY(openerWindow); // the child that opened it stays
-    }
-
-    // The close query hides the tab bar only when the last browser child goes.
-    void closeQueryHidesTheBarForTheLastChild() {
-        Tfrmweb* first = m_router->openInFront();
-        Tfrmweb* second = m_router->openInFront();
-        QVERIFY(m_host->tabBarVisible);
-        QPointer<QWidget> firstWindow = first->parentWidget();
-        QVERIFY(firstWindow->close());
-        QVERIFY(m_host->tabBarVisible);
-        QTRY_VERIFY(firstWindow.isNull()); // destroyed once the close has returned
-        QVERIFY(second->parentWidget()->close());
-        QVERIFY(!m_host->tabBarVisible);
     }
 
     void accessibleNames_data() {

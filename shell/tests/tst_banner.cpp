@@ -1,5 +1,7 @@
 // The start-up announcement in the main window: the banner strip from what the server says, whether
 // the reply comes before or after the definition page, and a start that never waits on the server.
+#include "app/services.h"
+#include "net/announcement.h"
 #include "net/httpfetch.h"
 #include "pages/definitionpage.h"
 #include "pages/webbrowser.h"
@@ -54,9 +56,9 @@ private slots:
             m_fixture->fakeFetcher->hold();
         Tfrmmain& window = m_fixture->start();
         if (!replyAfterShow && shown)
-            QTRY_VERIFY(window.bannerVisible());
+            QTRY_VERIFY(m_fixture->services().announcement->fields().visible);
         QVERIFY(m_fixture->show());
-        auto* strip = window.definitionPage()->findChild<QWidget*>("pnlweb");
+        auto* strip = definitionPage(window)->findChild<QWidget*>("pnlweb");
         if (replyAfterShow) {
             QVERIFY(strip->isHidden());
             m_fixture->fakeFetcher->release();
@@ -67,7 +69,7 @@ private slots:
             QTest::qWait(200);
         QCOMPARE(strip->isVisible(), shown);
         QCOMPARE(strip->height(), height);
-        auto* banner = window.definitionPage()->findChild<pages::WebBrowser*>("EmbeddedWB1");
+        auto* banner = definitionPage(window)->findChild<pages::WebBrowser*>("EmbeddedWB1");
         if (loads)
             QTRY_COMPARE_WITH_TIMEOUT(banner->LocationName(), QStringLiteral("served /banner"), 15000);
         else
@@ -91,7 +93,7 @@ private slots:
         QVERIFY(m_fixture->show());
         // Well inside the fetch's own 5 s time-out: the window did not wait for it.
         QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY(window.definitionPage()->findChild<QWidget*>("pnlweb")->isHidden());
+        QVERIFY(definitionPage(window)->findChild<QWidget*>("pnlweb")->isHidden());
         QVERIFY(m_fixture->messages->shown.isEmpty());
         timer.restart();
         m_fixture.reset();

@@ -48,16 +48,16 @@ private slots:
     }
 
     void fromTheDefinitionPageTheChildLoadsBehind() {
-        QVERIFY(window().tabBar()->isHidden());
+        QVERIFY(tabBar(window())->isHidden());
         clickLink(definitionBrowser());
         QTRY_COMPARE(children().size(), 1);
         browser::Tfrmweb* child = children().first();
         // Loaded in the child, the definition page still in front, the bar shown with both tabs.
         QVERIFY(waitForTitle(child, "served /child"));
-        QCOMPARE(area()->currentSubWindow(), window().definitionWindow());
-        QVERIFY(window().tabBar()->isVisible());
-        QCOMPARE(window().tabBar()->count(), 2);
-        QCOMPARE(window().tabBar()->tabText(1), QStringLiteral("served /child"));
+        QCOMPARE(area()->currentSubWindow(), definitionWindow(window()));
+        QVERIFY(tabBar(window())->isVisible());
+        QCOMPARE(tabBar(window())->count(), 2);
+        QCOMPARE(tabBar(window())->tabText(1), QStringLiteral("served /child"));
         QTRY_VERIFY(window().updatesEnabled()); // drawing resumed
     }
 
@@ -74,15 +74,32 @@ private slots:
         QVERIFY(second != first);
         QCOMPARE(area()->currentSubWindow(), second->parentWidget());
         QVERIFY(waitForTitle(second, "served /child"));
-        QCOMPARE(window().tabBar()->currentIndex(), window().tabBar()->indexOf(area()->currentSubWindow()));
+        QCOMPARE(tabBar(window())->currentIndex(), tabBar(window())->indexOf(area()->currentSubWindow()));
     }
 
     void twoRequestsInARow() {
         clickLink(definitionBrowser());
         clickLink(definitionBrowser());
         QTRY_COMPARE(children().size(), 2);
-        QCOMPARE(area()->currentSubWindow(), window().definitionWindow());
-        QCOMPARE(window().tabBar()->count(), 3);
+        QCOMPARE(area()->currentSubWindow(), definitionWindow(window()));
+        QCOMPARE(tabBar(window())->count(), 3);
+    }
+
+    // The bar stays while another browser child is open and hides when the last one goes, however
+    // it is closed; the definition page never counts.
+    void theBarFollowsTheChildrenLeft() {
+        browser::Tfrmweb* first = router(window()).openInFront();
+        browser::Tfrmweb* second = router(window()).openInFront();
+        QVERIFY(tabBar(window())->isVisible());
+        QPointer<QWidget> firstWindow = first->parentWidget();
+        QVERIFY(firstWindow->close());
+        QVERIFY(tabBar(window())->isVisible());
+        QTRY_VERIFY(firstWindow.isNull()); // destroyed once the close has returned
+        QVERIFY(tabBar(window())->isVisible());
+        QVERIFY(second->parentWidget()->close());
+        QVERIFY(tabBar(window())->isHidden());
+        QVERIFY(!definitionWindow(window())->close()); // the permanent page refuses
+        QVERIFY(tabBar(window())->isHidden());
     }
 
     // The last child closed from its tab: the bar hides and the child is destroyed.
@@ -90,19 +107,19 @@ private slots:
         clickLink(definitionBrowser());
         QTRY_COMPARE(children().size(), 1);
         QPointer<browser::Tfrmweb> child = children().first();
-        QSignalSpy tabClosed(window().tabBar(), &QTabBar::tabCloseRequested);
-        emit window().tabBar()->tabCloseRequested(
-            window().tabBar()->indexOf(qobject_cast<QMdiSubWindow*>(child->parentWidget())));
-        QVERIFY(window().tabBar()->isHidden());
+        QSignalSpy tabClosed(tabBar(window()), &QTabBar::tabCloseRequested);
+        emit tabBar(window())->tabCloseRequested(
+            tabBar(window())->indexOf(qobject_cast<QMdiSubWindow*>(child->parentWidget())));
+        QVERIFY(tabBar(window())->isHidden());
         QTRY_VERIFY(child.isNull());
-        QCOMPARE(window().tabBar()->count(), 1);
+        QCOMPARE(tabBar(window())->count(), 1);
         QCOMPARE(area()->subWindowList().size(), 1);
     }
 
     // A child made after another one was closed still loads its page.
     void aChildAfterAClosedOneLoads() {
         for (int round = 0; round < 3; ++round) {
-            browser::Tfrmweb* child = window().router().openInFront();
+            browser::Tfrmweb* child = router(window()).openInFront();
             child->browser()->Navigate(round % 2 ? m_server->url("links")
                                                  : QStringLiteral("data:text/html,<title>x</title>hi"));
             QVERIFY2(waitForLoad(child->browser()->page(), [](const QUrl&) { return true; }),
@@ -117,7 +134,7 @@ private slots:
     void manyChildrenOpenAndClose() {
         m_server->setPage("/slow", "<html><head><title>slow</title></head></html>", 800);
         for (int cycle = 0; cycle < 100; ++cycle) {
-            browser::Tfrmweb* child = window().router().openInFront();
+            browser::Tfrmweb* child = router(window()).openInFront();
             child->browser()->Navigate(m_server->url(cycle % 10 == 0 ? "slow" : "links"));
             QPointer<QWidget> subWindow = child->parentWidget();
             if (cycle % 3 == 0)
@@ -125,31 +142,31 @@ private slots:
             QVERIFY(subWindow->close());
             QTRY_VERIFY(subWindow.isNull());
         }
-        QVERIFY(window().tabBar()->isHidden());
+        QVERIFY(tabBar(window())->isHidden());
         QCOMPARE(area()->subWindowList().size(), 1);
         // Quit while a child loads: nothing may crash.
-        window().router().openInFront()->browser()->Navigate(m_server->url("slow"));
+        router(window()).openInFront()->browser()->Navigate(m_server->url("slow"));
         m_fixture.reset();
     }
 
     // The banner's links open in the desktop's browser, never inside the main window.
     void bannerLinksLeaveTheProgram() {
         m_server->setPage("/banner", LinkPage);
-        pages::Tfrmfirst* first = window().definitionPage();
+        pages::Tfrmfirst* first = definitionPage(window());
         first->applyBanner(true, 60, m_server->url("banner"));
         auto* banner = first->findChild<pages::WebBrowser*>("EmbeddedWB1");
         QVERIFY(waitForLoad(banner->page(), [](const QUrl& url) { return url.path() == "/banner"; }));
         clickLink(banner);
         QTRY_COMPARE(*m_fixture->openedExternally, QList<QUrl>{QUrl(m_server->url("child"))});
         QCOMPARE(children().size(), 0);
-        QVERIFY(window().tabBar()->isHidden());
+        QVERIFY(tabBar(window())->isHidden());
     }
 
     void tabCaptionsAreReadable() {
         clickLink(definitionBrowser());
         QTRY_COMPARE(children().size(), 1);
         QVERIFY(waitForTitle(children().first(), "served /child"));
-        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window().tabBar());
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabBar(window()));
         QStringList names;
         for (int i = 0; i < bar->childCount(); ++i)
             names << bar->child(i)->text(QAccessible::Name);
@@ -158,8 +175,8 @@ private slots:
 
 private:
     Tfrmmain& window() const { return m_fixture->window(); }
-    QMdiArea* area() const { return window().mdiArea(); }
-    pages::WebBrowser* definitionBrowser() const { return pageBrowser(window().definitionPage()); }
+    QMdiArea* area() const { return mdiArea(window()); }
+    pages::WebBrowser* definitionBrowser() const { return pageBrowser(definitionPage(window())); }
     QList<browser::Tfrmweb*> children() const {
         QList<browser::Tfrmweb*> found;
         for (QMdiSubWindow* sub : area()->subWindowList(QMdiArea::CreationOrder)) {

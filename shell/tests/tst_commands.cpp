@@ -1,5 +1,6 @@
 // The main window's commands: the menu, the toolbar's exit, the frame themes, the About message, the
 // tray icon and the tab bar's double click.
+#include "app/services.h"
 #include "browser/browserrouter.h"
 #include "browser/tfrmweb.h"
 #include "shell/appearance.h"
@@ -53,7 +54,7 @@ private slots:
         QCOMPARE(captionsOf(menu), (QStringList{"界面切换", "在线更新", "-", "关于", "退出系统"}));
         for (const QAction* action : menu->actions())
             QVERIFY(action->isEnabled());
-        QCOMPARE(captionsOf(w.trayIcon().menu()), (QStringList{"显示主界面", "-", "退出系统"}));
+        QCOMPARE(captionsOf(trayIcon(w).menu()), (QStringList{"显示主界面", "-", "退出系统"}));
     }
 
     // Screen readers find the menus' items and the About text.
@@ -67,7 +68,7 @@ private slots:
         QFETCH(QString, menu);
         QFETCH(QStringList, names);
         Tfrmmain& w = start();
-        QMenu* found = menu == "N1" ? w.findChild<QMenu*>("N1") : w.trayIcon().menu();
+        QMenu* found = menu == "N1" ? w.findChild<QMenu*>("N1") : trayIcon(w).menu();
         found->popup(QPoint(40, 40));
         QTRY_VERIFY(found->isVisible());
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(found);
@@ -106,24 +107,24 @@ private slots:
     void frameThemeToggles() {
         Tfrmmain& w = start();
         QVERIFY(m_fixture->show());
-        QMdiSubWindow* frame = w.definitionWindow();
+        QMdiSubWindow* frame = definitionWindow(w);
         QMenu* menu = w.findChild<QMenu*>("N1");
         const QString controls = qApp->styleSheet();
         const QString startFrame = frame->styleSheet();
-        QCOMPARE(w.frameThemes().index(), 1);
+        QCOMPARE(m_fixture->services().themes->index(), 1);
         QVERIFY(!startFrame.isEmpty());
         QCOMPARE(menu->styleSheet(), startFrame);
 
         menu->findChild<QAction*>("N3")->trigger();
-        QCOMPARE(w.frameThemes().index(), 0);
+        QCOMPARE(m_fixture->services().themes->index(), 0);
         QVERIFY(frame->styleSheet() != startFrame);
         QCOMPARE(menu->styleSheet(), frame->styleSheet());
         // A browser window made now takes the current frames too.
-        browser::Tfrmweb* child = w.router().openInFront();
+        browser::Tfrmweb* child = router(w).openInFront();
         QCOMPARE(child->parentWidget()->styleSheet(), frame->styleSheet());
 
         menu->findChild<QAction*>("N3")->trigger();
-        QCOMPARE(w.frameThemes().index(), 1);
+        QCOMPARE(m_fixture->services().themes->index(), 1);
         QCOMPARE(frame->styleSheet(), startFrame);
         QCOMPARE(child->parentWidget()->styleSheet(), startFrame);
         QCOMPARE(qApp->styleSheet(), controls);
@@ -142,22 +143,22 @@ private slots:
         QFETCH(bool, childrenAsked);
         Tfrmmain& w = start();
         QVERIFY(m_fixture->show());
-        QPointer<QWidget> child = w.router().openInFront()->parentWidget();
-        QVERIFY(w.tabBar()->isVisible());
+        QPointer<QWidget> child = router(w).openInFront()->parentWidget();
+        QVERIFY(tabBar(w)->isVisible());
         if (command == "menu")
             w.findChild<QMenu*>("N1")->findChild<QAction*>("N2")->trigger();
         else if (command == "tray")
-            w.trayIcon().menu()->findChild<QAction*>("MenuItem1")->trigger();
+            trayIcon(w).menu()->findChild<QAction*>("MenuItem1")->trigger();
         else
             w.findChild<QAbstractButton*>("bsSkinSpeedButton1")->click();
         QCOMPARE(*m_fixture->applicationEnds, 1);
         // The child's close query hid the bar, and the child is destroyed; or nobody was asked.
-        QCOMPARE(w.tabBar()->isHidden(), childrenAsked);
+        QCOMPARE(tabBar(w)->isHidden(), childrenAsked);
         if (childrenAsked)
             QTRY_VERIFY(child.isNull());
         else
             QVERIFY(!child.isNull() && child->isVisible());
-        QVERIFY(w.definitionWindow()); // the definition page never goes
+        QVERIFY(definitionWindow(w)); // the definition page never goes
     }
 
     void tray_data() {
@@ -170,28 +171,28 @@ private slots:
         m_fixture->trayAvailable = available;
         Tfrmmain& w = start();
         QVERIFY(m_fixture->show());
-        QVERIFY(!w.trayIcon().isShown()); // absent until the first minimise
+        QVERIFY(!trayIcon(w).isShown()); // absent until the first minimise
         w.showMinimized();
         if (available) {
             QTRY_VERIFY(w.isHidden());
-            QVERIFY(w.trayIcon().isShown());
-            QCOMPARE(w.trayIcon().icon()->toolTip(), QStringLiteral("悦词坊英语词汇记忆软件"));
-            emit w.trayIcon().icon()->activated(QSystemTrayIcon::Trigger); // a single click does nothing
+            QVERIFY(trayIcon(w).isShown());
+            QCOMPARE(trayIcon(w).icon()->toolTip(), QStringLiteral("悦词坊英语词汇记忆软件"));
+            emit trayIcon(w).icon()->activated(QSystemTrayIcon::Trigger); // a single click does nothing
             QTest::qWait(50);
             QVERIFY(w.isHidden());
-            emit w.trayIcon().icon()->activated(QSystemTrayIcon::DoubleClick);
+            emit trayIcon(w).icon()->activated(QSystemTrayIcon::DoubleClick);
             QTRY_VERIFY(w.isVisible());
             QVERIFY(!w.isMinimized());
-            QVERIFY(w.trayIcon().isShown()); // and it stays
+            QVERIFY(trayIcon(w).isShown()); // and it stays
         } else {
             QTRY_VERIFY(w.isMinimized());
             QTest::qWait(50);
             QVERIFY(w.isVisible());
-            QVERIFY(!w.trayIcon().isShown());
+            QVERIFY(!trayIcon(w).isShown());
         }
         // "显示主界面" brings the window back from wherever it is.
         w.hide();
-        w.trayIcon().menu()->findChild<QAction*>("N8")->trigger();
+        trayIcon(w).menu()->findChild<QAction*>("N8")->trigger();
         QVERIFY(w.isVisible());
     }
 
@@ -200,8 +201,8 @@ private slots:
     void tabDoubleClick() {
         Tfrmmain& w = start();
         QVERIFY(m_fixture->show());
-        QPointer<QWidget> child = w.router().openInFront()->parentWidget();
-        ChildTabBar* bar = w.tabBar();
+        QPointer<QWidget> child = router(w).openInFront()->parentWidget();
+        ChildTabBar* bar = tabBar(w);
         emit bar->tabBarDoubleClicked(-1);
         QVERIFY(child && bar->isVisible());
         emit bar->tabBarClicked(bar->indexOf(qobject_cast<QMdiSubWindow*>(child.data())));
@@ -211,7 +212,7 @@ private slots:
         QTRY_VERIFY(child.isNull());
         QVERIFY(bar->isHidden());
         QVERIFY(w.updatesEnabled());
-        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(mdiArea(w)->subWindowList().size(), 1);
     }
 
 private:

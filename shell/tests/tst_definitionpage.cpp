@@ -91,14 +91,14 @@ private slots:
 
     void createdOnceAtFirstShow() {
         start(true);
-        QVERIFY(!m_window->definitionPage());
+        QVERIFY(!definitionPage(*m_window));
         show();
-        pages::Tfrmfirst* first = m_window->definitionPage();
+        pages::Tfrmfirst* first = definitionPage(*m_window);
         QVERIFY(first);
         QCOMPARE(first->windowTitle(), QStringLiteral("悦词坊测试 1.3"));
-        QVERIFY(m_window->definitionWindow()->isMaximized());
-        QCOMPARE(m_window->mdiArea()->activeSubWindow(), m_window->definitionWindow());
-        QVERIFY(!(m_window->definitionWindow()->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(definitionWindow(*m_window)->isMaximized());
+        QCOMPARE(mdiArea(*m_window)->activeSubWindow(), definitionWindow(*m_window));
+        QVERIFY(!(definitionWindow(*m_window)->windowFlags() & Qt::WindowMinimizeButtonHint));
         QCOMPARE(m_window->size(), QSize(1024, 768));
         QVERIFY(first->findChild<QWidget*>("pnlweb")->isHidden());
         QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QString());
@@ -111,17 +111,17 @@ private slots:
         m_window->hide();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QCOMPARE(m_window->definitionPage(), first);
-        QCOMPARE(m_window->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(definitionPage(*m_window), first);
+        QCOMPARE(mdiArea(*m_window)->subWindowList().size(), 1);
         QCOMPARE(m_window->size(), QSize(900, 700));
     }
 
     void closeRequestDoesNothing() {
         start(true);
         show();
-        QMdiSubWindow* window = m_window->definitionWindow();
+        QMdiSubWindow* window = definitionWindow(*m_window);
         QVERIFY(!window->close());
-        QCOMPARE(m_window->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(mdiArea(*m_window)->subWindowList().size(), 1);
         QVERIFY(window->isVisible());
         window->showMinimized();
         QTRY_VERIFY(!window->isMinimized());
@@ -136,7 +136,7 @@ private slots:
         QFETCH(bool, online);
         start(online);
         show();
-        pages::WebBrowser* w1 = pageBrowser(m_window->definitionPage());
+        pages::WebBrowser* w1 = pageBrowser(definitionPage(*m_window));
         if (online) {
             QTRY_COMPARE_WITH_TIMEOUT(w1->LocationName(), QStringLiteral("served /home.html"), 15000);
             QCOMPARE(m_server->targets(), QStringList{"/home.html"});
@@ -146,7 +146,7 @@ private slots:
             QVERIFY(m_server->targets().isEmpty());
         }
         // The home button goes to the home page either way.
-        m_window->definitionPage()->findChild<QToolButton*>("bsSkinButton3")->click();
+        definitionPage(*m_window)->findChild<QToolButton*>("bsSkinButton3")->click();
         QTRY_COMPARE_WITH_TIMEOUT(w1->LocationName(), QStringLiteral("served /home.html"), 15000);
     }
 
@@ -168,7 +168,7 @@ private slots:
         QFETCH(QString, target);
         start(false);
         show();
-        pages::Tfrmfirst* first = m_window->definitionPage();
+        pages::Tfrmfirst* first = definitionPage(*m_window);
         first->findChild<QLineEdit*>("txtword")->setText(typed);
         if (byEnter)
             QTest::keyClick(first->findChild<QLineEdit*>("txtword"), Qt::Key_Return);
@@ -183,7 +183,7 @@ private slots:
     void otherKeysLookNothingUp() {
         start(false);
         show();
-        QLineEdit* box = m_window->definitionPage()->findChild<QLineEdit*>("txtword");
+        QLineEdit* box = definitionPage(*m_window)->findChild<QLineEdit*>("txtword");
         QTest::keyClicks(box, "abc");
         QTest::keyClick(box, Qt::Key_Tab);
         QTest::keyClick(box, Qt::Key_Space);
@@ -194,7 +194,7 @@ private slots:
     void emptyWordBoxLooksUpTheRoot() {
         start(false);
         show();
-        QTest::keyClick(m_window->definitionPage()->findChild<QLineEdit*>("txtword"), Qt::Key_Enter);
+        QTest::keyClick(definitionPage(*m_window)->findChild<QLineEdit*>("txtword"), Qt::Key_Enter);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->targets(), QStringList{"//"}, 15000);
     }
 
@@ -202,10 +202,10 @@ private slots:
     void clickedWordShowsItsPage() {
         start(false);
         show();
-        pages::Tfrmfirst* first = m_window->definitionPage();
-        QMdiSubWindow* other = m_window->mdiArea()->addSubWindow(new QWidget);
+        pages::Tfrmfirst* first = definitionPage(*m_window);
+        QMdiSubWindow* other = mdiArea(*m_window)->addSubWindow(new QWidget);
         other->show();
-        m_window->mdiArea()->setActiveSubWindow(other);
+        mdiArea(*m_window)->setActiveSubWindow(other);
 
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
@@ -217,7 +217,7 @@ private slots:
                  QStringLiteral("【abandon】六级需要掌握的词义"));
         QCOMPARE(first->findChild<QPlainTextEdit*>("details")->toPlainText(),
                  QStringLiteral("\nvt. 放弃\nn. 放任"));
-        QCOMPARE(m_window->mdiArea()->activeSubWindow(), m_window->definitionWindow());
+        QCOMPARE(mdiArea(*m_window)->activeSubWindow(), definitionWindow(*m_window));
         QVERIFY(m_messages->shown.isEmpty());
 
         // The same word again loads the page again.
@@ -243,7 +243,7 @@ private slots:
             {CfgRow{}});
         start(false);
         show();
-        pages::Tfrmfirst* first = m_window->definitionPage();
+        pages::Tfrmfirst* first = definitionPage(*m_window);
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
         QCOMPARE(
@@ -271,7 +271,7 @@ private slots:
         m_messages = m_fixture->messages;
         m_window = &m_fixture->start();
         show();
-        pages::Tfrmfirst* first = m_window->definitionPage();
+        pages::Tfrmfirst* first = definitionPage(*m_window);
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
         QVERIFY(pictureShown(pageBrowser(first)->page()));
@@ -304,7 +304,7 @@ private slots:
         QFETCH(bool, message);
         start(false);
         show();
-        pages::Tfrmfirst* first = m_window->definitionPage();
+        pages::Tfrmfirst* first = definitionPage(*m_window);
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
         const QUrl shown = pageBrowser(first)->url();
@@ -336,7 +336,7 @@ private slots:
     void clickCarriesItsRow() {
         start(false);
         show();
-        pages::Tfrmfirst* first = m_window->definitionPage();
+        pages::Tfrmfirst* first = definitionPage(*m_window);
         WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
         const QString second = grid->model()->index(1, WordListModel::WordColumn).data().toString();
         QVERIFY(!second.isEmpty());
@@ -350,7 +350,7 @@ private slots:
     void onlyLeftClicksShowWords() {
         start(false);
         show();
-        pages::Tfrmfirst* first = m_window->definitionPage();
+        pages::Tfrmfirst* first = definitionPage(*m_window);
         WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
         const QPoint cell = grid->visualRect(grid->model()->index(0, WordListModel::WordColumn)).center();
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell);
@@ -371,7 +371,7 @@ private slots:
     void speaksTheShownWord() {
         start(false);
         show();
-        pages::Tfrmfirst* first = m_window->definitionPage();
+        pages::Tfrmfirst* first = definitionPage(*m_window);
         auto* speak = first->findChild<QToolButton*>("btnspeak");
         QVERIFY(speak);
         QCOMPARE(QAccessible::queryAccessibleInterface(speak)->text(QAccessible::Name),

@@ -1,8 +1,12 @@
 // The main window's start-up sequence, its failure states, its layout and the request to come forward.
+#include "app/services.h"
+#include "learning/learningcontroller.h"
+#include "net/announcement.h"
 #include "shell/exportdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
+#include "shell/wordlistcontroller.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtestmain.h"
@@ -45,13 +49,13 @@ struct Started {
     std::shared_ptr<FakeFetcher> fetcher;
 };
 
-QStringList settingsOf(const Tfrmmain& w) {
-    const ProductSettings& s = w.session().settings();
+QStringList settingsOf(const VocabularySession& session) {
+    const ProductSettings& s = session.settings();
     return {s.pageTemplate, s.softName, s.softShortName, s.softVersion, s.firstPageUrl};
 }
 
-QString currentSqlOf(const Tfrmmain& w) {
-    return w.session().baseStatement().text;
+QString currentSqlOf(const VocabularySession& session) {
+    return session.baseStatement().text;
 }
 
 } // namespace
@@ -115,8 +119,8 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>("navBarCaption")->text(), panelCaption);
         QCOMPARE(grid(w)->footerCaption(3), footer);
         QCOMPARE(grid(w)->footerCaption(0), QStringLiteral("合计"));
-        QCOMPARE(currentSqlOf(w), currentSql);
-        QCOMPARE(settingsOf(w), settings);
+        QCOMPARE(currentSqlOf(s.fixture->session()), currentSql);
+        QCOMPARE(settingsOf(s.fixture->session()), settings);
         // The announcement is fetched only after a complete start on a connected machine.
         if (messages) {
             QTest::qWait(100);
@@ -124,7 +128,7 @@ private slots:
         } else {
             QTRY_COMPARE(s.fetcher->requested(), QStringList{"http://127.0.0.1/ad.htm"});
         }
-        QVERIFY(!w.bannerVisible());
+        QVERIFY(!s.fixture->services().announcement->fields().visible);
     }
 
     void offlineStartSkipsAnnouncementSilently() {
@@ -143,11 +147,12 @@ private slots:
         Started s = start(Failure::None, true, "<kzw>1,sixty,http://127.0.0.1/b.htm</kzw>");
         QTRY_COMPARE(s.messages->shown.size(), 1);
         QCOMPARE(s.messages->shown.first().text, QStringLiteral("运行期间发生错误，但可以继续"));
-        QVERIFY(s.window->bannerVisible());
-        QCOMPARE(s.window->bannerHeight(), 0);
-        QCOMPARE(s.window->bannerUrl(), QString());
+        const net::BannerFields& banner = s.fixture->services().announcement->fields();
+        QVERIFY(banner.visible);
+        QCOMPARE(banner.height, 0);
+        QCOMPARE(banner.url, QString());
         QCOMPARE(grid(*s.window)->footerCaption(3), QStringLiteral("3个词条"));
-        QCOMPARE(currentSqlOf(*s.window), QStringLiteral("select   * from word\r\n"));
+        QCOMPARE(currentSqlOf(s.fixture->session()), QStringLiteral("select   * from word\r\n"));
     }
 
     void startupMessageBox() {
@@ -283,11 +288,11 @@ private slots:
         QCOMPARE(fixture.messages->shown.size(), 1); // the start-up message
         fixture.messages->shown.clear();
         if (command == "level")
-            w.SetCurrentLevel(255);
+            learning(w).SetCurrentLevel(255);
         else if (command == "clear")
-            w.SetCurrentLevel(QVariant());
+            learning(w).SetCurrentLevel(QVariant());
         else
-            w.RzToolbarButton1Click();
+            wordList(w).RzToolbarButton1Click();
         QStringList shown;
         for (const MessageSpec& message : fixture.messages->shown)
             shown << message.text;
@@ -323,7 +328,7 @@ private slots:
         QCOMPARE(grid(w)->footerCaption(3), QStringLiteral("5407个词条"));
         QCOMPARE(w.findChild<QLabel*>("navBarCaption")->text(), QStringLiteral("六级词汇列表"));
         QCOMPARE(grid(w)->model()->index(0, 3).data().toString(), QStringLiteral("abandon"));
-        QVERIFY(w.session().settings().pageTemplate.contains("wordcontent"));
+        QVERIFY(fixture.session().settings().pageTemplate.contains("wordcontent"));
     }
 
 private:

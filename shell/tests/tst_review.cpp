@@ -1,9 +1,11 @@
 // Review rounds from the main window: the cards by keys and by buttons, levels written as answered
 // and followed by the grid, stopping early, an empty list, and the progress window afterwards.
+#include "learning/learningcontroller.h"
 #include "learning/progresswindow.h"
 #include "learning/reviewdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/wordgrid.h"
+#include "shell/wordlistcontroller.h"
 #include "shell/wordlistmodel.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/mainwindowfixture.h"
@@ -203,7 +205,7 @@ private slots:
 
     // An empty list says so and opens nothing.
     void emptyListDoesNotStart() {
-        m_window->LoadWordList(QStringLiteral("z")); // no word starts with z
+        wordList(*m_window).LoadWordList(QStringLiteral("z")); // no word starts with z
         QCOMPARE(m_fixture->session().rowCount(), 0);
         startRound(false);
         QCOMPARE(m_fixture->messages->shown.size(), 1);
@@ -252,7 +254,7 @@ private slots:
             QStringLiteral("frmreview"));
         startRound(false);
         m_window->findChild<QAction*>("actprogress")->trigger();
-        auto* window = m_window->progressWindow();
+        auto* window = progressWindow();
         QVERIFY(window);
         QCOMPARE(window->objectName(), QStringLiteral("frmprogress"));
         QCOMPARE(window->findChild<QLabel*>("lblprogresssummary")->text(),
@@ -271,9 +273,47 @@ private slots:
                  QStringLiteral("每天各级重点记忆的词汇数"));
     }
 
+    // A level set through the list's menu is recorded with its source at the learning clock's time,
+    // so the progress window's earlier days count it; it is no answer.
+    void menuLevelChangesReachTheProgress() {
+        auto now = std::make_shared<QDateTime>(QDate(2026, 3, 1), QTime(12, 0));
+        m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
+        m_fixture->clock = [now] { return *now; };
+        m_window = &m_fixture->start();
+        QVERIFY(m_fixture->show());
+        grid()->setCurrentIndex(grid()->model()->index(1, WordListModel::WordColumn)); // abide, no level
+        levelMenu(*m_window)->findChild<QAction*>("z1")->trigger();
+        QVERIFY(m_fixture->messages->shown.isEmpty());
+        const auto history = ProgressLog(progressPath()).history();
+        QCOMPARE(int(history.size()), 1);
+        QCOMPARE(history[0].word, QStringLiteral("abide"));
+        QCOMPARE(history[0].source, LevelSource::Menu);
+        QCOMPARE(history[0].at, *now);
+
+        *now = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+        grid()->setCurrentIndex(grid()->model()->index(0, WordListModel::WordColumn)); // abandon, level one
+        levelMenu(*m_window)->findChild<QAction*>("N5")->trigger();                      // taken off
+        QCOMPARE(int(ProgressLog(progressPath()).history().size()), 2);
+        m_window->findChild<QAction*>("actprogress")->trigger();
+        QWidget* window = progressWindow();
+        QVERIFY(window);
+        QCOMPARE(window->findChild<QLabel*>("lblprogresssummary")->text(),
+                 QStringLiteral("还没有复习记录。复习一轮之后，这里会按天显示进度。"));
+        auto* table = window->findChild<QTableWidget*>("tblprogress");
+        QStringList rows;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << table->item(row, column)->text();
+            rows << cells.join(' ');
+        }
+        // Newest first: today abandon came off level one; on day one abide went on it.
+        QCOMPARE(rows, (QStringList{"2026-03-02 1 1 1 0 0", "2026-03-01 2 1 1 0 0"}));
+    }
+
     void progressWindowWithoutHistory() {
-        m_window->ProgressClick();
-        auto* window = m_window->progressWindow();
+        learning(*m_window).ProgressClick();
+        auto* window = progressWindow();
         QVERIFY(window);
         QCOMPARE(window->findChild<QLabel*>("lblprogresssummary")->text(),
                  QStringLiteral("还没有复习记录。复习一轮之后，这里会按天显示进度。"));
@@ -284,7 +324,7 @@ private slots:
 private:
     WordGrid* grid() const { return m_window->findChild<WordGrid*>("NextDBGrid1"); }
     QString progressPath() const { return QDir(m_dir->path()).filePath("userdata/kzw/progress.db"); }
-    void startRound(bool shuffled) { m_window->ReviewClick(shuffled); }
+    void startRound(bool shuffled) { learning(*m_window).ReviewClick(shuffled); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MainWindowFixture> m_fixture;

@@ -1,10 +1,12 @@
 // "在线更新" and the automatic check in the main window: what the learner is told and asked.
+#include "app/services.h"
 #include "shell/mainwindow.h"
 #include "shell/updatedialogs.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtestmain.h"
 #include "update/installer.h"
 #include "update/updateinfo.h"
+#include "update/updater.h"
 
 #include <QMenu>
 #include <QProgressDialog>
@@ -76,7 +78,7 @@ private slots:
     void withoutASourceItSaysSo() {
         m_fixture->updateSettings.infoUrl.clear();
         Tfrmmain& w = m_fixture->start();
-        QVERIFY(!w.automaticUpdateCheck().timer()->isActive()); // nothing to check automatically
+        QVERIFY(!automaticUpdateCheck(w).timer()->isActive()); // nothing to check automatically
         trigger(w);
         QCOMPARE(texts(), QStringList{"没有配置在线更新的地址。"});
         QCOMPARE(m_fixture->fakeFetcher->requested(), QStringList{});
@@ -115,18 +117,18 @@ private slots:
         else
             m_fixture->fakeFetcher->answerAt(InfoUrl, reply(info(server)));
         Tfrmmain& w = m_fixture->start();
-        QCOMPARE(w.automaticUpdateCheck().timer()->interval(), 10000);
-        QVERIFY(w.automaticUpdateCheck().timer()->isActive());
+        QCOMPARE(automaticUpdateCheck(w).timer()->interval(), 10000);
+        QVERIFY(automaticUpdateCheck(w).timer()->isActive());
         if (automatic)
-            QMetaObject::invokeMethod(w.automaticUpdateCheck().timer(), "timeout");
+            QMetaObject::invokeMethod(automaticUpdateCheck(w).timer(), "timeout");
         else
             trigger(w);
         QTRY_COMPARE(m_fixture->fakeFetcher->requested().size(), 1);
-        QTRY_VERIFY(!w.updater().isBusy());
+        QTRY_VERIFY(!m_fixture->services().updater->isBusy());
         QTest::qWait(50);
         QCOMPARE(texts(), said);
         if (automatic && server == "down")
-            QCOMPARE(w.automaticUpdateCheck().timer()->interval(), 1000000);
+            QCOMPARE(automaticUpdateCheck(w).timer()->interval(), 1000000);
     }
 
     // Offered, agreed, installed, restarted: the window stays usable while it runs.
@@ -162,7 +164,7 @@ private slots:
         Tfrmmain& w = m_fixture->start();
         trigger(w);
         QTRY_COMPARE(m_fixture->fakeFetcher->credentials(), (QStringList{"", "learner:pw"}));
-        QTRY_VERIFY(!w.updater().isBusy());
+        QTRY_VERIFY(!m_fixture->services().updater->isBusy());
         QCOMPARE(m_prompts->asked.first(), QStringLiteral("login"));
     }
 

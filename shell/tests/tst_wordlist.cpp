@@ -88,7 +88,7 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QString, count);
         letters()->setEditText(text);
-        QCOMPARE(m_window->session().baseStatement().text, statement);
+        QCOMPARE(m_fixture->session().baseStatement().text, statement);
         QCOMPARE(footer(), count);
         QCOMPARE(grid()->model()->rowCount(), count.section(u'个', 0, 0).toInt());
         QVERIFY(m_messages->shown.isEmpty());
@@ -97,7 +97,7 @@ private slots:
     void typingReRunsOnEveryCharacter() {
         letters()->lineEdit()->selectAll();
         // Each run closes the query and opens it again; count the openings.
-        WordQuery& query = m_window->session().wordQuery();
+        WordQuery& query = m_fixture->session().wordQuery();
         int runs = 0;
         connect(&query, &WordQuery::resultChanged, this, [&] { runs += query.isOpen() ? 1 : 0; });
         QTest::keyClicks(letters()->lineEdit(), "x");
@@ -107,28 +107,28 @@ private slots:
         QCOMPARE(runs, 2);
         QTest::keyClicks(letters()->lineEdit(), "b");
         QCOMPARE(runs, 3);
-        QCOMPARE(m_window->session().baseStatement().parameters, QVariantList{"B"}); // completed to the item
+        QCOMPARE(m_fixture->session().baseStatement().parameters, QVariantList{"B"}); // completed to the item
         QCOMPARE(footer(), QStringLiteral("3个词条"));
         QCOMPARE(letters()->currentText(), QStringLiteral("B"));
-        QCOMPARE(m_window->session().wordQuery().currentRow(), 0);
+        QCOMPARE(m_fixture->session().wordQuery().currentRow(), 0);
     }
 
     void levelBoxes() {
-        QSignalSpy runs(&m_window->session().wordQuery(), &WordQuery::resultChanged);
+        QSignalSpy runs(&m_fixture->session().wordQuery(), &WordQuery::resultChanged);
         box(2)->click();
         QCOMPARE(footer(), QStringLiteral("1个词条"));
-        QCOMPARE(m_window->session().wordQuery().statementText(),
+        QCOMPARE(m_fixture->session().wordQuery().statementText(),
                  QStringLiteral("select   * from word\r\n where color=7829503\r\n"));
         const int afterFirst = int(runs.count());
         box(2)->click(); // already checked: reports nothing
         QCOMPARE(runs.count(), afterFirst);
         box(1)->click(); // replaces the condition, never adds to it
-        QCOMPARE(m_window->session().wordQuery().statementText(),
+        QCOMPARE(m_fixture->session().wordQuery().statementText(),
                  QStringLiteral("select   * from word\r\n where color=255\r\n"));
         QCOMPARE(footer(), QStringLiteral("2个词条"));
         box(4)->click();
         QCOMPARE(footer(), QStringLiteral("3个词条"));
-        QCOMPARE(m_window->session().baseStatement().text,
+        QCOMPARE(m_fixture->session().baseStatement().text,
                  QStringLiteral("select   * from word\r\n")); // the base stays
 
         // A letter drops the level condition; the checked box stays checked.
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(box(4)->isChecked());
         box(3)->click();
         QCOMPARE(footer(), QStringLiteral("0个词条"));
-        QCOMPARE(m_window->session().wordQuery().statementText(),
+        QCOMPARE(m_fixture->session().wordQuery().statementText(),
                  All + " where kind=? and color=13158655\r\n");
         box(1)->click();
         QCOMPARE(footer(), QStringLiteral("1个词条"));
@@ -157,8 +157,8 @@ private slots:
         box(4)->click(); // list of the words with a level
         QCOMPARE(footer(), QStringLiteral("3个词条"));
         selectRow(1); // "bear", level one
-        QSignalSpy runs(&m_window->session().wordQuery(), &WordQuery::resultChanged);
-        m_window->levelMenu()->findChild<QAction*>(action)->trigger();
+        QSignalSpy runs(&m_fixture->session().wordQuery(), &WordQuery::resultChanged);
+        levelMenu(*m_window)->findChild<QAction*>(action)->trigger();
         QVERIFY(m_messages->shown.isEmpty());
         QCOMPARE(runs.count(), 0); // not re-run: the row stays, the count stays
         QCOMPARE(footer(), QStringLiteral("3个词条"));
@@ -175,7 +175,7 @@ private slots:
 
     void levelMenuItems() {
         QStringList captions;
-        for (QAction* action : m_window->levelMenu()->actions())
+        for (QAction* action : levelMenu(*m_window)->actions())
             captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(captions,
                  (QStringList{"设置为一级重点", "设置为二级重点", "设置为三级重点", "-", "解除重点记忆"}));
@@ -184,7 +184,7 @@ private slots:
     void commandOnEmptyListChangesNothing() {
         letters()->setEditText("Q");
         QCOMPARE(footer(), QStringLiteral("0个词条"));
-        m_window->levelMenu()->findChild<QAction*>("z1")->trigger();
+        levelMenu(*m_window)->findChild<QAction*>("z1")->trigger();
         QVERIFY(m_messages->shown.isEmpty());
         m_fixture.reset();
         const auto disk = runTool(
@@ -197,13 +197,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         const QRect cell = grid()->visualRect(grid()->model()->index(3, WordListModel::WordColumn));
         QTest::mousePress(grid()->viewport(), Qt::RightButton, {}, cell.center());
-        QCOMPARE(m_window->session().wordQuery().currentRow(), 3);
+        QCOMPARE(m_fixture->session().wordQuery().currentRow(), 3);
         QTest::mouseRelease(grid()->viewport(), Qt::RightButton, {}, cell.center());
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(),
                                     grid()->viewport()->mapToGlobal(cell.center()));
         QCoreApplication::sendEvent(grid()->viewport(), &menuEvent);
-        QTRY_VERIFY(m_window->levelMenu()->isVisible());
-        m_window->levelMenu()->hide();
+        QTRY_VERIFY(levelMenu(*m_window)->isVisible());
+        levelMenu(*m_window)->hide();
     }
 
     // Pixels of the swatch column: the level colour inset 3/2 pixels, grey outline, row background.
@@ -266,7 +266,7 @@ private slots:
         selectRow(2);
         clickExport();
         QVERIFY(m_messages->shown.isEmpty());
-        QCOMPARE(m_window->session().wordQuery().currentRow(), 5);
+        QCOMPARE(m_fixture->session().wordQuery().currentRow(), 5);
         QCOMPARE(grid()->currentIndex().row(), 5);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -310,7 +310,7 @@ private slots:
         selectRow(2);
         clickExport();
         QCOMPARE(m_chooser->asked, 1);
-        QCOMPARE(m_window->session().wordQuery().currentRow(), 2);
+        QCOMPARE(m_fixture->session().wordQuery().currentRow(), 2);
         QVERIFY(m_messages->shown.isEmpty());
     }
 

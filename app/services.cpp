@@ -1,0 +1,119 @@
+#include "app/services.h"
+
+#include "buildsettings.h"
+#include "net/announcement.h"
+#include "net/httpfetch.h"
+#include "net/networkmanagerlayer.h"
+#include "pages/texttospeech.h"
+#include "pages/webenvironment.h"
+#include "shell/appearance.h"
+#include "shell/exportdialog.h"
+#include "shell/updatedialogs.h"
+#include "shell/usermessages.h"
+#include "vocabulary/progresslog.h"
+#include "vocabulary/vocabularysession.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSystemTrayIcon>
+
+namespace kzw::app {
+
+namespace {
+
+// The online update as the build sets it up; no source when the build gives no address or key.
+update::UpdateSettings buildUpdateSettings(const QString& programFolder) {
+    update::UpdateSettings settings;
+    settings.infoUrl = QString::fromUtf8(build::updateUrl);
+    settings.publicKey = QByteArray::fromBase64(QByteArray(build::updatePublicKey));
+    settings.currentVersion = QString::fromUtf8(build::version);
+    settings.program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    settings.statePath = QDir(programFolder).filePath(QStringLiteral("update.state"));
+    settings.infoLimits.totalTimeoutMs = 15000;
+    settings.infoLimits.lowSpeedSeconds = 10;
+    // A program file takes longer; a stalled transfer is given up after half a minute.
+    settings.downloadLimits.connectTimeoutMs = 10000;
+    settings.downloadLimits.totalTimeoutMs = 30 * 60 * 1000;
+    settings.downloadLimits.lowSpeedBytesPerSecond = 512;
+    settings.downloadLimits.lowSpeedSeconds = 30;
+    return settings;
+}
+
+// Starts the program again once this copy has gone (or the new copy would only bring this one
+// forward), then ends this one.
+void restartThisProgram() {
+    QProcess::startDetached(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("while kill -0 \"$0\" 2>/dev/null; do sleep 0.2; done; exec \"$1\""),
+         QString::number(QCoreApplication::applicationPid()), QCoreApplication::applicationFilePath()});
+    QCoreApplication::exit(0);
+}
+
+template <typename T, typename Make> void fill(T& member, Make make) {
+    if (!member)
+        member = make();
+}
+
+} // namespace
+
+Services::Services(QString folder, QString settingsPassword)
+    : programFolder(std::move(folder))
+    , session(std::make_unique<VocabularySession>(programFolder, std::move(settingsPassword))) {}
+
+Services::~Services() = default;
+
+std::unique_ptr<Services> Services::forProgram(const QString& programFolder) {
+    auto services = std::make_unique<Services>(programFolder, QString::fromUtf8(build::settingsPassword));
+    services->updateSettings = buildUpdateSettings(programFolder);
+    services->restartProgram = &restartThisProgram;
+    return services;
+}
+
+void Services::completeForDesktop() {
+    fill(web, [this] { return std::make_unique<pages::WebEnvironment>(programFolder); });
+    fill(connection, [] { return std::make_shared<net::NetworkManagerLayer>(); });
+    fill(fetcher, [] { return std::make_shared<net::CurlFetcher>(); });
+    fill(speaker, [] { return std::make_shared<pages::TextToSpeechSpeaker>(); });
+    fill(messages, [] { return std::make_shared<MessageBoxes>(); });
+    fill(themes, [] { return std::make_unique<FrameThemes>(); });
+    fill(saveChooser, [this] {
+        return std::make_shared<ExportFileChooser>(programFolder, [themes = themes.get()] { return themes->styleSheet(); });
+    });
+    fill(updatePrompts, [] { return std::make_shared<DialogPrompts>(); });
+    fill(updater, [this] { return std::make_unique<update::Updater>(updateSettings, fetcher); });
+    fill(announcement, [this] { return std::make_unique<net::AnnouncementFetch>(fetcher); });
+    if (progressPath.isEmpty())
+        progressPath = ProgressLog::defaultPath();
+    fill(clock, [] { return [] { return QDateTime::currentDateTime(); }; });
+    fill(openExternally, [] { return [](const QUrl& url) { QDesktopServices::openUrl(url); }; });
+    fill(endApplication, [] { return [] { QCoreApplication::exit(0); }; });
+    fill(restartProgram, [this] { return endApplication; });
+    fill(trayAvailable, [] { return [] { return QSystemTrayIcon::isSystemTrayAvailable(); }; });
+}
+
+MainWindowDeps Services::windowDeps() const {
+    MainWindowDeps deps;
+    deps.session = session.get();
+    deps.web = web.get();
+    deps.connection = connection;
+    deps.messages = messages.get();
+    deps.saveChooser = saveChooser.get();
+    deps.themes = themes.get();
+    deps.speaker = speaker.get();
+    deps.updater = updater.get();
+    deps.updatePrompts = updatePrompts.get();
+    deps.announcement = announcement.get();
+    deps.lookupRoot = lookupRoot;
+    deps.progressPath = progressPath;
+    deps.clock = clock;
+    deps.openExternally = openExternally;
+    deps.endApplication = endApplication;
+    deps.restartProgram = restartProgram;
+    deps.trayAvailable = trayAvailable;
+    return deps;
+}
+
+} // namespace kzw::app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "browser/browserhost.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace kzw {
+
+class ChildTabBar;
+class FrameThemes;
+
+// The child windows of the main window's MDI area and their tab bar, in one place: every child is
+// taken in here, gets a tab and follows the frame theme; the tab bar shows while there is more than
+// the definition page and hides when the last other child goes; a double click on a tab closes the
+// active child. The definition page is the permanent child that browser children open behind.
+class ChildWindows final : public QObject, public browser::BrowserHost {
+    Q_OBJECT
+public:
+    ChildWindows(QMdiArea& area, ChildTabBar& bar, FrameThemes& themes, QWidget& frame,
+                 QObject* parent = nullptr);
+
+    // Takes in the definition page's window (once, at the first show) and makes it the active child.
+    void setDefinitionWindow(QMdiSubWindow* window);
+    QMdiSubWindow* definitionWindow() const { return m_definition; }
+
+    // A double click on a tab (`index` -1: the empty part of the bar) closes the active child.
+    void bar1MouseDown(int index);
+    // Each child is asked to close; the definition page stays, a browser child goes.
+    void closeAll();
+
+    // BrowserHost
+    QMdiArea* childArea() const override { return &m_area; }
+    QWidget* frame() const override { return &m_frame; }
+    void addChildWindow(QMdiSubWindow* window) override;
+    void bringDefinitionPageToFront() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateTabBar();
+
+    QMdiArea& m_area;
+    ChildTabBar& m_bar;
+    FrameThemes& m_themes;
+    QWidget& m_frame;
+    QPointer<QMdiSubWindow> m_definition;
+};
+
+} // namespace kzw
