@@ -1,8 +1,8 @@
 #include "browser/tfrmweb.h"
 
 #include "browser/browserhost.h"
+#include "common/text.h"
 #include "pages/webbrowser.h"
-#include "vocabulary/wordstatements.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -77,10 +77,9 @@ void FliteVoice::say(const QString& text) {
     delete_wave(wave);
 
     if (!m_sink || format != m_format) {
-        delete m_sink;
         m_format = format;
-        m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), m_format, this);
-        connect(m_sink, &QAudioSink::stateChanged, this, &FliteVoice::onSinkState);
+        m_sink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), m_format);
+        connect(m_sink.get(), &QAudioSink::stateChanged, this, &FliteVoice::onSinkState);
     }
     m_buffer.setBuffer(&m_pcm);
     m_buffer.open(QIODevice::ReadOnly);

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QAudioSink;
 
 namespace kzw::pages {
@@ -35,10 +37,11 @@ signals:
 private:
     void onSinkState();
 
-    QAudioSink* m_sink = nullptr;
     QAudioFormat m_format;
     QByteArray m_pcm;
     QBuffer m_buffer;
+    // Made again when a word's format differs; declared last, so it stops before what it plays goes.
+    std::unique_ptr<QAudioSink> m_sink;
 };
 
 } // namespace kzw::pages

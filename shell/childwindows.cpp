@@ -2,6 +2,7 @@
 
 #include "shell/appearance.h"
 #include "shell/childtabbar.h"
+#include "shell/permanentsubwindow.h"
 
 #include <QEvent>
 #include <QMdiArea>
@@ -31,7 +32,10 @@ void ChildWindows::addChildWindow(QMdiSubWindow* window) {
     updateTabBar();
 }
 
-void ChildWindows::setDefinitionWindow(QMdiSubWindow* window) {
+void ChildWindows::openDefinitionPage(QWidget* page) {
+    auto* window = new PermanentSubWindow;
+    window->setWidget(page);
+    window->setWindowTitle(page->windowTitle());
     m_definition = window;
     addChildWindow(window);
     window->showMaximized();

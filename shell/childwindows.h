@@ -23,8 +23,9 @@ public:
     ChildWindows(QMdiArea& area, ChildTabBar& bar, FrameThemes& themes, QWidget& frame,
                  QObject* parent = nullptr);
 
-    // Takes in the definition page's window (once, at the first show) and makes it the active child.
-    void setDefinitionWindow(QMdiSubWindow* window);
+    // Takes in the definition page (once, at the first show) in its permanent window, maximised and
+    // the active child.
+    void openDefinitionPage(QWidget* page);
     QMdiSubWindow* definitionWindow() const { return m_definition; }
 
     // A double click on a tab (`index` -1: the empty part of the bar) closes the active child.

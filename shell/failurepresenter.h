@@ -2,6 +2,8 @@
 
 #include "shell/usermessages.h"
 
+#include <QObject>
+
 #include <functional>
 
 namespace kzw {
@@ -9,10 +11,12 @@ namespace kzw {
 // The one way a failure reaches the learner from the window's commands: a message in the program's
 // title over `parent`, through the messages it is given. A command either reports its own failure
 // here or is run through run(), which shows what it throws and lets the program go on.
-class FailurePresenter final {
+class FailurePresenter final : public QObject {
+    Q_OBJECT
 public:
     FailurePresenter(UserMessages& messages, QWidget* parent)
-        : m_messages(messages)
+        : QObject(parent)
+        , m_messages(messages)
         , m_parent(parent) {}
 
     // Runs a command; a StoreError or any other exception is shown with its own text.

@@ -12,7 +12,7 @@
 #include "shell/childwindows.h"
 #include "shell/failurepresenter.h"
 #include "shell/navbarpanel.h"
-#include "shell/permanentsubwindow.h"
+#include "shell/firstframe.h"
 #include "shell/trayicon.h"
 #include "shell/updatedialogs.h"
 #include "shell/wordgrid.h"
@@ -21,9 +21,10 @@
 #include "update/updater.h"
 #include "vocabulary/vocabularysession.h"
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -31,7 +32,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,7 +54,7 @@ constexpr int FirstFrameWaitMs = 100;
 Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     : QMainWindow(parent)
     , m_deps(deps)
-    , m_failures(std::make_unique<FailurePresenter>(*deps.messages, this))
+    , m_failures(new FailurePresenter(*deps.messages, this))
     , WebConnect1(std::make_unique<net::TWebConnect>(deps.connection)) {
     setObjectName(QStringLiteral("frmmain"));
     VocabularySession& session = *m_deps.session;
@@ -77,24 +77,25 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     m_list = new WordListController(session, *pnlleft, *m_deps.saveChooser, *m_failures, this);
     m_learning = new LearningController(session, *m_deps.web, m_deps.progressPath, m_deps.clock,
                                         [themes = m_deps.themes](QWidget* w) { themes->follow(w); }, this);
-    connect(m_learning, &LearningController::failed, this, [this](const QString& t) { m_failures->error(t); });
-    connect(m_learning, &LearningController::warned, this, [this](const QString& t) { m_failures->warning(t); });
-    connect(m_learning, &LearningController::noticed, this, [this](const QString& t) { m_failures->notice(t); });
+    connect(m_learning, &LearningController::failed, m_failures, &FailurePresenter::error);
+    connect(m_learning, &LearningController::warned, m_failures, &FailurePresenter::warning);
+    connect(m_learning, &LearningController::noticed, m_failures, &FailurePresenter::notice);
     connect(m_deps.announcement, &net::AnnouncementFetch::arrived, this, [this](const net::AnnouncementResult& r) {
         if (r.malformed)
             m_failures->show(startupErrorMessage());
     });
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("bsSkinStatusBar1"));
-    status->setSizeGripEnabled(false);
-    status->setFixedHeight(21);
-    setStatusBar(status);
+    statusBar()->setObjectName(QStringLiteral("bsSkinStatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setFixedHeight(21);
     resize(DesignedClientWidth, DesignedClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     FormCreate();
+    // The window and its word list appear first; the definition page, and with it the web engine,
+    // follows right after the first frame.
+    afterFirstFrame(*this, FirstFrameWaitMs, [this] { FormShow(); });
 
     // The list's requests, connected once the start-up has set the initial state.
     m_list->connectPanel();
@@ -135,31 +136,33 @@ QMdiArea* Tfrmmain::buildCentralArea() {
 }
 
 void Tfrmmain::buildMenus() {
-    auto* menuBar = new QMenuBar(this);
-    menuBar->setObjectName(QStringLiteral("bsSkinMainMenuBar1"));
-    menuBar->setFixedHeight(22);
-    QMenu* settings = menuBar->addMenu(QStringLiteral("基础设置"));
-    settings->setObjectName(QStringLiteral("N1"));
-    const auto addItem = [](QMenu* menu, const char* name, const QString& caption) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        return action;
+    struct Item {
+        const char* name;
+        const char* caption; // empty: a separator
+        std::function<void()> run;
     };
-    connect(addItem(settings, "N3", QStringLiteral("界面切换")), &QAction::triggered, this, &Tfrmmain::N3Click);
-    connect(addItem(settings, "N6", QStringLiteral("在线更新")), &QAction::triggered, this, &Tfrmmain::N6Click);
-    settings->addSeparator()->setObjectName(QStringLiteral("N7"));
-    connect(addItem(settings, "N9", QStringLiteral("关于")), &QAction::triggered, this, &Tfrmmain::N9Click);
-    connect(addItem(settings, "N2", QStringLiteral("退出系统")), &QAction::triggered, this, &Tfrmmain::N2Click);
-    m_deps.themes->follow(settings);
-
-    QMenu* learning = menuBar->addMenu(QStringLiteral("学习"));
-    learning->setObjectName(QStringLiteral("mnulearning"));
-    connect(addItem(learning, "actreview", QStringLiteral("复习当前列表")), &QAction::triggered, this,
-            [this] { m_learning->ReviewClick(pnlleft->shuffleChecked()); });
-    connect(addItem(learning, "actprogress", QStringLiteral("学习进度")), &QAction::triggered, this,
-            [this] { m_learning->ProgressClick(); });
-    m_deps.themes->follow(learning);
-    setMenuBar(menuBar);
+    const auto addMenu = [this](const char* name, const char* caption, const QList<Item>& items) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(caption));
+        menu->setObjectName(QLatin1String(name));
+        for (const Item& item : items) {
+            QAction* action = *item.caption ? menu->addAction(QString::fromUtf8(item.caption)) : menu->addSeparator();
+            action->setObjectName(QLatin1String(item.name));
+            if (item.run)
+                connect(action, &QAction::triggered, this, item.run);
+        }
+        m_deps.themes->follow(menu);
+    };
+    menuBar()->setObjectName(QStringLiteral("bsSkinMainMenuBar1"));
+    menuBar()->setFixedHeight(22);
+    addMenu("N1", "基础设置",
+            {{"N3", "界面切换", [this] { N3Click(); }},
+             {"N6", "在线更新", [this] { N6Click(); }},
+             {"N7", "", {}},
+             {"N9", "关于", [this] { N9Click(); }},
+             {"N2", "退出系统", [this] { N2Click(); }}});
+    addMenu("mnulearning", "学习",
+            {{"actreview", "复习当前列表", [this] { m_learning->ReviewClick(pnlleft->shuffleChecked()); }},
+             {"actprogress", "学习进度", [this] { m_learning->ProgressClick(); }}});
 }
 
 void Tfrmmain::buildToolBar() {
@@ -204,41 +207,21 @@ void Tfrmmain::FormCreate() {
 
 void Tfrmmain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (m_firstShown)
-        return;
-    m_firstShown = true;
-    resize(1024, 768);
-    // The window and its word list appear first; the definition page, and with it the web engine,
-    // follows right after the first frame (or a moment later where nothing is painted).
-    QTimer::singleShot(FirstFrameWaitMs, this, &Tfrmmain::FormShow);
-}
-
-bool Tfrmmain::event(QEvent* event) {
-    const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::Paint && m_firstShown && !m_firstFramePainted) {
-        m_firstFramePainted = true;
-        QTimer::singleShot(0, this, &Tfrmmain::FormShow);
-    }
-    return handled;
+    if (!std::exchange(m_firstShown, true))
+        resize(1024, 768);
 }
 
 void Tfrmmain::FormShow() {
-    // Only the first show makes the definition page; later shows change nothing.
-    if (frmfirst)
-        return;
     const VocabularySession& session = *m_deps.session;
     // The page's own connection component: its stored settings are applied as the page is built.
     net::TWebConnect pageConnection(m_deps.connection);
     pageConnection.applyStoredSettings();
     const auto settings = pages::DefinitionPageSettings::from(session.settings(), session.programFolder(),
                                                               m_deps.lookupRoot, pageConnection.IsConnected());
-    auto* window = new PermanentSubWindow;
     frmfirst = new pages::Tfrmfirst(*m_deps.web, settings, findChild<browser::BrowserRouter*>()->fromDefinitionPage(),
-                                    m_bannerWindows.get(), m_deps.speaker, window);
-    window->setWidget(frmfirst);
-    window->setWindowTitle(frmfirst->windowTitle());
+                                    m_bannerWindows.get(), m_deps.speaker);
     frmfirst->followAnnouncement(*m_deps.announcement);
-    m_children->setDefinitionWindow(window);
+    m_children->openDefinitionPage(frmfirst);
     m_failures->run([this] { frmfirst->FormShow(); });
     // The speaker's key works wherever the focus is in this window, child windows included.
     auto* speakKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
@@ -296,16 +279,7 @@ void Tfrmmain::resizeEvent(QResizeEvent* event) {
 }
 
 void Tfrmmain::WMRestoreApp() {
-    // Only the minimised state is cleared: a maximised window comes back maximised.
-    if (isMinimized())
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (isHidden())
-        show();
-    QWidget* target = QApplication::activeModalWidget();
-    if (!target)
-        target = this;
-    target->raise();
-    target->activateWindow();
+    bringBack(*this);
 }
 
 } // namespace kzw

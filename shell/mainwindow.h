@@ -92,7 +92,6 @@ signals:
     void definitionPageReady();
 
 protected:
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Every child window's close query runs first; then the application ends.
@@ -106,10 +105,9 @@ private:
     void FormShow();
 
     MainWindowDeps m_deps;
-    std::unique_ptr<FailurePresenter> m_failures;
+    FailurePresenter* m_failures;
     std::unique_ptr<net::TWebConnect> WebConnect1;
     bool m_firstShown = false;
-    bool m_firstFramePainted = false;
     WordListPanel* pnlleft = nullptr;
     ChildWindows* m_children = nullptr;
     WordListController* m_list = nullptr;

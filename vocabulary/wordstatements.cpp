@@ -8,16 +8,6 @@ const QString AllColumns = QStringLiteral("select checkbox,color,word,details,we
 
 } // namespace
 
-QString trimControls(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 WordStatement letterStatement(const QString& letter) {
     if (trimControls(letter) == QString::fromUtf16(AllWordsItem))
         return {AllColumns, {}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/text.h"
 #include "vocabulary/levels.h"
 
 #include <QString>
@@ -17,9 +18,6 @@ struct WordStatement {
 
 // The text of the combo item that selects all words.
 inline constexpr char16_t AllWordsItem[] = u"全部词汇";
-
-// Removes leading and trailing characters with a code of 32 or below (blanks and controls).
-QString trimControls(const QString& text);
 
 // The statement for a letter choice: all words when the trimmed text is "全部词汇", otherwise the
 // words whose `kind` equals the untrimmed text, which is bound as a parameter (never spliced in).
