@@ -1,0 +1,109 @@
+// The learning commands report what goes wrong as signals with the text to show, never by throwing,
+// and what they record carries the controller's clock.
+#include "learning/learningcontroller.h"
+#include "pages/webenvironment.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/webtestmain.h"
+#include "vocabulary/levels.h"
+#include "vocabulary/progresslog.h"
+#include "vocabulary/vocabularysession.h"
+#include "vocabulary/wordquery.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+
+using namespace kzw;
+using namespace kzw::test;
+
+class TestLearningController : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        writeStores(m_dir->path(), {word("abandon", level::One), word("abide")});
+        m_session = std::make_unique<VocabularySession>(m_dir->path(), QString::fromLatin1(TestPassword));
+        m_web = std::make_unique<pages::WebEnvironment>(m_dir->path());
+    }
+    void cleanup() {
+        m_web.reset();
+        m_session.reset();
+        m_dir.reset();
+    }
+
+    // Each command that cannot go on says why through one signal, and nothing opens.
+    void failuresLeaveAsSignals_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("signal"); // failed, warned or noticed
+        QTest::newRow("review without a list") << "review" << "closed" << "failed";
+        QTest::newRow("review of an empty list") << "review" << "empty" << "noticed";
+        QTest::newRow("progress from a damaged history") << "progress" << "damaged history" << "failed";
+        QTest::newRow("level without a list does nothing") << "level" << "closed" << "";
+        QTest::newRow("level with an unwritable history") << "level" << "unwritable history" << "warned";
+    }
+    void failuresLeaveAsSignals() {
+        QFETCH(QString, command);
+        QFETCH(QString, state);
+        QFETCH(QString, signal);
+        QString history = m_dir->filePath("data/kzw/progress.db");
+        if (state != "closed")
+            m_session->open();
+        if (state == "empty")
+            m_session->loadWordList("Z");
+        if (state == "damaged history") {
+            history = m_dir->filePath("damaged.db");
+            QFile file(history);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+        if (state == "unwritable history") {
+            QFile blocker(m_dir->filePath("blocker"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            history = m_dir->filePath("blocker/kzw/progress.db"); // its folder would be a file
+        }
+        QWidget window;
+        LearningController learning(*m_session, *m_web, history, [] { return QDateTime::currentDateTime(); },
+                                    [](QWidget*) {}, &window);
+        QSignalSpy failed(&learning, &LearningController::failed);
+        QSignalSpy warned(&learning, &LearningController::warned);
+        QSignalSpy noticed(&learning, &LearningController::noticed);
+        if (command == "review")
+            learning.ReviewClick(false);
+        else if (command == "progress")
+            learning.ProgressClick();
+        else
+            learning.SetCurrentLevel(level::Three);
+        QCOMPARE(failed.count(), signal == "failed" ? 1 : 0);
+        QCOMPARE(warned.count(), signal == "warned" ? 1 : 0);
+        QCOMPARE(noticed.count(), signal == "noticed" ? 1 : 0);
+        QVERIFY(window.findChildren<QWidget*>().isEmpty()); // no window was opened
+        if (state == "unwritable history") // the level is written all the same
+            QCOMPARE(m_session->levelCounts(), (LevelCounts{0, 0, 1}));
+    }
+
+    // The menu's level command is recorded at the controller's clock.
+    void levelCommandsTakeTheClock() {
+        m_session->open();
+        const QDateTime at(QDate(2026, 5, 4), QTime(7, 30));
+        const QString history = m_dir->filePath("data/kzw/progress.db");
+        QWidget window;
+        LearningController learning(*m_session, *m_web, history, [at] { return at; }, [](QWidget*) {}, &window);
+        m_session->wordQuery().setCurrentRow(1);
+        learning.SetCurrentLevel(level::Two);
+        const auto changes = ProgressLog(history).history();
+        QCOMPARE(int(changes.size()), 1);
+        QCOMPARE(changes[0].at, at);
+        QCOMPARE(changes[0].word, QStringLiteral("abide"));
+        QCOMPARE(changes[0].source, LevelSource::Menu);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<VocabularySession> m_session;
+    std::unique_ptr<pages::WebEnvironment> m_web;
+};
+
+KZW_WEB_TEST_MAIN(TestLearningController)
+#include "tst_learningcontroller.moc"
