@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <unistd.h>
@@ -96,6 +97,41 @@ void TinyFileSystem::fill() const {
     const QByteArray block(1024, 'x');
     while (filler.write(block) == block.size()) {
     }
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QStringList& files) {
+    if (::geteuid() == 0) {
+        m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                QStringLiteral("-o"), QStringLiteral("size=256m"),
+                                                                QStringLiteral("tmpfs"), m_folder.path()}) == 0;
+        if (!m_mounted) {
+            m_reason = QStringLiteral("mounting a tmpfs is not allowed here");
+            return;
+        }
+    }
+    for (const QString& file : files) {
+        if (!QFile::copy(file, filePath(QFileInfo(file).fileName()))) {
+            m_reason = QStringLiteral("cannot copy %1").arg(file);
+            return;
+        }
+    }
+    if (m_mounted) {
+        m_ready = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"),
+                                                              m_folder.path()}) == 0;
+        if (!m_ready)
+            m_reason = QStringLiteral("cannot remount the tmpfs read-only");
+        return;
+    }
+    for (const QString& file : files)
+        QFile::setPermissions(filePath(QFileInfo(file).fileName()), QFile::ReadOwner | QFile::ReadGroup);
+    m_ready = QFile::setPermissions(path(), QFile::ReadOwner | QFile::ExeOwner);
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (m_mounted)
+        QProcess::execute(QStringLiteral("umount"), {m_folder.path()});
+    else
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 ToolResult runTool(const QString& program, const QStringList& arguments, int timeoutMs) {

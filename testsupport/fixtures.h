@@ -58,6 +58,28 @@ private:
     QString m_reason;
 };
 
+// A folder the user cannot write, with files copied in first: as root (who may write anywhere) a
+// small tmpfs remounted read-only, otherwise a folder and files without write permission.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QStringList& files);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool isReady() const { return m_ready; }
+    // Why it could not be made, for QSKIP.
+    const QString& reason() const { return m_reason; }
+    QString path() const { return m_folder.path(); }
+    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
+    bool m_ready = false;
+    QString m_reason;
+};
+
 // Runs a command-line tool and returns its exit code, standard output and error.
 struct ToolResult {
     int exitCode = -1;

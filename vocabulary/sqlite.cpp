@@ -18,8 +18,9 @@ QString engineMessage(sqlite3* db, int rc) {
 
 Database::Database(const QString& path, Mode mode)
     : m_path(path) {
-    // Never create a missing store unless asked to: opening is read-write only.
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    // Never create a missing store unless asked to.
+    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                             : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = engineMessage(m_db, rc);

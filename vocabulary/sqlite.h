@@ -13,7 +13,7 @@ namespace kzw::sql {
 // Owns one SQLCipher connection. Every failure becomes a StoreError with the engine's message.
 class Database final {
 public:
-    enum class Mode { OpenExisting, Create };
+    enum class Mode { OpenExisting, Create, ReadOnly };
 
     Database(const QString& path, Mode mode);
     ~Database();

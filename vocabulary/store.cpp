@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace kzw {
 
 namespace {
@@ -34,16 +36,29 @@ std::unique_ptr<sql::Database> openStore(const QString& path, const QString& pas
         throw StoreError(QStringLiteral("数据文件不存在：%1").arg(path));
     if (!looksLikeStore(path, !password.isEmpty()))
         throw StoreError(QStringLiteral("数据文件已损坏或不是数据库：%1").arg(path));
-    auto db = std::make_unique<sql::Database>(path, sql::Database::Mode::OpenExisting);
+    const bool writable = storeIsWritable(path);
+    auto db = std::make_unique<sql::Database>(path, writable ? sql::Database::Mode::OpenExisting
+                                                             : sql::Database::Mode::ReadOnly);
     if (!password.isEmpty())
         db->setKey(password);
     // A read first: a wrong key or a damaged file fails here, before anything could be written.
     db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+    if (!writable) {
+        // In exclusive locking mode the next read's shared lock is kept until the store closes.
+        db->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master;"));
+        return db;
+    }
     // With locking_mode=EXCLUSIVE a mere read keeps only a shared lock that others can share;
     // an exclusive transaction takes the lock for real and the mode keeps it after COMMIT.
     db->exec(
         QStringLiteral("PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));
     return db;
+}
+
+bool storeIsWritable(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0;
 }
 
 } // namespace kzw

@@ -5,6 +5,7 @@
 #include "vocabulary/sqlite.h"
 #include "vocabulary/store.h"
 #include "vocabulary/storeerror.h"
+#include "vocabulary/storelocation.h"
 #include "vocabulary/wordlist.h"
 #include "vocabulary/wordquery.h"
 
@@ -46,7 +47,8 @@ void VocabularySession::prepare() {
 
 void VocabularySession::open() {
     const QDir folder(m_folder);
-    m_words = openStore(folder.filePath(QStringLiteral("wd.cfg")));
+    m_vocabularyPath = learnerVocabulary(m_folder, m_dataFolder.isEmpty() ? learnerDataFolder() : m_dataFolder);
+    m_words = openStore(m_vocabularyPath);
     m_query->setDatabase(m_words.get());
     m_query->open();
 

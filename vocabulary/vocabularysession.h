@@ -39,9 +39,17 @@ public:
     // build its application meanwhile. open() takes the result at its turn (or opens it then).
     void prepare();
 
-    // Opens wd.cfg and runs the word query, then opens xs.cfg and reads the settings in their stored
-    // order. Stops at the first failure and throws; what was reached before stays open and read.
+    // Opens the learner's wd.cfg (beside the program, or the learner's own copy when the program's
+    // folder is not the learner's to write: see learnerVocabulary) and runs the word query, then opens
+    // xs.cfg and reads the settings in their stored order. Stops at the first failure and throws;
+    // what was reached before stays open and read.
     void open();
+
+    // Where the learner's own copy of the vocabulary goes when it is needed (learnerDataFolder()
+    // unless set before open()).
+    void setLearnerDataFolder(const QString& folder) { m_dataFolder = folder; }
+    // The vocabulary file open() opened; empty before.
+    const QString& vocabularyPath() const { return m_vocabularyPath; }
 
     const QString& programFolder() const { return m_folder; }
     const ProductSettings& settings() const { return m_settings; }
@@ -83,6 +91,8 @@ public:
 
 private:
     QString m_folder;
+    QString m_dataFolder;
+    QString m_vocabularyPath;
     QString m_password;
     ProductSettings m_settings;
     WordStatement m_base;

@@ -1,0 +1,82 @@
+#include "vocabulary/storelocation.h"
+
+#include "vocabulary/store.h"
+#include "vocabulary/storeerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kzw {
+
+namespace {
+
+const QString StoreName = QStringLiteral("wd.cfg");
+
+QString copyFailure(const QString& target, const QString& detail) {
+    return QStringLiteral("无法在 %1 建立个人词库：%2").arg(target, detail);
+}
+
+// Copies `source` to `target` through `target` + ".copying", synced, then renamed into place.
+void copyWhole(const QString& source, const QString& target) {
+    const QString partial = target + QStringLiteral(".copying");
+    QFile from(source);
+    QFile to(partial);
+    const auto fail = [&](const QString& detail) {
+        to.close();
+        QFile::remove(partial);
+        throw StoreError(copyFailure(target, detail));
+    };
+    if (!from.open(QIODevice::ReadOnly))
+        fail(from.errorString());
+    if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(to.errorString());
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (qint64 read; (read = from.read(block.data(), block.size())) > 0;) {
+        if (to.write(block.constData(), read) != read)
+            fail(to.errorString());
+    }
+    if (from.error() != QFileDevice::NoError)
+        fail(from.errorString());
+    if (!to.flush() || ::fsync(to.handle()) != 0)
+        fail(to.errorString());
+    to.close();
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // The rename itself reaches the disk with its folder.
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+} // namespace
+
+QString learnerDataFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("kzw"));
+}
+
+QString learnerVocabulary(const QString& programFolder, const QString& dataFolder) {
+    const QString shipped = QDir(programFolder).filePath(StoreName);
+    // A missing shipped store is reported by opening it, with its own message.
+    if (!QFileInfo::exists(shipped) || storeIsWritable(shipped))
+        return shipped;
+    const QString own = QDir(dataFolder).filePath(StoreName);
+    if (QFileInfo::exists(own))
+        return own;
+    if (!QDir().mkpath(dataFolder))
+        throw StoreError(copyFailure(own, QStringLiteral("无法创建文件夹")));
+    copyWhole(shipped, own);
+    return own;
+}
+
+} // namespace kzw

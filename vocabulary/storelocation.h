@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace kzw {
+
+// The learner's own data folder: "kzw" under $XDG_DATA_HOME (~/.local/share/kzw).
+QString learnerDataFolder();
+
+// Where the learner's vocabulary is opened. Beside the program ("wd.cfg" in `programFolder`) when
+// the learner may write it and its folder, as in a build tree or an installation of one's own.
+// Otherwise (a system-wide installation) the learner's own copy, "wd.cfg" in `dataFolder`: made at
+// the first start from the shipped file, written under a temporary name, flushed to disk and only
+// then renamed, so a kill never leaves a half store under the real name; an existing copy is used as
+// it is. Throws StoreError when the copy cannot be made; nothing half-written stays then.
+QString learnerVocabulary(const QString& programFolder, const QString& dataFolder = learnerDataFolder());
+
+} // namespace kzw
