@@ -39,6 +39,8 @@ update::UpdateSettings buildUpdateSettings(const QString& programFolder) {
     settings.downloadLimits.totalTimeoutMs = 30 * 60 * 1000;
     settings.downloadLimits.lowSpeedBytesPerSecond = 512;
     settings.downloadLimits.lowSpeedSeconds = 30;
+    // The Debian package leaves this mark beside the program.
+    settings.packageManaged = QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("packaged")));
     return settings;
 }
 

@@ -15,6 +15,7 @@ packages=(
     libsqlcipher-dev sqlcipher sqlite3
     libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev
     xvfb xauth xdotool scrot fonts-wqy-microhei dbus-daemon openssl ca-certificates desktop-file-utils
+    dpkg-dev lintian appstream
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -74,6 +74,10 @@ void UpdateDialogs::say(const QString& text, bool warning) {
 }
 
 void UpdateDialogs::checkNow() {
+    if (m_updater.settings().packageManaged) {
+        say(QStringLiteral("悦词坊由系统的软件包管理器安装，更新也由它提供（例如 sudo apt upgrade）。"));
+        return;
+    }
     if (!m_updater.isConfigured()) {
         say(QStringLiteral("没有配置在线更新的地址。"));
         return;

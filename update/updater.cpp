@@ -93,7 +93,8 @@ Updater::Updater(UpdateSettings settings, std::shared_ptr<net::HttpFetcher> fetc
 Updater::~Updater() = default;
 
 bool Updater::isConfigured() const {
-    return !m_settings.infoUrl.isEmpty() && m_settings.publicKey.size() == crypto_sign_PUBLICKEYBYTES &&
+    return !m_settings.packageManaged && !m_settings.infoUrl.isEmpty() &&
+           m_settings.publicKey.size() == crypto_sign_PUBLICKEYBYTES &&
            m_fetcher;
 }
 

@@ -27,6 +27,9 @@ struct UpdateSettings {
     std::function<QDate()> today = [] { return QDate::currentDate(); };
     net::FetchLimits infoLimits;     // the information file
     net::FetchLimits downloadLimits; // the program file (its size limit is the signed size)
+    // Installed by the system's package manager, which updates it: never replaced from here, so no
+    // source counts.
+    bool packageManaged = false;
 };
 
 // What a check or a download came to.

@@ -19,6 +19,8 @@ check "the data lies next to the program" '[[ -f "$prefix/lib/kzw/res/home.html"
 check "the icon is in the icon theme" '[[ -f "$prefix/share/icons/hicolor/scalable/apps/kzw.svg" ]]'
 check "the entry uses that icon" 'grep -qx "Icon=kzw" "$entry"'
 check "the entry is valid" 'desktop-file-validate "$entry"'
+check "bin/kzw starts the installed program" '[[ "$(readlink -f "$prefix/bin/kzw")" == "$prefix/lib/kzw/kzw" ]]'
+check "the metainfo is installed" '[[ -f "$prefix/share/metainfo/org.yuecifang.kzw.metainfo.xml" ]]'
 
 echo "install: $passed passed, $failed failed"
 ((failed == 0))

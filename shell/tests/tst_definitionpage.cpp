@@ -14,6 +14,7 @@
 #include "vocabulary/wordquery.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -360,6 +361,8 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(), QString());
         QVERIFY(!isWordPage(pageBrowser(first)->url()));
+        // The right click's pop-up menu is gone before the left click, which it would swallow.
+        QTRY_VERIFY(!QApplication::activePopupWidget());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
         QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(),

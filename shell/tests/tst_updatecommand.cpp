@@ -84,6 +84,16 @@ private slots:
         QCOMPARE(m_fixture->fakeFetcher->requested(), QStringList{});
     }
 
+    // Installed from the package, the program never replaces itself, even with a source configured.
+    void underAPackageManagerItPointsThere() {
+        m_fixture->updateSettings.packageManaged = true;
+        Tfrmmain& w = m_fixture->start();
+        QVERIFY(!automaticUpdateCheck(w).timer()->isActive());
+        trigger(w);
+        QCOMPARE(texts(), QStringList{"悦词坊由系统的软件包管理器安装，更新也由它提供（例如 sudo apt upgrade）。"});
+        QCOMPARE(m_fixture->fakeFetcher->requested(), QStringList{});
+    }
+
     // What the menu command tells, and what an automatic check keeps to itself.
     void messages_data() {
         QTest::addColumn<QString>("server");

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The Debian package: built from this build tree, it holds the program, its data, the desktop entry,
+# the icon, the metainfo, the manual page and the copyright file, passes lintian, and the program
+# started from its files on a read-only root gives the learner a vocabulary of their own.
+set -uo pipefail
+
+build="$1"
+source="$2"
+for tool in cpack dpkg-deb; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[[ -f "$build/bin/wd.cfg" ]] || { echo "SKIP: no vocabulary data in $build/bin"; exit 77; }
+
+work="$(mktemp -d)"
+root="$work/root"
+mounted=0
+program=0
+cleanup() {
+    ((program)) && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
+    ((mounted)) && umount "$root"
+    chmod -R u+w "$work" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0
+failed=0
+check() { if eval "$2"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1"; fi; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+package="$(ls "$work"/out/kzw_*_amd64.deb 2>/dev/null | head -n 1)"
+check "the package is named kzw_<version>_amd64.deb" '[[ -f "$package" ]]'
+[[ -f "$package" ]] || exit 1
+contents="$(dpkg-deb -c "$package" | awk '{print $6}')"
+for file in ./usr/lib/kzw/kzw ./usr/lib/kzw/wd.cfg ./usr/lib/kzw/xs.cfg ./usr/lib/kzw/res/home.html \
+    ./usr/bin/kzw ./usr/share/applications/kzw.desktop ./usr/share/icons/hicolor/scalable/apps/kzw.svg \
+    ./usr/share/metainfo/org.yuecifang.kzw.metainfo.xml ./usr/share/man/man1/kzw.1.gz \
+    ./usr/share/doc/kzw/copyright ./usr/lib/kzw/packaged; do
+    check "the package holds $file" 'grep -qxF "$file" <<<"$contents"'
+done
+depends="$(dpkg-deb -f "$package" Depends)"
+check "its dependencies come from what the program links" '[[ "$depends" == *libqt6webenginecore6* && "$depends" == *libsqlcipher* ]]'
+if command -v lintian >/dev/null; then
+    check "lintian finds no error" 'lintian --fail-on error --suppress-tags-from-file "$source/data/package/lintian-kept" "$package" 2>/dev/null'
+fi
+
+dpkg-deb -x "$package" "$root"
+check "the desktop entry is valid" 'desktop-file-validate "$root/usr/share/applications/kzw.desktop"'
+if command -v appstreamcli >/dev/null; then
+    check "the metainfo is valid" 'appstreamcli validate --no-net "$root/usr/share/metainfo/org.yuecifang.kzw.metainfo.xml" >/dev/null'
+fi
+# A system folder the learner cannot write: a read-only bind mount as root, no write permission otherwise.
+if [[ "$(id -u)" -eq 0 ]] && mount --bind "$root" "$root" 2>/dev/null; then
+    mounted=1
+    mount -o remount,bind,ro "$root"
+else
+    chmod -R a-w "$root"
+fi
+shipped_sum="$(sha256sum <"$root/usr/lib/kzw/wd.cfg")"
+mkdir -p "$work/home" "$work/run"
+chmod 700 "$work/run"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/share" XDG_CONFIG_HOME="$work/home/config" \
+    XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+    QTWEBENGINE_DISABLE_SANDBOX=1
+"$root/usr/bin/kzw" >"$work/kzw.log" 2>&1 &
+program=$!
+copy="$XDG_DATA_HOME/kzw/wd.cfg"
+for _ in $(seq 1 300); do
+    [[ -f "$copy" ]] && break
+    sleep 0.1
+done
+check "the first start makes the learner's own vocabulary" '[[ -f "$copy" && ! -e "$copy.copying" ]]'
+check "the copy is the shipped vocabulary" '[[ "$(sha256sum <"$copy")" == "$shipped_sum" ]]'
+check "the program keeps running" 'kill -0 "$program" 2>/dev/null'
+check "a second start hands over to the first" 'timeout 20 "$root/usr/bin/kzw" >/dev/null 2>&1'
+
+echo "package: $passed passed, $failed failed"
+((failed == 0)) || { echo "--- program output"; cat "$work/kzw.log"; }
+((failed == 0))

@@ -1,0 +1,24 @@
+# What `cmake --install` (and the Debian package) puts where: the program with what it reads under
+# lib/kzw, a link in bin, the desktop entry, the icon, the AppStream metainfo and the manual page.
+include(GNUInstallDirs)
+# Not the multiarch library folder: the program looks for its data beside itself.
+set(KZW_INSTALL_DIR lib/kzw)
+set(KZW_APP_ID org.yuecifang.kzw)
+install(TARGETS KZW RUNTIME DESTINATION ${KZW_INSTALL_DIR})
+install(FILES ${KZW_BIN_DIR}/wd.cfg ${KZW_BIN_DIR}/xs.cfg DESTINATION ${KZW_INSTALL_DIR} OPTIONAL
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(DIRECTORY data/res DESTINATION ${KZW_INSTALL_DIR}
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The entry names the program where it is installed, and bin/kzw links to it: the prefix is known
+# only at install time.
+install(CODE "
+  set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  file(READ \"${CMAKE_SOURCE_DIR}/data/desktop/kzw.desktop.in\" entry)
+  string(REPLACE \"@KZW_INSTALLED_PROGRAM@\" \"\${CMAKE_INSTALL_PREFIX}/${KZW_INSTALL_DIR}/kzw\" entry \"\${entry}\")
+  file(WRITE \"\${root}/${CMAKE_INSTALL_DATADIR}/applications/kzw.desktop\" \"\${entry}\")
+  message(STATUS \"Installing: \${root}/${CMAKE_INSTALL_DATADIR}/applications/kzw.desktop\")
+  file(MAKE_DIRECTORY \"\${root}/${CMAKE_INSTALL_BINDIR}\")
+  file(CREATE_LINK \"../${KZW_INSTALL_DIR}/kzw\" \"\${root}/${CMAKE_INSTALL_BINDIR}/kzw\" SYMBOLIC)
+  message(STATUS \"Installing: \${root}/${CMAKE_INSTALL_BINDIR}/kzw\")")
+install(FILES shell/themes/kzw.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES data/desktop/${KZW_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
