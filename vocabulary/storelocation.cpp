@@ -39,6 +39,8 @@ void copyWhole(const QString& source, const QString& target) {
         fail(from.errorString());
     if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(to.errorString());
+    // The learner's levels are the learner's own.
+    to.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QByteArray block(1 << 16, Qt::Uninitialized);
     for (qint64 read; (read = from.read(block.data(), block.size())) > 0;) {
         if (to.write(block.constData(), read) != read)
@@ -67,8 +69,10 @@ QString learnerDataFolder() {
 
 QString learnerVocabulary(const QString& programFolder, const QString& dataFolder) {
     const QString shipped = QDir(programFolder).filePath(StoreName);
-    // A missing shipped store is reported by opening it, with its own message.
-    if (!QFileInfo::exists(shipped) || storeIsWritable(shipped))
+    // A missing shipped store is reported by opening it, with its own message. An installed package
+    // (its mark beside the program) keeps its files as shipped, even for an administrator.
+    const bool packaged = QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("packaged")));
+    if (!QFileInfo::exists(shipped) || (!packaged && storeIsWritable(shipped)))
         return shipped;
     const QString own = QDir(dataFolder).filePath(StoreName);
     if (QFileInfo::exists(own))

@@ -9,7 +9,9 @@ QString learnerDataFolder();
 
 // Where the learner's vocabulary is opened. Beside the program ("wd.cfg" in `programFolder`) when
 // the learner may write it and its folder, as in a build tree or an installation of one's own.
-// Otherwise (a system-wide installation) the learner's own copy, "wd.cfg" in `dataFolder`: made at
+// Otherwise (a system-wide installation, and always for the Debian package, whose mark "packaged"
+// lies beside the program) the learner's own copy, "wd.cfg" in `dataFolder`, readable by the
+// learner alone: made at
 // the first start from the shipped file, written under a temporary name, flushed to disk and only
 // then renamed, so a kill never leaves a half store under the real name; an existing copy is used as
 // it is. Throws StoreError when the copy cannot be made; nothing half-written stays then.

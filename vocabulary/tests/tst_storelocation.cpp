@@ -54,6 +54,18 @@ private slots:
         QVERIFY(!QFileInfo::exists(data));
     }
 
+    // The package's files stay as shipped even for one who may write them (an administrator).
+    void aPackagedProgramAlwaysGivesACopy() {
+        QFile mark(m_shipped->filePath("packaged"));
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.close();
+        const QString data = m_home->filePath("kzw");
+        const QString copy = learnerVocabulary(m_shipped->path(), data);
+        QCOMPARE(copy, QDir(data).filePath("wd.cfg"));
+        QCOMPARE(contents(copy), contents(m_shipped->filePath("wd.cfg")));
+        QCOMPARE(QFile::permissions(copy) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
     // A system-wide installation: the first start copies the shipped store, levels go into the copy,
     // later starts use that copy, and the shipped files stay byte for byte as they were.
     void readOnlyFolderGivesEachLearnerACopy() {
