@@ -72,6 +72,21 @@ check "the first start makes the learner's own vocabulary" '[[ -f "$copy" && ! -
 check "the copy is the shipped vocabulary" '[[ "$(sha256sum <"$copy")" == "$shipped_sum" ]]'
 check "the program keeps running" 'kill -0 "$program" 2>/dev/null'
 check "a second start hands over to the first" 'timeout 20 "$root/usr/bin/kzw" >/dev/null 2>&1'
+kill "$program" 2>/dev/null
+wait "$program" 2>/dev/null
+program=0
+
+# A level set through the list's pop-up menu, with the mouse and keys on a virtual display, lands in
+# the learner's copy.
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v sqlite3 >/dev/null; then
+    levelOne() { sqlite3 "$1" "select count(*) from word where color=255;"; }
+    before="$(levelOne "$copy")"
+    QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        bash "$source/app/tests/set_level_by_menu.sh" "$root/usr/bin/kzw" >>"$work/kzw.log" 2>&1
+    check "a level set through the menu lands in the learner's copy" '[[ "$(levelOne "$copy")" -eq $((before + 1)) ]]'
+else
+    echo "SKIP (part): xvfb-run, xdotool or sqlite3 missing: the level write through the menu is not tried"
+fi
 
 echo "package: $passed passed, $failed failed"
 ((failed == 0)) || { echo "--- program output"; cat "$work/kzw.log"; }
