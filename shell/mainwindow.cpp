@@ -60,8 +60,8 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     VocabularySession& session = *m_deps.session;
     // The connection component's stored settings come first, then the automatic update check.
     WebConnect1->applyStoredSettings();
-    m_updateDialogs = new UpdateDialogs(*m_deps.updater, *m_deps.updatePrompts, *m_deps.messages, this,
-                                        m_deps.restartProgram);
+    m_updateDialogs =
+        new UpdateDialogs(*m_deps.updater, *m_deps.updatePrompts, *m_failures, this, m_deps.restartProgram);
     new update::AutomaticCheck(*m_deps.updater, [this] { return WebConnect1->IsConnected(); }, this);
 
     auto* tray = new TrayIcon(m_deps.trayAvailable, this);

@@ -1,5 +1,6 @@
 #include "shell/updatedialogs.h"
 
+#include "shell/failurepresenter.h"
 #include "shell/usermessages.h"
 #include "update/updater.h"
 
@@ -48,7 +49,7 @@ bool DialogPrompts::askToRestart(QWidget* parent) {
     return askYesNo(QStringLiteral("新版本已经安装好。现在重新启动悦词坊吗？"), parent);
 }
 
-UpdateDialogs::UpdateDialogs(update::Updater& updater, UpdatePrompts& prompts, UserMessages& messages,
+UpdateDialogs::UpdateDialogs(update::Updater& updater, UpdatePrompts& prompts, const FailurePresenter& messages,
                              QWidget* window, std::function<void()> restart)
     : QObject(window)
     , m_updater(updater)
@@ -70,7 +71,7 @@ UpdateDialogs::UpdateDialogs(update::Updater& updater, UpdatePrompts& prompts, U
 UpdateDialogs::~UpdateDialogs() = default;
 
 void UpdateDialogs::say(const QString& text, bool warning) {
-    m_messages.show({title(), text, warning ? QMessageBox::Warning : QMessageBox::Information}, m_window);
+    m_messages.show({title(), text, warning ? QMessageBox::Warning : QMessageBox::Information});
 }
 
 void UpdateDialogs::checkNow() {

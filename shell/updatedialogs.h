@@ -12,7 +12,8 @@ class QWidget;
 
 namespace kzw {
 
-class UserMessages;
+class FailurePresenter;
+
 namespace update {
 class Updater;
 struct UpdateInfo;
@@ -45,8 +46,8 @@ public:
 class UpdateDialogs final : public QObject {
     Q_OBJECT
 public:
-    UpdateDialogs(update::Updater& updater, UpdatePrompts& prompts, UserMessages& messages, QWidget* window,
-                  std::function<void()> restart);
+    UpdateDialogs(update::Updater& updater, UpdatePrompts& prompts, const FailurePresenter& messages,
+                  QWidget* window, std::function<void()> restart);
     ~UpdateDialogs() override;
 
     // "在线更新": checks now and does not wait; says so when no update source is configured.
@@ -61,7 +62,7 @@ private:
 
     update::Updater& m_updater;
     UpdatePrompts& m_prompts;
-    UserMessages& m_messages;
+    const FailurePresenter& m_messages;
     QWidget* m_window;
     std::function<void()> m_restart;
     QProgressDialog* m_progress = nullptr;
