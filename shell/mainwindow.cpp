@@ -8,11 +8,11 @@
 #include "pages/definitionpage.h"
 #include "pages/webenvironment.h"
 #include "shell/appearance.h"
-#include "shell/childtabbar.h"
 #include "shell/childwindows.h"
 #include "shell/failurepresenter.h"
-#include "shell/navbarpanel.h"
 #include "shell/firstframe.h"
+#include "shell/mainlayout.h"
+#include "shell/navbarpanel.h"
 #include "shell/trayicon.h"
 #include "shell/updatedialogs.h"
 #include "shell/wordgrid.h"
@@ -23,18 +23,12 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
-#include <QSplitter>
-#include <QStatusBar>
-#include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -42,10 +36,6 @@ namespace kzw {
 
 namespace {
 
-constexpr int DesignedClientWidth = 896;
-constexpr int DesignedClientHeight = 872;
-constexpr int LeftPanelWidth = 241;
-constexpr int SizeBarWidth = 7;
 // How long the definition page waits for the window's first frame at most.
 constexpr int FirstFrameWaitMs = 100;
 
@@ -69,9 +59,10 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     connect(tray, &TrayIcon::exitRequested, this, &Tfrmmain::N2Click);
 
     buildMenus();
-    buildToolBar();
-    QMdiArea* area = buildCentralArea();
-    m_children = new ChildWindows(*area, *findChild<ChildTabBar*>(), *m_deps.themes, *this, this);
+    connect(buildToolBar(*this), &QToolButton::clicked, this, &Tfrmmain::bsSkinSpeedButton1Click);
+    const CentralArea central = buildCentralArea(*this, session.wordQuery());
+    pnlleft = central.panel;
+    m_children = new ChildWindows(*central.area, *central.tabBar, *m_deps.themes, *this, this);
     new browser::BrowserRouter(*m_deps.web, *m_children, this);
     m_bannerWindows = std::make_unique<browser::ExternalWindows>(*m_deps.web, m_deps.openExternally);
     m_list = new WordListController(session, *pnlleft, *m_deps.saveChooser, *m_failures, this);
@@ -85,9 +76,7 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
             m_failures->show(startupErrorMessage());
     });
 
-    statusBar()->setObjectName(QStringLiteral("bsSkinStatusBar1"));
-    statusBar()->setSizeGripEnabled(false);
-    statusBar()->setFixedHeight(21);
+    buildStatusBar(*this);
     resize(DesignedClientWidth, DesignedClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -106,34 +95,6 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
 
 // The children go with the window; what it was handed outlives it.
 Tfrmmain::~Tfrmmain() = default;
-
-QMdiArea* Tfrmmain::buildCentralArea() {
-    auto* central = new QWidget(this);
-    auto* column = new QVBoxLayout(central);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* area = new QMdiArea(central);
-    area->setObjectName(QStringLiteral("mdiArea"));
-    area->setBackground(QColor(0x8e, 0xa9, 0xcf));
-    auto* bar1 = new ChildTabBar(area, central);
-    bar1->setFixedHeight(21);
-    column->addWidget(bar1);
-
-    auto* sizeBar = new QSplitter(Qt::Horizontal, central);
-    sizeBar->setObjectName(QStringLiteral("pnlleftSizeBar"));
-    sizeBar->setHandleWidth(SizeBarWidth);
-    sizeBar->setChildrenCollapsible(false);
-    pnlleft = new WordListPanel(m_deps.session->wordQuery(), sizeBar);
-    sizeBar->addWidget(pnlleft);
-    sizeBar->addWidget(area);
-    sizeBar->setStretchFactor(0, 0);
-    sizeBar->setStretchFactor(1, 1);
-    sizeBar->setSizes({LeftPanelWidth, DesignedClientWidth - LeftPanelWidth - SizeBarWidth});
-    column->addWidget(sizeBar, 1);
-    setCentralWidget(central);
-    pages::prepareForWebViews(central);
-    return area;
-}
 
 void Tfrmmain::buildMenus() {
     struct Item {
@@ -163,27 +124,6 @@ void Tfrmmain::buildMenus() {
     addMenu("mnulearning", "学习",
             {{"actreview", "复习当前列表", [this] { m_learning->ReviewClick(pnlleft->shuffleChecked()); }},
              {"actprogress", "学习进度", [this] { m_learning->ProgressClick(); }}});
-}
-
-void Tfrmmain::buildToolBar() {
-    auto* toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("bsSkinToolBar1"));
-    toolBar->setMovable(false);
-    toolBar->setFloatable(false);
-    toolBar->setFixedHeight(25);
-    auto* spacer = new QWidget(toolBar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolBar->addWidget(spacer);
-    auto* exit = new QToolButton(toolBar);
-    exit->setObjectName(QStringLiteral("bsSkinSpeedButton1"));
-    exit->setText(QStringLiteral("退出"));
-    exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    exit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    exit->setAutoRaise(true);
-    exit->setFixedWidth(49);
-    connect(exit, &QToolButton::clicked, this, &Tfrmmain::bsSkinSpeedButton1Click);
-    toolBar->addWidget(exit);
-    addToolBar(Qt::TopToolBarArea, toolBar);
 }
 
 void Tfrmmain::FormCreate() {

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-class QMdiArea;
 class QMenu;
 class QUrl;
 
@@ -99,8 +98,6 @@ protected:
 
 private:
     void buildMenus();
-    void buildToolBar();
-    QMdiArea* buildCentralArea();
     void FormCreate();
     void FormShow();
 
