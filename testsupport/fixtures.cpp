@@ -68,15 +68,23 @@ void writeStores(const QString& folder, const QList<WordRow>& rows) {
                       {QStringLiteral("<html><body>wordcontent</body></html>")}, {CfgRow{}});
 }
 
+namespace {
+
+// Mounts a tmpfs of `size` on `folder` (root only).
+bool mountTmpfs(const QString& folder, const QString& size) {
+    return QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                       QStringLiteral("-o"), QStringLiteral("size=") + size,
+                                                       QStringLiteral("tmpfs"), folder}) == 0;
+}
+
+} // namespace
+
 TinyFileSystem::TinyFileSystem(const QString& size) {
     if (::geteuid() != 0) {
         m_reason = QStringLiteral("mounting a small tmpfs needs root");
         return;
     }
-    m_mounted =
-        QProcess::execute(QStringLiteral("mount"),
-                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                           QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_folder.path()}) == 0;
+    m_mounted = mountTmpfs(m_folder.path(), size);
     if (!m_mounted)
         m_reason = QStringLiteral("mounting a tmpfs is not allowed here");
 }
@@ -101,9 +109,7 @@ void TinyFileSystem::fill() const {
 
 ReadOnlyFolder::ReadOnlyFolder(const QStringList& files) {
     if (::geteuid() == 0) {
-        m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                                QStringLiteral("-o"), QStringLiteral("size=256m"),
-                                                                QStringLiteral("tmpfs"), m_folder.path()}) == 0;
+        m_mounted = mountTmpfs(m_folder.path(), QStringLiteral("256m"));
         if (!m_mounted) {
             m_reason = QStringLiteral("mounting a tmpfs is not allowed here");
             return;
@@ -132,6 +138,12 @@ ReadOnlyFolder::~ReadOnlyFolder() {
         QProcess::execute(QStringLiteral("umount"), {m_folder.path()});
     else
         QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString pathUnderAFile(const QString& folder) {
+    QFile blocker(QDir(folder).filePath(QStringLiteral("blocker")));
+    blocker.open(QIODevice::WriteOnly);
+    return QDir(folder).filePath(QStringLiteral("blocker/kzw/progress.db"));
 }
 
 ToolResult runTool(const QString& program, const QStringList& arguments, int timeoutMs) {

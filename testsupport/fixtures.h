@@ -80,6 +80,10 @@ private:
     QString m_reason;
 };
 
+// A history path that can never be written: its folder would have to be the file "blocker", which
+// this makes in `folder`.
+QString pathUnderAFile(const QString& folder);
+
 // Runs a command-line tool and returns its exit code, standard output and error.
 struct ToolResult {
     int exitCode = -1;

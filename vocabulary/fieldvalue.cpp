@@ -1,5 +1,4 @@
 #include "vocabulary/fieldvalue.h"
-#include "vocabulary/wordentry.h"
 
 #include "vocabulary/storeerror.h"
 
@@ -36,16 +35,6 @@ QString fieldText(const FieldValue& field, const QString& column) {
     if (field.value.isNull())
         return QStringLiteral("");
     return field.value.toString();
-}
-
-WordText wordText(const WordEntry& entry) {
-    WordText text;
-    text.gloss = fieldText(entry.details, QStringLiteral("details"));
-    text.webDetails = fieldText(entry.webdetails, QStringLiteral("webdetails"));
-    text.wordMissing = entry.word.value.isNull();
-    if (!text.wordMissing)
-        text.word = fieldText(entry.word, QStringLiteral("word"));
-    return text;
 }
 
 } // namespace kzw

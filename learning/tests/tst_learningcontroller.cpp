@@ -58,11 +58,8 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4096, 'x'));
         }
-        if (state == "unwritable history") {
-            QFile blocker(m_dir->filePath("blocker"));
-            QVERIFY(blocker.open(QIODevice::WriteOnly));
-            history = m_dir->filePath("blocker/kzw/progress.db"); // its folder would be a file
-        }
+        if (state == "unwritable history")
+            history = pathUnderAFile(m_dir->path());
         QWidget window;
         LearningController learning(*m_session, *m_web, history, [] { return QDateTime::currentDateTime(); },
                                     [](QWidget*) {}, &window);

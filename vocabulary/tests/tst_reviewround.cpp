@@ -162,9 +162,7 @@ private slots:
         writeStores(m_dir->path(), {word("abandon"), word("abide")});
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         session.open();
-        QFile blocker(m_dir->filePath("blocker"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        ProgressLog log(m_dir->filePath("blocker/kzw/progress.db")); // its folder would be a file
+        ProgressLog log(pathUnderAFile(m_dir->path()));
         ReviewRound round(session, &log, {0, 1});
         round.reveal();
         QVERIFY(!round.answer(Answer::NotKnown).isEmpty());
@@ -302,9 +300,7 @@ private slots:
         QCOMPARE(history[1].at, at);
         QCOMPARE(session.levelCounts(), (LevelCounts{0, 1, 0}));
 
-        QFile blocker(m_dir->filePath("blocker"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        ProgressLog blocked(m_dir->filePath("blocker/kzw/progress.db"));
+        ProgressLog blocked(pathUnderAFile(m_dir->path()));
         QVERIFY(!setLevelByCommand(session, &blocked, level::Three, at).isEmpty());
         QCOMPARE(session.levelCounts(), (LevelCounts{0, 1, 1}));
     }
