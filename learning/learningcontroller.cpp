@@ -1,7 +1,11 @@
 #include "learning/learningcontroller.h"
 
+#include "learning/learningsettings.h"
 #include "learning/progresswindow.h"
 #include "learning/reviewdialog.h"
+#include "learning/schedulestats.h"
+#include "learning/settingsdialog.h"
+#include "learning/todayqueue.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/review.h"
 #include "vocabulary/storeerror.h"
@@ -10,17 +14,34 @@
 namespace kzw {
 
 LearningController::LearningController(VocabularySession& session, pages::WebEnvironment& web,
-                                       QString progressPath, std::function<QDateTime()> clock,
-                                       std::function<void(QWidget*)> dress, QWidget* window)
+                                       pages::Speaker* speaker, QString progressPath,
+                                       std::function<QDateTime()> clock, std::function<void(QWidget*)> dress,
+                                       QWidget* window)
     : QObject(window)
     , m_session(session)
     , m_web(web)
+    , m_speaker(speaker)
     , m_progressPath(std::move(progressPath))
     , m_clock(std::move(clock))
     , m_dress(std::move(dress))
-    , m_window(window) {}
+    , m_window(window) {
+    m_midnight.setSingleShot(true);
+    connect(&m_midnight, &QTimer::timeout, this, &LearningController::refreshToday);
+}
 
-void LearningController::ReviewClick(bool shuffled) {
+LearningController::~LearningController() = default;
+
+void LearningController::runRound(ReviewRound& round, bool dictation) {
+    const ProductSettings& product = m_session.settings();
+    ReviewDialog dialog(round, m_web, pages::WordPageBuilder(product.pageTemplate, m_session.programFolder()),
+                        dictation ? ReviewDialog::Mode::Dictation : ReviewDialog::Mode::Recall, m_speaker,
+                        [this](const QString& text) { emit warned(text); }, m_window);
+    m_dress(&dialog);
+    dialog.exec();
+    refreshToday();
+}
+
+void LearningController::ReviewClick(bool shuffled, bool dictation) {
     if (!m_session.isListOpen()) {
         emit failed(noOpenListMessage());
         return;
@@ -31,28 +52,95 @@ void LearningController::ReviewClick(bool shuffled) {
     }
     ProgressLog history(m_progressPath);
     ReviewRound round(m_session, &history, reviewOrder(m_session.rowCount(), shuffled), m_clock);
-    const ProductSettings& product = m_session.settings();
-    ReviewDialog dialog(round, m_web, pages::WordPageBuilder(product.pageTemplate, m_session.programFolder()),
-                        [this](const QString& text) { emit warned(text); }, m_window);
-    m_dress(&dialog);
-    dialog.exec();
+    runRound(round, dictation);
+}
+
+TodayQueue LearningController::buildTodayQueue() const {
+    const VocabularyWords words{[this](const QString& word) { return m_session.rowIdOfWord(word); },
+                                [this](const auto& visit) { m_session.forEachWord(visit); }};
+    return todayQueue(ProgressLog(m_progressPath).schedule(), words,
+                      LearningSettings::load(LearningSettings::pathFor(m_progressPath)).newPerDay, m_clock());
+}
+
+void LearningController::TodayClick(bool dictation) {
+    if (!m_session.isListOpen()) {
+        emit failed(noOpenListMessage());
+        return;
+    }
+    TodayQueue queue;
+    try {
+        queue = buildTodayQueue();
+    } catch (const StoreError& error) {
+        emit failed(error.message());
+        return;
+    }
+    if (queue.size() == 0) {
+        emit noticed(QStringLiteral("今天没有需要复习的单词。"));
+        refreshToday();
+        return;
+    }
+    ProgressLog history(m_progressPath);
+    ReviewRound round(m_session, &history, RoundWords{queue.rowIds()}, m_clock);
+    runRound(round, dictation);
+}
+
+void LearningController::refreshToday() {
+    scheduleMidnight();
+    if (!m_session.isListOpen())
+        return;
+    try {
+        m_todayCount = buildTodayQueue().size();
+    } catch (const StoreError& error) {
+        m_todayCount.reset();
+        emit warned(error.message());
+        return;
+    }
+    emit todayCountChanged(*m_todayCount);
+}
+
+void LearningController::scheduleMidnight() {
+    const QDateTime now = m_clock();
+    // A second past midnight, so the new day has begun by every clock.
+    m_midnight.start(int(std::min<qint64>(now.msecsTo(nextMidnight(now)) + 1000, 86'401'000)));
 }
 
 void LearningController::ProgressClick() {
     std::vector<DayProgress> days;
+    ScheduleView schedule;
     try {
-        days = progressByDay(ProgressLog(m_progressPath).history(), m_session.levelCounts(), m_clock().date());
+        ProgressLog log(m_progressPath);
+        const std::vector<LevelChange> history = log.history();
+        const QDateTime now = m_clock();
+        days = progressByDay(history, m_session.levelCounts(), now.date());
+        schedule.startDay = now.date();
+        schedule.duePerDay = duePerDay(log.schedule(), now, ProgressWindow::ChartDays);
+        schedule.retention = trueRetention(history, now, ProgressWindow::ChartDays);
     } catch (const StoreError& error) {
         emit failed(error.message());
         return;
     }
     if (m_progressWindow)
         m_progressWindow->close();
-    auto* window = new ProgressWindow(days, m_window);
+    auto* window = new ProgressWindow(days, schedule, m_window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_dress(window);
     m_progressWindow = window;
     window->show();
+}
+
+void LearningController::SettingsClick() {
+    const QString path = LearningSettings::pathFor(m_progressPath);
+    LearningSettingsDialog dialog(LearningSettings::load(path), m_window);
+    m_dress(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        dialog.settings().save(path);
+    } catch (const StoreError& error) {
+        emit failed(error.message());
+        return;
+    }
+    refreshToday();
 }
 
 void LearningController::SetCurrentLevel(const QVariant& color) {

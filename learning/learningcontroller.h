@@ -3,49 +3,76 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace kzw {
 
 namespace pages {
+class Speaker;
 class WebEnvironment;
-}
+} // namespace pages
 class VocabularySession;
+struct TodayQueue;
 
-// The learning commands over the word list: review rounds, the progress window and the list menu's
-// level command, each level change recorded in the learner's history at the clock's time. Windows it
-// opens belong to `window` and are dressed by `dress` (the frame theme). What goes wrong leaves as a
-// signal with the text to show; nothing is thrown.
+// The learning commands over the word list: review rounds (the list's and today's), the progress
+// window, the study settings and the list menu's level command, each level change recorded in the
+// learner's history at the clock's time. Windows it opens belong to `window` and are dressed by
+// `dress` (the frame theme). What goes wrong leaves as a signal with the text to show; nothing is
+// thrown.
 class LearningController final : public QObject {
     Q_OBJECT
 public:
-    LearningController(VocabularySession& session, pages::WebEnvironment& web, QString progressPath,
-                       std::function<QDateTime()> clock, std::function<void(QWidget*)> dress, QWidget* window);
+    LearningController(VocabularySession& session, pages::WebEnvironment& web, pages::Speaker* speaker,
+                       QString progressPath, std::function<QDateTime()> clock,
+                       std::function<void(QWidget*)> dress, QWidget* window);
+    ~LearningController() override;
 
     // Menu "学习" and the list's "复习": a review round over the list as it is shown (a modal
-    // window); an empty list says so and starts nothing.
-    void ReviewClick(bool shuffled);
+    // window), recalled or written ("默写"); an empty list says so and starts nothing.
+    void ReviewClick(bool shuffled, bool dictation = false);
+    // Menu "学习" > "今日复习" and the list's "今日 N": a round over the words due today, then new
+    // words; an empty day says so and starts nothing.
+    void TodayClick(bool dictation = false);
     // Menu "学习" > "学习进度": the progress window, read afresh from the history and the word list
     // (one at a time: a second replaces the first).
     void ProgressClick();
+    // Menu "学习" > "学习设置": the study settings (new words per day).
+    void SettingsClick();
     // The list menu's command: the current word's level (null: none), written and recorded.
     void SetCurrentLevel(const QVariant& color);
+
+    // How many words today's round holds now (nothing before the first refresh or when the history
+    // cannot be read).
+    std::optional<int> todayCount() const { return m_todayCount; }
+    // Counts today's round again and says so through todayCountChanged. Runs after every round, at
+    // local midnight, and when the settings change.
+    void refreshToday();
 
 signals:
     void failed(const QString& text);  // the command did not happen
     void warned(const QString& text);  // it happened, but something around it did not
     void noticed(const QString& text); // nothing to do, and why
+    void todayCountChanged(int count);
 
 private:
+    TodayQueue buildTodayQueue() const;
+    void runRound(class ReviewRound& round, bool dictation);
+    void scheduleMidnight();
+
     VocabularySession& m_session;
     pages::WebEnvironment& m_web;
+    pages::Speaker* m_speaker;
     QString m_progressPath;
     std::function<QDateTime()> m_clock;
     std::function<void(QWidget*)> m_dress;
     QWidget* m_window;
     QPointer<QWidget> m_progressWindow;
+    std::optional<int> m_todayCount;
+    QTimer m_midnight;
 };
 
 } // namespace kzw

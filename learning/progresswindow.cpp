@@ -6,6 +6,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStackedBarSeries>
@@ -102,6 +103,24 @@ QTableWidget* tableOf(const std::vector<DayProgress>& days, QWidget* parent) {
     return table;
 }
 
+QTableWidget* dueTableOf(const std::vector<DayProgress>& ahead, QWidget* parent) {
+    auto* table = new QTableWidget(int(ahead.size()), 2, parent);
+    table->setObjectName(QStringLiteral("tblschedule"));
+    table->setAccessibleName(QStringLiteral("今后每天到期的单词数"));
+    table->setHorizontalHeaderLabels({QStringLiteral("日期"), QStringLiteral("到期单词")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int row = 0; row < int(ahead.size()); ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(ahead[size_t(row)].day.toString(Qt::ISODate)));
+        auto* count = new QTableWidgetItem(QString::number(ahead[size_t(row)].known));
+        count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(row, 1, count);
+    }
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    return table;
+}
+
 } // namespace
 
 QString progressSummaryText(const std::vector<DayProgress>& days) {
@@ -116,33 +135,57 @@ QString progressSummaryText(const std::vector<DayProgress>& days) {
     return QStringLiteral("%1 天里复习过，共作答 %2 次。").arg(activeDays).arg(answers);
 }
 
-ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, QWidget* parent)
+ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, const ScheduleView& schedule, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmprogress"));
     setWindowTitle(QStringLiteral("学习进度"));
-    resize(760, 720);
+    resize(1180, 720);
     const std::span<const DayProgress> recent =
         std::span(days).last(std::min(days.size(), size_t(ChartDays)));
 
-    auto* layout = new QVBoxLayout(this);
+    auto* past = new QVBoxLayout;
     auto* summary = new QLabel(progressSummaryText(days), this);
     summary->setObjectName(QStringLiteral("lblprogresssummary"));
-    layout->addWidget(summary);
-    layout->addWidget(chartOf(QStringLiteral("chartlevels"), QStringLiteral("每天各级重点记忆的词汇数"),
-                              recent,
-                              {barSet(levels()[0], recent, [](const DayProgress& d) { return d.levels.one; }),
-                               barSet(levels()[1], recent, [](const DayProgress& d) { return d.levels.two; }),
-                               barSet(levels()[2], recent, [](const DayProgress& d) { return d.levels.three; })},
+    past->addWidget(summary);
+    past->addWidget(chartOf(QStringLiteral("chartlevels"), QStringLiteral("每天各级重点记忆的词汇数"),
+                            recent,
+                            {barSet(levels()[0], recent, [](const DayProgress& d) { return d.levels.one; }),
+                             barSet(levels()[1], recent, [](const DayProgress& d) { return d.levels.two; }),
+                             barSet(levels()[2], recent, [](const DayProgress& d) { return d.levels.three; })},
+                            this),
+                    1);
+    past->addWidget(chartOf(QStringLiteral("chartanswers"), QStringLiteral("每天的作答次数"), recent,
+                            {barSet(QStringLiteral("认识"), QColor::fromRgb(AnswerColours::Known), recent,
+                                    [](const DayProgress& d) { return d.known; }),
+                             barSet(QStringLiteral("不认识"), QColor::fromRgb(AnswerColours::NotKnown), recent,
+                                    [](const DayProgress& d) { return d.notKnown; })},
+                            this),
+                    1);
+    past->addWidget(tableOf(days, this), 1);
+
+    // The schedule: the days ahead, as counts per day on the same kind of chart.
+    std::vector<DayProgress> ahead;
+    for (size_t i = 0; i < schedule.duePerDay.size(); ++i) {
+        DayProgress day;
+        day.day = schedule.startDay.addDays(qint64(i));
+        day.known = schedule.duePerDay[i];
+        ahead.push_back(day);
+    }
+    auto* future = new QVBoxLayout;
+    auto* retention = new QLabel(retentionText(schedule.retention, ChartDays), this);
+    retention->setObjectName(QStringLiteral("lblretention"));
+    retention->setWordWrap(true);
+    future->addWidget(retention);
+    future->addWidget(chartOf(QStringLiteral("chartdue"), QStringLiteral("今后每天到期的单词数"), ahead,
+                              {barSet(QStringLiteral("到期"), QColor::fromRgb(AnswerColours::Known), ahead,
+                                      [](const DayProgress& d) { return d.known; })},
                               this),
-                      1);
-    layout->addWidget(chartOf(QStringLiteral("chartanswers"), QStringLiteral("每天的作答次数"), recent,
-                              {barSet(QStringLiteral("认识"), QColor::fromRgb(AnswerColours::Known), recent,
-                                      [](const DayProgress& d) { return d.known; }),
-                               barSet(QStringLiteral("不认识"), QColor::fromRgb(AnswerColours::NotKnown), recent,
-                                      [](const DayProgress& d) { return d.notKnown; })},
-                              this),
-                      1);
-    layout->addWidget(tableOf(days, this), 1);
+                      2);
+    future->addWidget(dueTableOf(ahead, this), 1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(past, 3);
+    layout->addLayout(future, 2);
 }
 
 } // namespace kzw

@@ -1,5 +1,7 @@
 #include "learning/reviewdialog.h"
 
+#include "learning/dictation.h"
+#include "pages/speaker.h"
 #include "pages/webbrowser.h"
 #include "pages/webenvironment.h"
 #include "pages/wordpage.h"
@@ -9,6 +11,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -29,6 +32,21 @@ QPushButton* commandButton(const QString& text, const QString& name, QWidget* pa
     return button;
 }
 
+struct AnswerButton {
+    Answer answer;
+    const char16_t* text;
+    const char* name;
+    Qt::Key key;
+};
+
+// In the order of their keys.
+const AnswerButton AnswerButtons[] = {
+    {Answer::Known, u"认识 (1)", "btnknown", Qt::Key_1},
+    {Answer::NotKnown, u"不认识 (2)", "btnunknown", Qt::Key_2},
+    {Answer::Hard, u"模糊 (3)", "btnhard", Qt::Key_3},
+    {Answer::Easy, u"简单 (4)", "btneasy", Qt::Key_4},
+};
+
 } // namespace
 
 QString reviewSummaryText(int known, int notKnown, bool stoppedEarly) {
@@ -38,16 +56,18 @@ QString reviewSummaryText(int known, int notKnown, bool stoppedEarly) {
         .arg(notKnown);
 }
 
-ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, pages::WordPageBuilder pages,
-                           std::function<void(const QString&)> showError, QWidget* parent)
+ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, pages::WordPageBuilder pages, Mode mode,
+                           pages::Speaker* speaker, std::function<void(const QString&)> showError, QWidget* parent)
     : QDialog(parent)
     , m_round(round)
     , m_web(web)
     , m_pages(std::move(pages))
+    , m_mode(mode)
+    , m_speaker(speaker)
     , m_showError(std::move(showError)) {
     setObjectName(QStringLiteral("frmreview"));
-    setWindowTitle(QStringLiteral("复习"));
-    resize(720, 620);
+    setWindowTitle(mode == Mode::Dictation ? QStringLiteral("默写") : QStringLiteral("复习"));
+    resize(720, 640);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(buildCard());
     m_stack->addWidget(buildSummary());
@@ -55,15 +75,18 @@ ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, pages
     layout->addWidget(m_stack);
     pages::prepareForWebViews(this);
 
-    const auto key = [this](QKeyCombination key, auto action) {
-        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, action);
-    };
-    key(Qt::Key_Space, [this] { reveal(); });
-    // 1 and 2 on the main keys and on the number pad.
-    for (const Qt::KeyboardModifiers pad :
-         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
-        key(pad | Qt::Key_1, [this] { answer(Answer::Known); });
-        key(pad | Qt::Key_2, [this] { answer(Answer::NotKnown); });
+    // The recall keys, on the main keys and on the number pad. Dictation needs the keys for typing.
+    if (mode == Mode::Recall) {
+        const auto key = [this](QKeyCombination combination, auto action) {
+            auto* shortcut = new QShortcut(QKeySequence(combination), this);
+            connect(shortcut, &QShortcut::activated, this, action);
+        };
+        key(Qt::Key_Space, [this] { reveal(); });
+        for (const Qt::KeyboardModifiers pad :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+            for (const AnswerButton& button : AnswerButtons)
+                key(pad | button.key, [this, answer = button.answer] { this->answer(answer); });
+        }
     }
     showCard();
 }
@@ -91,9 +114,30 @@ QWidget* ReviewDialog::buildCard() {
     m_word->setMinimumHeight(80);
     column->addWidget(m_word);
 
-    m_reveal = commandButton(QStringLiteral("显示释义 (空格)"), QStringLiteral("btnreveal"), card);
-    connect(m_reveal, &QPushButton::clicked, this, &ReviewDialog::reveal);
-    column->addWidget(m_reveal, 0, Qt::AlignHCenter);
+    if (m_mode == Mode::Dictation) {
+        m_word->setTextFormat(Qt::RichText);
+        m_spelling = new QLineEdit(card);
+        m_spelling->setObjectName(QStringLiteral("edtspelling"));
+        m_spelling->setAccessibleName(QStringLiteral("拼写"));
+        m_spelling->setPlaceholderText(QStringLiteral("输入这个单词，按回车检查"));
+        QFont typed = m_spelling->font();
+        typed.setPixelSize(24);
+        m_spelling->setFont(typed);
+        connect(m_spelling, &QLineEdit::returnPressed, this, &ReviewDialog::submitSpelling);
+        column->addWidget(m_spelling);
+        m_verdict = new QLabel(card);
+        m_verdict->setObjectName(QStringLiteral("lblverdict"));
+        m_verdict->setAlignment(Qt::AlignCenter);
+        m_verdict->setWordWrap(true);
+        column->addWidget(m_verdict);
+        m_check = commandButton(QStringLiteral("检查 (回车)"), QStringLiteral("btncheck"), card);
+        connect(m_check, &QPushButton::clicked, this, &ReviewDialog::submitSpelling);
+        column->addWidget(m_check, 0, Qt::AlignHCenter);
+    } else {
+        m_reveal = commandButton(QStringLiteral("显示释义 (空格)"), QStringLiteral("btnreveal"), card);
+        connect(m_reveal, &QPushButton::clicked, this, &ReviewDialog::reveal);
+        column->addWidget(m_reveal, 0, Qt::AlignHCenter);
+    }
 
     auto* split = new QSplitter(Qt::Vertical, card);
     m_gloss = new QPlainTextEdit(split);
@@ -116,16 +160,22 @@ QWidget* ReviewDialog::buildCard() {
     column->addWidget(split, 1);
 
     auto* answers = new QHBoxLayout;
-    m_known = commandButton(QStringLiteral("认识 (1)"), QStringLiteral("btnknown"), card);
-    m_notKnown = commandButton(QStringLiteral("不认识 (2)"), QStringLiteral("btnunknown"), card);
+    answers->addStretch(1);
+    m_answers = new QWidget(card);
+    auto* buttons = new QHBoxLayout(m_answers);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    if (m_mode == Mode::Recall) {
+        for (const AnswerButton& button : AnswerButtons) {
+            QPushButton* pushButton =
+                commandButton(QString::fromUtf16(button.text), QLatin1String(button.name), m_answers);
+            connect(pushButton, &QPushButton::clicked, this, [this, answer = button.answer] { this->answer(answer); });
+            buttons->addWidget(pushButton);
+        }
+    }
+    answers->addWidget(m_answers);
+    answers->addStretch(1);
     auto* stop = commandButton(QStringLiteral("结束 (Esc)"), QStringLiteral("btnstop"), card);
-    connect(m_known, &QPushButton::clicked, this, [this] { answer(Answer::Known); });
-    connect(m_notKnown, &QPushButton::clicked, this, [this] { answer(Answer::NotKnown); });
     connect(stop, &QPushButton::clicked, this, &ReviewDialog::reject);
-    answers->addStretch(1);
-    answers->addWidget(m_known);
-    answers->addWidget(m_notKnown);
-    answers->addStretch(1);
     answers->addWidget(stop);
     column->addLayout(answers);
     return card;
@@ -153,9 +203,9 @@ void ReviewDialog::showCard() {
         showSummary();
         return;
     }
+    WordEntry entry;
     try {
-        const WordEntry entry = m_round.card();
-        m_word->setText(fieldText(entry.word, QStringLiteral("word")));
+        entry = m_round.card();
     } catch (const StoreError& error) {
         m_showError(error.message());
         m_round.stop();
@@ -163,36 +213,62 @@ void ReviewDialog::showCard() {
         return;
     }
     m_progress->setText(QStringLiteral("第 %1 / %2 个").arg(m_round.position() + 1).arg(m_round.size()));
-    m_reveal->setEnabled(true);
-    m_gloss->clear();
-    m_gloss->hide();
     m_cardPage->hide();
-    m_known->setEnabled(false);
-    m_notKnown->setEnabled(false);
+    m_answers->setEnabled(false);
+    if (m_mode == Mode::Recall) {
+        m_word->setText(fieldText(entry.word, QStringLiteral("word")));
+        m_reveal->setEnabled(true);
+        m_gloss->clear();
+        m_gloss->hide();
+        return;
+    }
+    // Dictation: the meaning (and the sound) asks for the word.
+    m_spellingShown = false;
+    m_word->clear();
+    m_word->setAccessibleName(QString());
+    m_verdict->clear();
+    m_spelling->clear();
+    m_spelling->setReadOnly(false);
+    m_spelling->setFocus();
+    m_check->setText(QStringLiteral("检查 (回车)"));
+    try {
+        m_gloss->setPlainText(pages::WordPageBuilder::glossText(wordText(entry).gloss));
+    } catch (const StoreError& error) {
+        m_gloss->setPlainText(error.message());
+    }
+    m_gloss->show();
+    if (m_speaker && m_speaker->isAvailable())
+        m_speaker->say(fieldText(entry.word, QStringLiteral("word")));
 }
 
-void ReviewDialog::reveal() {
-    if (m_round.isFinished() || m_round.isRevealed())
-        return;
+void ReviewDialog::showPage(const WordEntry& entry) {
     try {
-        const WordText text = wordText(m_round.card());
+        const WordText text = wordText(entry);
         m_gloss->setPlainText(pages::WordPageBuilder::glossText(text.gloss));
         m_cardPage->LoadHtml(m_pages.page(text.webDetails));
     } catch (const StoreError& error) {
         // A word without its gloss or page can still be answered from the word alone.
         m_gloss->setPlainText(error.message());
     }
-    m_round.reveal();
     m_gloss->show();
     m_cardPage->show();
-    m_reveal->setEnabled(false);
-    m_known->setEnabled(true);
-    m_notKnown->setEnabled(true);
 }
 
-void ReviewDialog::answer(Answer answer) {
-    if (m_round.isFinished() || !m_round.isRevealed())
+void ReviewDialog::reveal() {
+    if (m_mode != Mode::Recall || m_round.isFinished() || m_round.isRevealed())
         return;
+    try {
+        showPage(m_round.card());
+    } catch (const StoreError& error) {
+        m_gloss->setPlainText(error.message());
+        m_gloss->show();
+    }
+    m_round.reveal();
+    m_reveal->setEnabled(false);
+    m_answers->setEnabled(true);
+}
+
+bool ReviewDialog::record(Answer answer) {
     try {
         const QString historyFailure = m_round.answer(answer);
         if (!historyFailure.isEmpty() && !m_historyFailureShown) {
@@ -201,9 +277,49 @@ void ReviewDialog::answer(Answer answer) {
         }
     } catch (const StoreError& error) {
         m_showError(error.message()); // the card stays, to be answered again or left with Esc
+        return false;
+    }
+    return true;
+}
+
+void ReviewDialog::answer(Answer answer) {
+    if (m_mode != Mode::Recall || m_round.isFinished() || !m_round.isRevealed())
+        return;
+    if (record(answer))
+        showCard();
+}
+
+void ReviewDialog::submitSpelling() {
+    if (m_mode != Mode::Dictation)
+        return;
+    if (m_spellingShown) {
+        showCard();
         return;
     }
-    showCard();
+    if (m_round.isFinished())
+        return;
+    WordEntry entry;
+    try {
+        entry = m_round.card();
+    } catch (const StoreError& error) {
+        m_showError(error.message());
+        return;
+    }
+    const QString word = fieldText(entry.word, QStringLiteral("word"));
+    const QString typed = m_spelling->text();
+    const SpellingCheck check = checkSpelling(typed, word);
+    m_round.reveal();
+    if (!record(check.answer()))
+        return;
+    m_spellingShown = true;
+    m_spelling->setReadOnly(true);
+    m_word->setText(markedSpelling(word, check));
+    m_word->setAccessibleName(word);
+    m_verdict->setText(check.correct ? QStringLiteral("拼写正确。")
+                                     : QStringLiteral("拼写有误：正确拼写是“%1”，你写的是“%2”。")
+                                           .arg(word.trimmed(), typed.trimmed()));
+    m_check->setText(QStringLiteral("下一个 (回车)"));
+    showPage(entry);
 }
 
 void ReviewDialog::showSummary() {

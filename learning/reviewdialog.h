@@ -1,14 +1,18 @@
 #pragma once
 
 #include "pages/wordpage.h"
+#include "vocabulary/wordentry.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
+class QShortcut;
 class QPushButton;
 class QStackedWidget;
 
@@ -18,25 +22,34 @@ class ReviewRound;
 enum class Answer;
 
 namespace pages {
+class Speaker;
 class WebBrowser;
 class WebEnvironment;
 } // namespace pages
 
-// What the card needs to build a word's page, as the definition page builds it.
-// The review round's window (`frmreview`, "复习"): a card with the word large; Space or "显示释义"
-// reveals its gloss and its word page; then "认识" (key 1) or "不认识" (key 2) answers it and the next
-// card follows. Esc stops the round; at the end the window shows how many were known and not known,
-// and Esc or "关闭" closes it. It drives the round and shows what it says; the round writes.
+// The review round's window (`frmreview`, "复习"). Its card works in one of two ways:
+//  - recall: the word large; Space or "显示释义" reveals its gloss and its word page; then "认识"
+//    (key 1), "不认识" (2), "模糊" (3) or "简单" (4) answers it and the next card follows;
+//  - dictation ("默写"): the gloss, and the word spoken where speech works; the learner types the
+//    word and presses Enter. A match is "认识", anything else "不认识" and shows the right spelling
+//    with the wrong letters marked; Enter again goes on. What was typed is kept nowhere.
+// Esc stops the round; at the end the window shows how many were known and not known, and Esc or
+// "关闭" closes it. It drives the round and shows what it says; the round writes.
 class ReviewDialog final : public QDialog {
     Q_OBJECT
 public:
-    // `showError` shows a failure's text to the learner (a message box in the program).
-    ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, pages::WordPageBuilder pages,
-                 std::function<void(const QString&)> showError, QWidget* parent = nullptr);
+    enum class Mode { Recall, Dictation };
+
+    // `showError` shows a failure's text to the learner (a message box in the program); `speaker`
+    // may be null.
+    ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, pages::WordPageBuilder pages, Mode mode,
+                 pages::Speaker* speaker, std::function<void(const QString&)> showError, QWidget* parent = nullptr);
     ~ReviewDialog() override;
 
     void reveal();
     void answer(Answer answer);
+    // Dictation: checks the typed spelling and answers by it; after that, goes on to the next card.
+    void submitSpelling();
     // Esc and "结束": a running round stops and shows its result; a finished one closes.
     void reject() override;
 
@@ -49,12 +62,18 @@ private:
     QWidget* buildSummary();
     void showCard();
     void showSummary();
+    void showPage(const WordEntry& entry);
+    // Records an answer; false when it could not be written (the card stays).
+    bool record(Answer answer);
 
     ReviewRound& m_round;
     pages::WebEnvironment& m_web;
     pages::WordPageBuilder m_pages;
+    Mode m_mode;
+    pages::Speaker* m_speaker;
     std::function<void(const QString&)> m_showError;
     bool m_historyFailureShown = false;
+    bool m_spellingShown = false; // dictation: the checked spelling is shown, Enter goes on
     bool m_closing = false;
 
     QStackedWidget* m_stack = nullptr;
@@ -63,8 +82,10 @@ private:
     QPushButton* m_reveal = nullptr;
     QPlainTextEdit* m_gloss = nullptr;
     pages::WebBrowser* m_cardPage = nullptr;
-    QPushButton* m_known = nullptr;
-    QPushButton* m_notKnown = nullptr;
+    QLineEdit* m_spelling = nullptr;
+    QLabel* m_verdict = nullptr;
+    QPushButton* m_check = nullptr;
+    QWidget* m_answers = nullptr;
     QLabel* m_summary = nullptr;
 };
 

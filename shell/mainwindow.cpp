@@ -66,8 +66,9 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     new browser::BrowserRouter(*m_deps.web, *m_children, this);
     m_bannerWindows = std::make_unique<browser::ExternalWindows>(*m_deps.web, m_deps.openExternally);
     m_list = new WordListController(session, *pnlleft, *m_deps.saveChooser, *m_failures, this);
-    m_learning = new LearningController(session, *m_deps.web, m_deps.progressPath, m_deps.clock,
+    m_learning = new LearningController(session, *m_deps.web, m_deps.speaker, m_deps.progressPath, m_deps.clock,
                                         [themes = m_deps.themes](QWidget* w) { themes->follow(w); }, this);
+    connect(m_learning, &LearningController::todayCountChanged, pnlleft, &WordListPanel::setTodayCount);
     connect(m_learning, &LearningController::failed, m_failures, &FailurePresenter::error);
     connect(m_learning, &LearningController::warned, m_failures, &FailurePresenter::warning);
     connect(m_learning, &LearningController::noticed, m_failures, &FailurePresenter::notice);
@@ -90,6 +91,7 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     m_list->connectPanel();
     connect(pnlleft, &WordListPanel::levelCommand, m_learning, &LearningController::SetCurrentLevel);
     connect(pnlleft, &WordListPanel::reviewRequested, m_learning, &LearningController::ReviewClick);
+    connect(pnlleft, &WordListPanel::todayRequested, m_learning, &LearningController::TodayClick);
     connect(pnlleft, &WordListPanel::wordClicked, this, &Tfrmmain::NextDBGrid1CellClick);
 }
 
@@ -122,8 +124,12 @@ void Tfrmmain::buildMenus() {
              {"N9", "关于", [this] { N9Click(); }},
              {"N2", "退出系统", [this] { N2Click(); }}});
     addMenu("mnulearning", "学习",
-            {{"actreview", "复习当前列表", [this] { m_learning->ReviewClick(pnlleft->shuffleChecked()); }},
-             {"actprogress", "学习进度", [this] { m_learning->ProgressClick(); }}});
+            {{"actreview", "复习当前列表",
+              [this] { m_learning->ReviewClick(pnlleft->shuffleChecked(), pnlleft->dictationChecked()); }},
+             {"acttoday", "今日复习", [this] { m_learning->TodayClick(pnlleft->dictationChecked()); }},
+             {"actprogress", "学习进度", [this] { m_learning->ProgressClick(); }},
+             {"N10", "", {}},
+             {"actlearningsettings", "学习设置", [this] { m_learning->SettingsClick(); }}});
 }
 
 void Tfrmmain::FormCreate() {
@@ -166,6 +172,8 @@ void Tfrmmain::FormShow() {
     // The speaker's key works wherever the focus is in this window, child windows included.
     auto* speakKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     connect(speakKey, &QShortcut::activated, frmfirst, &pages::Tfrmfirst::speakWord);
+    // Today's count reads the schedule (replayed from the history the first time): after the picture.
+    m_learning->refreshToday();
     emit definitionPageReady();
 }
 

@@ -173,6 +173,15 @@ bool WordListPanel::shuffleChecked() const {
     return m_shuffle->isChecked();
 }
 
+bool WordListPanel::dictationChecked() const {
+    return m_dictation->isChecked();
+}
+
+void WordListPanel::setTodayCount(int count) {
+    m_today->setText(QStringLiteral("今日 %1").arg(count));
+    m_today->setAccessibleName(QStringLiteral("今日复习，%1 个单词").arg(count));
+}
+
 QWidget* WordListPanel::buildExportBar() {
     QWidget* bar = fixedHeightPanel(QStringLiteral("RzPanel2"), 21, this);
     auto* layout = new QHBoxLayout(bar);
@@ -188,9 +197,22 @@ QWidget* WordListPanel::buildExportBar() {
     m_shuffle = new QCheckBox(QStringLiteral("乱序"), bar);
     m_shuffle->setObjectName(QStringLiteral("chkshuffle"));
     m_shuffle->setToolTip(QStringLiteral("按随机顺序复习"));
-    connect(m_review, &QToolButton::clicked, this, [this] { emit reviewRequested(m_shuffle->isChecked()); });
+    m_today = new QToolButton(bar);
+    m_today->setObjectName(QStringLiteral("btntoday"));
+    m_today->setText(QStringLiteral("今日"));
+    m_today->setToolTip(QStringLiteral("今日复习：到期的单词，再加上今天的新词"));
+    m_today->setAutoRaise(true);
+    m_today->setFixedHeight(19);
+    m_dictation = new QCheckBox(QStringLiteral("默写"), bar);
+    m_dictation->setObjectName(QStringLiteral("chkdictation"));
+    m_dictation->setToolTip(QStringLiteral("看释义、听发音，写出单词"));
+    connect(m_review, &QToolButton::clicked, this,
+            [this] { emit reviewRequested(m_shuffle->isChecked(), m_dictation->isChecked()); });
+    connect(m_today, &QToolButton::clicked, this, [this] { emit todayRequested(m_dictation->isChecked()); });
     layout->addWidget(m_review);
+    layout->addWidget(m_today);
     layout->addWidget(m_shuffle);
+    layout->addWidget(m_dictation);
     layout->addStretch(1);
     RzToolbarButton1 = new QToolButton(bar);
     RzToolbarButton1->setObjectName(QStringLiteral("RzToolbarButton1"));

@@ -33,8 +33,11 @@ public:
     WordGrid* grid() const { return NextDBGrid1; }
     QMenu* levelMenu() const { return bsSkinPopupMenu1; }
 
-    // Whether the box "乱序" asks for shuffled review rounds.
+    // Whether the box "乱序" asks for shuffled review rounds, and "默写" for written ones.
     bool shuffleChecked() const;
+    bool dictationChecked() const;
+    // The button "今日 N": how many words today's round holds.
+    void setTodayCount(int count);
 
     // The count text under the word column.
     void setCountText(int rows);
@@ -48,8 +51,11 @@ signals:
     // A command of the grid's pop-up menu: a level's colour, or null to take the level off.
     void levelCommand(const QVariant& color);
     void exportRequested();
-    // "复习": a review round over the list as it is shown, shuffled when the box "乱序" is checked.
-    void reviewRequested(bool shuffled);
+    // "复习": a review round over the list as it is shown, shuffled when the box "乱序" is checked,
+    // written when "默写" is.
+    void reviewRequested(bool shuffled, bool dictation);
+    // "今日 N": today's round, written when "默写" is checked.
+    void todayRequested(bool dictation);
     // A left-button click on a data cell of the grid, with the clicked row of the word list.
     void wordClicked(int row);
 
@@ -68,6 +74,8 @@ private:
     QToolButton* RzToolbarButton1 = nullptr;
     QToolButton* m_review = nullptr;
     QCheckBox* m_shuffle = nullptr;
+    QToolButton* m_today = nullptr;
+    QCheckBox* m_dictation = nullptr;
     QButtonGroup* m_levelGroup = nullptr;
     QMenu* bsSkinPopupMenu1 = nullptr;
 };

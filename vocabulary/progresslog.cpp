@@ -3,6 +3,7 @@
 #include "vocabulary/sqlite.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/wordstatements.h"
+#include "vocabulary/wordschedule.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,25 +16,37 @@ namespace kzw {
 
 namespace {
 
-// One row per level change. Histories written before menu commands were recorded lack `source`:
-// it is added to them with its default, so every older row reads as a review answer.
-const QString Schema = QStringLiteral("create table if not exists answers("
-                                      "at integer not null, " // milliseconds since 1970, UTC
-                                      "word text not null, "
-                                      "level_before integer, level_after integer, "
-                                      "known integer not null, "
-                                      "source text not null default 'review')");
+// One row per level change. Histories written before menu commands were recorded lack `source`,
+// and those written before the four grades lack `grade`: both are added to them, so every older
+// row reads as a review answer graded from `known` (known: 认识, otherwise 不认识).
+const QString AnswersTable = QStringLiteral("create table if not exists answers("
+                                            "at integer not null, " // milliseconds since 1970, UTC
+                                            "word text not null, "
+                                            "level_before integer, level_after integer, "
+                                            "known integer not null, "
+                                            "source text not null default 'review', "
+                                            "grade integer)");
 const QString SourceColumn = QStringLiteral("alter table answers add column source text not null default 'review'");
+const QString GradeColumn = QStringLiteral("alter table answers add column grade integer");
+// Each answered word's memory state, always the replay of the review answers above. A history
+// whose user_version is below ScheduleVersion has not been replayed yet.
+const QString ScheduleTable = QStringLiteral("create table if not exists schedule("
+                                             "word text primary key, state integer not null, "
+                                             "step integer not null, stability real not null, "
+                                             "difficulty real not null, due integer not null, "
+                                             "last_review integer not null, reps integer not null, "
+                                             "lapses integer not null, scheduled_days integer not null, "
+                                             "elapsed_days integer not null, first_answer integer not null)");
+constexpr int ScheduleVersion = 1;
 const QString MenuSource = QStringLiteral("menu");
 const QString ReviewSource = QStringLiteral("review");
 
-bool hasSourceColumn(sql::Database& db) {
+QStringList columnsOf(sql::Database& db) {
+    QStringList names;
     sql::Statement columns(db, QStringLiteral("pragma table_info(answers)"));
-    while (columns.step()) {
-        if (columns.value(1).toString() == QLatin1String("source"))
-            return true;
-    }
-    return false;
+    while (columns.step())
+        names << columns.value(1).toString();
+    return names;
 }
 
 QVariant levelValue(const sql::Statement& row, int column) {
@@ -43,6 +56,109 @@ QVariant levelValue(const sql::Statement& row, int column) {
 LevelCounts atLeastZero(const LevelCounts& counts) {
     return {std::max(counts.one, 0), std::max(counts.two, 0), std::max(counts.three, 0)};
 }
+
+std::vector<LevelChange> readHistory(sql::Database& db) {
+    const QStringList columns = columnsOf(db);
+    // Reading never adds a column: an older history reads as review answers graded from `known`.
+    const QString source = columns.contains(QStringLiteral("source")) ? QStringLiteral("source") : QStringLiteral("'review'");
+    const QString grade = columns.contains(QStringLiteral("grade")) ? QStringLiteral("grade") : QStringLiteral("null");
+    sql::Statement rows(db, QStringLiteral("select at, word, level_before, level_after, known, %1, %2 "
+                                           "from answers order by rowid")
+                                .arg(source, grade));
+    std::vector<LevelChange> answers;
+    while (rows.step()) {
+        const Answer fromKnown = rows.int64(4) ? Answer::Known : Answer::NotKnown;
+        const qint64 graded = rows.isNull(6) ? 0 : rows.int64(6);
+        answers.push_back({QDateTime::fromMSecsSinceEpoch(rows.int64(0)), rows.value(1).toString(),
+                           levelValue(rows, 2), levelValue(rows, 3),
+                           graded >= 1 && graded <= 4 ? Answer(graded) : fromKnown,
+                           rows.value(5).toString() == MenuSource ? LevelSource::Menu : LevelSource::Review});
+    }
+    return answers;
+}
+
+void writeScheduled(sql::Database& db, const QString& word, const ScheduledWord& scheduled) {
+    sql::Statement write(db, QStringLiteral("insert or replace into schedule values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const fsrs::Card& c = scheduled.card;
+    write.bindAll({word, int(c.state), c.learningStep, c.stability, c.difficulty, qint64(c.due), qint64(c.lastReview),
+                   c.reps, c.lapses, c.scheduledDays, c.elapsedDays, scheduled.firstAnswer});
+    write.step();
+}
+
+// A row of `select * from schedule`.
+ScheduledWord scheduledFrom(const sql::Statement& read) {
+    ScheduledWord scheduled;
+    fsrs::Card& c = scheduled.card;
+    c.state = fsrs::State(read.int64(1));
+    c.learningStep = int(read.int64(2));
+    c.stability = read.value(3).toDouble();
+    c.difficulty = read.value(4).toDouble();
+    c.due = read.int64(5);
+    c.lastReview = read.int64(6);
+    c.reps = int(read.int64(7));
+    c.lapses = int(read.int64(8));
+    c.scheduledDays = int(read.int64(9));
+    c.elapsedDays = int(read.int64(10));
+    scheduled.firstAnswer = read.int64(11);
+    return scheduled;
+}
+
+std::optional<ScheduledWord> readScheduled(sql::Database& db, const QString& word) {
+    sql::Statement read(db, QStringLiteral("select * from schedule where word = ?"));
+    read.bind(1, word);
+    if (!read.step())
+        return std::nullopt;
+    return scheduledFrom(read);
+}
+
+int userVersion(sql::Database& db) {
+    sql::Statement version(db, QStringLiteral("pragma user_version"));
+    return version.step() ? int(version.int64(0)) : 0;
+}
+
+// Brings a history file to the current form inside the caller's transaction: the tables, the
+// columns, and the schedule replayed from the answers when it was never built.
+void upgrade(sql::Database& db) {
+    db.exec(AnswersTable);
+    const QStringList columns = columnsOf(db);
+    if (!columns.contains(QStringLiteral("source")))
+        db.exec(SourceColumn);
+    if (!columns.contains(QStringLiteral("grade")))
+        db.exec(GradeColumn);
+    if (userVersion(db) >= ScheduleVersion)
+        return;
+    db.exec(ScheduleTable);
+    db.exec(QStringLiteral("delete from schedule"));
+    const Schedule replayed = replaySchedule(readHistory(db));
+    for (auto it = replayed.cbegin(); it != replayed.cend(); ++it)
+        writeScheduled(db, it.key(), it.value());
+    db.exec(QStringLiteral("pragma user_version = %1").arg(ScheduleVersion));
+}
+
+// A write transaction that is rolled back unless committed.
+class Transaction final {
+public:
+    explicit Transaction(sql::Database& db)
+        : m_db(db) {
+        m_db.exec(QStringLiteral("begin immediate"));
+    }
+    ~Transaction() {
+        if (!m_done) {
+            try {
+                m_db.exec(QStringLiteral("rollback"));
+            } catch (const StoreError&) {
+            }
+        }
+    }
+    void commit() {
+        m_db.exec(QStringLiteral("commit"));
+        m_done = true;
+    }
+
+private:
+    sql::Database& m_db;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -63,50 +179,69 @@ QString ProgressLog::defaultPath() {
     return QDir(data).filePath(QStringLiteral("kzw/progress.db"));
 }
 
-void ProgressLog::append(const LevelChange& answer) {
+std::unique_ptr<sql::Database> ProgressLog::openForWriting() const {
     const bool fresh = !QFileInfo::exists(m_path);
     if (fresh && !QDir().mkpath(QFileInfo(m_path).absolutePath()))
         throw StoreError(QStringLiteral("无法创建复习记录的文件夹 %1").arg(QFileInfo(m_path).absolutePath()));
+    auto db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::Create);
+    if (fresh)
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    return db;
+}
+
+void ProgressLog::append(const LevelChange& answer) {
     try {
-        sql::Database db(m_path, sql::Database::Mode::Create);
-        if (fresh)
-            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-        db.exec(Schema);
-        if (!hasSourceColumn(db))
-            db.exec(SourceColumn);
+        const auto db = openForWriting();
+        Transaction transaction(*db);
+        upgrade(*db);
         sql::Statement insert(
-            db, QStringLiteral("insert into answers (at, word, level_before, level_after, known, source) "
-                               "values (?, ?, ?, ?, ?, ?)"));
+            *db, QStringLiteral("insert into answers (at, word, level_before, level_after, known, source, grade) "
+                                "values (?, ?, ?, ?, ?, ?, ?)"));
+        const bool review = answer.source == LevelSource::Review;
         insert.bindAll({answer.at.toMSecsSinceEpoch(), answer.word, answer.before, answer.after,
-                        answer.answer == Answer::Known ? 1 : 0,
-                        answer.source == LevelSource::Menu ? MenuSource : ReviewSource});
+                        remembered(answer.answer) ? 1 : 0, review ? ReviewSource : MenuSource,
+                        review ? QVariant(int(answer.answer)) : QVariant()});
         insert.step();
+        if (review) {
+            const std::optional<ScheduledWord> before = readScheduled(*db, answer.word);
+            writeScheduled(*db, answer.word,
+                           scheduleAnswer(before ? &*before : nullptr, answer.at.toMSecsSinceEpoch(), answer.answer));
+        }
+        transaction.commit();
     } catch (const StoreError& error) {
         throw StoreError(QStringLiteral("无法记录复习进度：%1").arg(error.message()));
     }
 }
 
 std::vector<LevelChange> ProgressLog::history() const {
-    std::vector<LevelChange> answers;
     if (!QFileInfo(m_path).isFile())
-        return answers;
+        return {};
     try {
         sql::Database db(m_path, sql::Database::Mode::OpenExisting);
-        // Reading never adds the column: an older history reads as review answers.
-        const QString source = hasSourceColumn(db) ? QStringLiteral("source") : QStringLiteral("'review'");
-        sql::Statement rows(db, QStringLiteral("select at, word, level_before, level_after, known, %1 "
-                                               "from answers order by rowid")
-                                    .arg(source));
-        while (rows.step()) {
-            answers.push_back({QDateTime::fromMSecsSinceEpoch(rows.int64(0)), rows.value(1).toString(),
-                               levelValue(rows, 2), levelValue(rows, 3),
-                               rows.int64(4) ? Answer::Known : Answer::NotKnown,
-                               rows.value(5).toString() == MenuSource ? LevelSource::Menu : LevelSource::Review});
-        }
+        return readHistory(db);
     } catch (const StoreError& error) {
         throw StoreError(QStringLiteral("无法读取复习记录：%1").arg(error.message()));
     }
-    return answers;
+}
+
+Schedule ProgressLog::schedule() const {
+    Schedule schedule;
+    if (!QFileInfo(m_path).isFile())
+        return schedule;
+    try {
+        const auto db = openForWriting();
+        if (userVersion(*db) < ScheduleVersion) {
+            Transaction transaction(*db);
+            upgrade(*db);
+            transaction.commit();
+        }
+        sql::Statement rows(*db, QStringLiteral("select * from schedule"));
+        while (rows.step())
+            schedule.insert(rows.value(0).toString(), scheduledFrom(rows));
+    } catch (const StoreError& error) {
+        throw StoreError(QStringLiteral("无法读取复习计划：%1").arg(error.message()));
+    }
+    return schedule;
 }
 
 std::vector<DayProgress> progressByDay(const std::vector<LevelChange>& history, const LevelCounts& now,
@@ -128,7 +263,7 @@ std::vector<DayProgress> progressByDay(const std::vector<LevelChange>& history, 
         // Taking the day's answers back, newest first, gives the state at the end of the day before.
         for (auto it = answers->second.rbegin(); it != answers->second.rend(); ++it) {
             if ((*it)->source == LevelSource::Review)
-                ++((*it)->answer == Answer::Known ? day.known : day.notKnown);
+                ++(remembered((*it)->answer) ? day.known : day.notKnown);
             running.add(levelNumber((*it)->after), -1);
             running.add(levelNumber((*it)->before), +1);
         }

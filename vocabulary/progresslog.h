@@ -1,13 +1,19 @@
 #pragma once
 
 #include "vocabulary/review.h"
+#include "vocabulary/wordschedule.h"
 
 #include <QDate>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace kzw {
+
+namespace sql {
+class Database;
+}
 
 // How many words sit on each level.
 struct LevelCounts {
@@ -22,9 +28,9 @@ struct LevelCounts {
 };
 
 // The learner's level history: one row per level change (a review answer or a menu command) with its
-// time, the word, the level before and after and its source, in a small SQLite file of its own. The
-// file and its folder are made with the first change; reading a history that was never written gives
-// nothing and makes nothing.
+// time, the word, the level before and after, its source and grade, in a small SQLite file of its
+// own, beside the schedule those answers give (see replaySchedule). The file and its folder are made
+// with the first change; reading a history that was never written gives nothing and makes nothing.
 class ProgressLog final {
 public:
     explicit ProgressLog(QString path);
@@ -33,13 +39,20 @@ public:
     static QString defaultPath();
     const QString& path() const { return m_path; }
 
-    // Appends one change; written to disk when this returns. Throws StoreError on failure.
+    // Appends one change and, for a review answer, moves the word's schedule, both in one transaction:
+    // on disk together when this returns, or neither. A history from before the schedule is replayed
+    // into it first. Throws StoreError on failure.
     void append(const LevelChange& answer);
     // Every change in the order made, times in local time. Throws StoreError when the file exists
     // but cannot be read.
     std::vector<LevelChange> history() const;
+    // Every answered word's schedule. A history from before the schedule is replayed into it first
+    // (the one time reading writes). Throws StoreError when the file exists but cannot be used.
+    Schedule schedule() const;
 
 private:
+    std::unique_ptr<sql::Database> openForWriting() const;
+
     QString m_path;
 };
 

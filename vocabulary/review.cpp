@@ -16,9 +16,11 @@ QVariant levelAfterAnswer(const QVariant& before, Answer answer) {
     if (answer == Answer::NotKnown)
         return level::One;
     const int number = levelNumber(before);
-    if (number == 0)
+    if (number == 0 || answer == Answer::Hard)
         return before; // no level stays none; a colour we do not know is left alone
-    return number == 3 ? QVariant() : QVariant(levelColor(number + 1));
+    if (answer == Answer::Easy || number == 3)
+        return QVariant();
+    return levelColor(number + 1);
 }
 
 std::vector<int> reviewOrder(int rows, bool shuffled, const std::function<int(int)>& random) {
@@ -34,17 +36,21 @@ std::vector<int> reviewOrder(int rows, bool shuffled, const std::function<int(in
     return order;
 }
 
-ReviewRound::ReviewRound(VocabularySession& session, ProgressLog* log, std::vector<int> rows,
+ReviewRound::ReviewRound(VocabularySession& session, ProgressLog* log, const std::vector<int>& rows,
+                         std::function<QDateTime()> clock)
+    : ReviewRound(session, log, RoundWords{session.rowIdsOf(rows)}, std::move(clock)) {}
+
+ReviewRound::ReviewRound(VocabularySession& session, ProgressLog* log, RoundWords words,
                          std::function<QDateTime()> clock)
     : m_session(session)
     , m_log(log)
-    , m_rows(std::move(rows))
+    , m_rowIds(std::move(words.rowIds))
     , m_clock(std::move(clock)) {}
 
 WordEntry ReviewRound::card() const {
     if (isFinished())
         throw StoreError(QStringLiteral("复习已经结束"));
-    return m_session.entryAt(m_rows[m_position]);
+    return m_session.entryWithId(m_rowIds[size_t(m_position)]);
 }
 
 void ReviewRound::reveal() {
@@ -70,11 +76,11 @@ QString setLevelByCommand(VocabularySession& session, ProgressLog* log, const QV
 QString ReviewRound::answer(Answer answer) {
     if (isFinished() || !m_revealed)
         return {};
-    LevelChange written = m_session.answerWord(m_rows[m_position], answer);
+    LevelChange written = m_session.answerWordWithId(m_rowIds[size_t(m_position)], answer);
     written.at = m_clock();
     ++m_position;
     m_revealed = false;
-    ++(answer == Answer::Known ? m_known : m_notKnown);
+    ++(remembered(answer) ? m_known : m_notKnown);
     if (!m_log)
         return {};
     try {

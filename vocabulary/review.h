@@ -14,13 +14,22 @@ namespace kzw {
 class ProgressLog;
 class VocabularySession;
 
-// The learner's answer to one card.
-enum class Answer { Known, NotKnown };
+// The learner's answer to one card: "认识", "不认识", "模糊" (known with effort) or "简单" (known at
+// once). Their numbers are the memory model's grades.
+enum class Answer { NotKnown = 1, Hard = 2, Known = 3, Easy = 4 };
+
+// Whether the answer says the word was remembered (every answer but "不认识").
+inline bool remembered(Answer answer) {
+    return answer != Answer::NotKnown;
+}
 
 // The level a word moves to after an answer, as a colour value or null (no level):
 //  - not known: level one, whatever it was;
-//  - known: one level lighter (one, two, three, then no level); a word without a level stays without
-//    one, and a colour that is none of the three levels is left as it is.
+//  - hard: the level stays as it is;
+//  - known: one level lighter (one, two, three, then no level);
+//  - easy: off every level at once.
+// A word without a level stays without one on every answer but "不认识", and a colour that is none
+// of the three levels is left as it is.
 QVariant levelAfterAnswer(const QVariant& before, Answer answer);
 
 // Where a level change came from: an answer in a review round or a command of the list's menu.
@@ -47,17 +56,26 @@ QString setLevelByCommand(VocabularySession& session, ProgressLog* log, const QV
 // gives an index below its argument.
 std::vector<int> reviewOrder(int rows, bool shuffled, const std::function<int(int)>& random = {});
 
-// One review round over rows of the session's word list: each card is a row, shown as its word
-// until revealed, then answered. Every answer moves the word's level through the session's level
-// write (durable once answer() returns) and is then recorded in the progress log, when there is one.
+// The words of a round, by their row ids in the word table (listed or not).
+struct RoundWords {
+    std::vector<qint64> rowIds;
+};
+
+// One review round: each card is a word, shown as its word until revealed, then answered. Every
+// answer moves the word's level through the session's level write (durable once answer() returns)
+// and is then recorded in the progress log, when there is one, which also schedules the word.
 //
 // The list must not change while the round runs; the round's dialog is modal.
 class ReviewRound final {
 public:
-    ReviewRound(VocabularySession& session, ProgressLog* log, std::vector<int> rows,
+    // A round over rows of the session's word list.
+    ReviewRound(VocabularySession& session, ProgressLog* log, const std::vector<int>& rows,
+                std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+    // A round over words of the whole vocabulary (today's round).
+    ReviewRound(VocabularySession& session, ProgressLog* log, RoundWords words,
                 std::function<QDateTime()> clock = &QDateTime::currentDateTime);
 
-    int size() const { return int(m_rows.size()); }
+    int size() const { return int(m_rowIds.size()); }
     // How many cards were answered; the current card's index while the round runs.
     int position() const { return m_position; }
     bool isFinished() const { return m_stopped || m_position >= size(); }
@@ -72,13 +90,14 @@ public:
     // Ends the round before its last card.
     void stop() { m_stopped = true; }
 
+    // Remembered ("认识", "模糊", "简单") and not remembered answers so far.
     int knownCount() const { return m_known; }
     int notKnownCount() const { return m_notKnown; }
 
 private:
     VocabularySession& m_session;
     ProgressLog* m_log;
-    std::vector<int> m_rows;
+    std::vector<qint64> m_rowIds;
     std::function<QDateTime()> m_clock;
     int m_position = 0;
     bool m_revealed = false;

@@ -14,9 +14,10 @@ void createWordTable(sql::Database& db) {
                            " details TEXT,"
                            " webdetails MEMO,"
                            " kind VARCHAR(8));"
-                           // The letter filter and the level filter look rows up by these.
+                           // The letter filter, the level filter and today's round look rows up by these.
                            "CREATE INDEX word_kind ON word(kind);"
-                           "CREATE INDEX word_color ON word(color);"));
+                           "CREATE INDEX word_color ON word(color);"
+                           "CREATE INDEX word_word ON word(word);"));
 }
 
 void createSettingsTables(sql::Database& db) {

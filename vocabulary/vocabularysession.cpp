@@ -20,6 +20,15 @@ const QString DetailsColumn = QStringLiteral("details");
 const QString WebDetailsColumn = QStringLiteral("webdetails");
 const QString ColorColumn = QStringLiteral("color");
 
+// Today's round looks words up by their text; stores made before it have no index for that. The
+// index is added once where the store can be written (a read-only store is searched without it).
+void indexWords(sql::Database& words) {
+    try {
+        words.exec(QStringLiteral("create index if not exists word_word on word(word)"));
+    } catch (const StoreError&) {
+    }
+}
+
 } // namespace
 
 QString noOpenListMessage() {
@@ -49,6 +58,7 @@ void VocabularySession::open() {
     const QDir folder(m_folder);
     m_vocabularyPath = learnerVocabulary(m_folder, m_dataFolder.isEmpty() ? learnerDataFolder() : m_dataFolder);
     m_words = openStore(m_vocabularyPath);
+    indexWords(*m_words);
     m_query->setDatabase(m_words.get());
     m_query->open();
 
@@ -142,17 +152,78 @@ WordEntry VocabularySession::entryAt(int row) const {
     return {values[0], values[1], values[2]};
 }
 
-LevelChange VocabularySession::answerWord(int row, Answer answer) {
-    if (!m_query->isOpen() || row < 0 || row >= m_query->rowCount())
+WordEntry VocabularySession::entryWithId(qint64 rowId) const {
+    if (!m_query->isOpen())
         throw StoreError(noOpenListMessage());
-    m_query->setCurrentRow(row);
+    const auto values = m_query->valuesOfId(rowId, {WordColumn, DetailsColumn, WebDetailsColumn});
+    if (values[0].value.isNull())
+        throw StoreError(QStringLiteral("词汇中已经没有这个单词"));
+    return {values[0], values[1], values[2]};
+}
+
+std::vector<qint64> VocabularySession::rowIdsOf(const std::vector<int>& rows) const {
+    std::vector<qint64> ids;
+    ids.reserve(rows.size());
+    for (const int row : rows)
+        ids.push_back(m_query->rowIdAt(row));
+    return ids;
+}
+
+std::optional<qint64> VocabularySession::rowIdOfWord(const QString& word) const {
+    if (!m_words)
+        return std::nullopt;
+    if (!m_wordLookup)
+        m_wordLookup = std::make_unique<sql::Statement>(
+            *m_words, QStringLiteral("select rowid from word where word = ? order by rowid limit 1"));
+    m_wordLookup->reset();
+    m_wordLookup->bind(1, word);
+    std::optional<qint64> id;
+    if (m_wordLookup->step())
+        id = m_wordLookup->int64(0);
+    m_wordLookup->reset();
+    return id;
+}
+
+void VocabularySession::forEachWord(const std::function<bool(qint64, const QString&)>& visit) const {
+    if (!m_words)
+        return;
+    sql::Statement rows(*m_words, QStringLiteral("select rowid, word from word order by rowid"));
+    while (rows.step()) {
+        if (!rows.isNull(1) && !visit(rows.int64(0), rows.value(1).toString()))
+            return;
+    }
+}
+
+LevelChange VocabularySession::answerWordWithId(qint64 rowId, Answer answer) {
+    if (!m_query->isOpen())
+        throw StoreError(noOpenListMessage());
+    const int row = m_query->rowOfId(rowId);
+    if (row >= 0) {
+        m_query->setCurrentRow(row);
+        LevelChange result;
+        result.word = m_query->text(WordColumn);
+        result.before = m_query->value(ColorColumn).value;
+        result.after = levelAfterAnswer(result.before, answer);
+        result.answer = answer;
+        if (!sameLevel(result.before, result.after))
+            setCurrentLevel(result.after);
+        return result;
+    }
+    // A word the list does not show: read and written by its row id.
+    sql::Statement read(*m_words, QStringLiteral("select word, color from word where rowid = ?"));
+    read.bind(1, rowId);
+    if (!read.step() || read.isNull(0))
+        throw StoreError(QStringLiteral("词汇中已经没有这个单词"));
     LevelChange result;
-    result.word = m_query->text(WordColumn);
-    result.before = m_query->value(ColorColumn).value;
+    result.word = read.value(0).toString();
+    result.before = read.isNull(1) ? QVariant() : QVariant(int(read.int64(1)));
     result.after = levelAfterAnswer(result.before, answer);
     result.answer = answer;
-    if (!sameLevel(result.before, result.after))
-        setCurrentLevel(result.after);
+    if (!sameLevel(result.before, result.after)) {
+        sql::Statement write(*m_words, QStringLiteral("update word set color = ? where rowid = ?"));
+        write.bindAll({result.after, rowId});
+        write.step();
+    }
     return result;
 }
 

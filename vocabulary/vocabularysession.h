@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,7 @@ namespace kzw {
 
 namespace sql {
 class Database;
+class Statement;
 }
 class WordQuery;
 struct LevelCounts;
@@ -82,10 +84,22 @@ public:
     // The same for any row of the list.
     WordEntry entryAt(int row) const;
 
-    // A review answer for one row: the row becomes current and its level moves as the answer says,
-    // written at once like setCurrentLevel() (nothing is written when the level stays). The time of
-    // the returned answer is left for the caller.
-    LevelChange answerWord(int row, Answer answer);
+    // The same for a word of the whole vocabulary by its row id in the word table. Throws when there
+    // is no such word.
+    WordEntry entryWithId(qint64 rowId) const;
+    // The word table's row ids of list rows.
+    std::vector<qint64> rowIdsOf(const std::vector<int>& rows) const;
+    // The row id of a word of the vocabulary (its first row when it appears twice).
+    std::optional<qint64> rowIdOfWord(const QString& word) const;
+    // Calls `visit` with each word of the whole vocabulary, in the list's order (row id), until it
+    // returns false.
+    void forEachWord(const std::function<bool(qint64 rowId, const QString& word)>& visit) const;
+
+    // A review answer for one word of the vocabulary (by row id): its level moves as the answer says,
+    // written at once like setCurrentLevel() (nothing is written when the level stays). A word the
+    // list shows becomes the current row first. The time of the returned answer is left for the
+    // caller.
+    LevelChange answerWordWithId(qint64 rowId, Answer answer);
     // How many words of the whole vocabulary sit on each level (whatever the list shows).
     LevelCounts levelCounts() const;
 
@@ -99,6 +113,7 @@ private:
     // Declared before the queries that read them, so they close last.
     std::unique_ptr<sql::Database> m_words;
     std::unique_ptr<sql::Database> m_settingsStore;
+    mutable std::unique_ptr<sql::Statement> m_wordLookup; // rowIdOfWord's statement, made at first use
     // The early opening of xs.cfg (prepare()): its store or its failure, collected by open().
     BackgroundTask<std::unique_ptr<sql::Database>> m_preparing;
     std::unique_ptr<WordQuery> m_query;

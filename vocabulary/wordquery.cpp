@@ -112,7 +112,8 @@ void WordQuery::open() {
         throw StoreError(QStringLiteral("不是“select ... from word ...”形式的语句：%1").arg(sql));
 
     QString idSql = QStringLiteral("select rowid from word") + parsed.rest;
-    if (!hasOwnOrdering(parsed.rest))
+    m_idsInOrder = !hasOwnOrdering(parsed.rest);
+    if (m_idsInOrder)
         idSql += QStringLiteral(" order by rowid");
     sql::Statement ids(*m_db, idSql);
     ids.bindAll(m_parameters);
@@ -202,8 +203,21 @@ QString WordQuery::selectListFor(const QStringList& columns, QList<int>& indexes
 }
 
 std::vector<FieldValue> WordQuery::valuesAt(int row, const QStringList& columns) const {
-    std::vector<FieldValue> values;
     if (!m_plainColumns || row < 0 || row >= rowCount()) {
+        std::vector<FieldValue> values;
+        for (const auto& column : columns)
+            values.push_back(valueAt(row, column));
+        return values;
+    }
+    return valuesOfId(m_rowIds[size_t(row)], columns);
+}
+
+std::vector<FieldValue> WordQuery::valuesOfId(qint64 rowId, const QStringList& columns) const {
+    if (!m_plainColumns) {
+        const int row = rowOfId(rowId);
+        if (row < 0)
+            throw StoreError(QStringLiteral("当前列表中没有这个单词"));
+        std::vector<FieldValue> values;
         for (const auto& column : columns)
             values.push_back(valueAt(row, column));
         return values;
@@ -215,12 +229,22 @@ std::vector<FieldValue> WordQuery::valuesAt(int row, const QStringList& columns)
         stmt = std::make_shared<sql::Statement>(
             *m_db, QStringLiteral("select %1 from word where rowid=?").arg(list));
     stmt->reset();
-    stmt->bind(1, m_rowIds[size_t(row)]);
+    stmt->bind(1, rowId);
     const bool found = stmt->step();
+    std::vector<FieldValue> values;
     for (int i = 0; i < columns.size(); ++i)
         values.push_back(makeFieldValue(found ? stmt->value(i) : QVariant(), m_longText[size_t(indexes[i])]));
     stmt->reset();
     return values;
+}
+
+int WordQuery::rowOfId(qint64 rowId) const {
+    if (m_idsInOrder) {
+        const auto found = std::lower_bound(m_rowIds.begin(), m_rowIds.end(), rowId);
+        return found != m_rowIds.end() && *found == rowId ? int(found - m_rowIds.begin()) : -1;
+    }
+    const auto any = std::find(m_rowIds.begin(), m_rowIds.end(), rowId);
+    return any == m_rowIds.end() ? -1 : int(any - m_rowIds.begin());
 }
 
 std::vector<std::vector<FieldValue>> WordQuery::valuesOfRows(int firstRow, int count,

@@ -62,6 +62,12 @@ public:
     QString text(const QString& column) const { return fieldText(value(column), column); }
     // Several columns of one row in a single look-up (used by the grid for what it shows).
     std::vector<FieldValue> valuesAt(int row, const QStringList& columns) const;
+    // The same for a word given by its table row id, listed or not (lists of plain columns; other
+    // lists reach only the words they hold). Null values when there is no such word.
+    std::vector<FieldValue> valuesOfId(qint64 rowId, const QStringList& columns) const;
+    // The table row id of a list row, and the list row of a table row id (-1 when not listed).
+    qint64 rowIdAt(int row) const { return m_rowIds.at(size_t(row)); }
+    int rowOfId(qint64 rowId) const;
     // The same for `count` rows from `firstRow` on, read with one range scan where the rows lie close
     // together in the table (the grid's pages and the export go through this).
     std::vector<std::vector<FieldValue>> valuesOfRows(int firstRow, int count,
@@ -95,6 +101,7 @@ private:
     QStringList m_columns;
     std::vector<bool> m_longText; // per column: declared as a long-text type
     QString m_selectList;         // the statement's column list as written
+    bool m_idsInOrder = true;     // the list is in rowid order (its statement sets no order of its own)
     bool m_plainColumns = false;  // each column of the list is a plain table column (or "*")
     std::vector<qint64> m_rowIds;
     int m_current = -1;

@@ -1,6 +1,7 @@
 // The learning commands report what goes wrong as signals with the text to show, never by throwing,
 // and what they record carries the controller's clock.
 #include "learning/learningcontroller.h"
+#include "learning/learningsettings.h"
 #include "pages/webenvironment.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/webtestmain.h"
@@ -39,6 +40,9 @@ private slots:
         QTest::addColumn<QString>("signal"); // failed, warned or noticed
         QTest::newRow("review without a list") << "review" << "closed" << "failed";
         QTest::newRow("review of an empty list") << "review" << "empty" << "noticed";
+        QTest::newRow("today without a list") << "today" << "closed" << "failed";
+        QTest::newRow("today with nothing due and no new words") << "today" << "no new words" << "noticed";
+        QTest::newRow("today from a damaged history") << "today" << "damaged history" << "failed";
         QTest::newRow("progress from a damaged history") << "progress" << "damaged history" << "failed";
         QTest::newRow("level without a list does nothing") << "level" << "closed" << "";
         QTest::newRow("level with an unwritable history") << "level" << "unwritable history" << "warned";
@@ -60,14 +64,21 @@ private slots:
         }
         if (state == "unwritable history")
             history = pathUnderAFile(m_dir->path());
+        if (state == "no new words") {
+            LearningSettings settings;
+            settings.newPerDay = 0;
+            settings.save(LearningSettings::pathFor(history));
+        }
         QWidget window;
-        LearningController learning(*m_session, *m_web, history, [] { return QDateTime::currentDateTime(); },
+        LearningController learning(*m_session, *m_web, nullptr, history, [] { return QDateTime::currentDateTime(); },
                                     [](QWidget*) {}, &window);
         QSignalSpy failed(&learning, &LearningController::failed);
         QSignalSpy warned(&learning, &LearningController::warned);
         QSignalSpy noticed(&learning, &LearningController::noticed);
         if (command == "review")
             learning.ReviewClick(false);
+        else if (command == "today")
+            learning.TodayClick();
         else if (command == "progress")
             learning.ProgressClick();
         else
@@ -86,7 +97,7 @@ private slots:
         const QDateTime at(QDate(2026, 5, 4), QTime(7, 30));
         const QString history = m_dir->filePath("data/kzw/progress.db");
         QWidget window;
-        LearningController learning(*m_session, *m_web, history, [at] { return at; }, [](QWidget*) {}, &window);
+        LearningController learning(*m_session, *m_web, nullptr, history, [at] { return at; }, [](QWidget*) {}, &window);
         m_session->wordQuery().setCurrentRow(1);
         learning.SetCurrentLevel(level::Two);
         const auto changes = ProgressLog(history).history();

@@ -1,0 +1,38 @@
+#include "learning/learningsettings.h"
+
+#include "vocabulary/storeerror.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace kzw {
+
+namespace {
+const QString NewPerDayKey = QStringLiteral("newPerDay");
+}
+
+QString LearningSettings::pathFor(const QString& progressPath) {
+    return QFileInfo(progressPath).dir().filePath(QStringLiteral("learning.ini"));
+}
+
+LearningSettings LearningSettings::load(const QString& path) {
+    LearningSettings settings;
+    bool ok = false;
+    const int stored = QSettings(path, QSettings::IniFormat).value(NewPerDayKey).toInt(&ok);
+    if (ok && stored >= 0 && stored <= MaxNewPerDay)
+        settings.newPerDay = stored;
+    return settings;
+}
+
+void LearningSettings::save(const QString& path) const {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw StoreError(QStringLiteral("无法创建学习设置的文件夹 %1").arg(QFileInfo(path).absolutePath()));
+    QSettings file(path, QSettings::IniFormat);
+    file.setValue(NewPerDayKey, newPerDay);
+    file.sync();
+    if (file.status() != QSettings::NoError)
+        throw StoreError(QStringLiteral("无法保存学习设置 %1").arg(path));
+}
+
+} // namespace kzw

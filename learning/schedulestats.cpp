@@ -1,0 +1,61 @@
+#include "learning/schedulestats.h"
+
+#include "learning/todayqueue.h"
+
+namespace kzw {
+
+std::vector<int> duePerDay(const Schedule& schedule, const QDateTime& now, int days) {
+    std::vector<int> counts(size_t(std::max(days, 0)), 0);
+    if (counts.empty())
+        return counts;
+    const QDate today = now.date();
+    for (const ScheduledWord& word : schedule) {
+        const QDate due = inZoneOf(word.card.due, now).date();
+        const qint64 offset = std::max<qint64>(0, today.daysTo(due));
+        if (offset < days)
+            ++counts[size_t(offset)];
+    }
+    return counts;
+}
+
+std::optional<double> Retention::rate() const {
+    if (reviews == 0)
+        return std::nullopt;
+    return double(remembered) / reviews;
+}
+
+Retention trueRetention(const std::vector<LevelChange>& history, const QDateTime& now, int days) {
+    const QDate first = now.date().addDays(1 - days);
+    Retention retention;
+    Schedule schedule;
+    for (const LevelChange& change : history) {
+        if (change.source != LevelSource::Review)
+            continue;
+        const qint64 at = change.at.toMSecsSinceEpoch();
+        const auto found = schedule.constFind(change.word);
+        const ScheduledWord* before = found == schedule.cend() ? nullptr : &*found;
+        const QDateTime answered = inZoneOf(at, now);
+        if (before && before->card.state == fsrs::State::Review && answered.date() >= first &&
+            answered.date() <= now.date() && before->card.due < nextMidnight(answered).toMSecsSinceEpoch()) {
+            ++retention.reviews;
+            retention.remembered += remembered(change.answer) ? 1 : 0;
+        }
+        schedule.insert(change.word, scheduleAnswer(before, at, change.answer));
+    }
+    return retention;
+}
+
+QString retentionText(const Retention& retention, int days) {
+    const QString target = QStringLiteral("目标记忆率 %1%").arg(qRound(RequestedRetention * 100));
+    const std::optional<double> rate = retention.rate();
+    if (!rate)
+        return QStringLiteral("近 %1 天还没有到期单词的复习记录；%2。").arg(days).arg(target);
+    return QStringLiteral("近 %1 天的实际记忆率 %2%（到期复习 %3 次，记住 %4 次）；%5。")
+        .arg(days)
+        .arg(*rate * 100, 0, 'f', 1)
+        .arg(retention.reviews)
+        .arg(retention.remembered)
+        .arg(target);
+}
+
+} // namespace kzw
