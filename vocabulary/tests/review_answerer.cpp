@@ -1,6 +1,7 @@
 // Changes levels over a vocabulary folder forever, the way the program does, printing
 // "<row> <level after> <changes so far>" after each change has returned (-1 for no level).
-//   review: answers review cards round after round, in a fixed pattern that keeps every level moving;
+//   review: answers review cards round after round with every grade, in a fixed pattern that keeps
+//           every level and every word's schedule moving;
 //   menu:   sets levels row after row through the list menu's command, each a level the row lacks.
 // Tests kill it at random moments.
 #include "vocabulary/levels.h"
@@ -28,7 +29,9 @@ void report(kzw::VocabularySession& session, int row, long long changes) {
         while (!round.isFinished()) {
             const int row = rows[round.position()];
             round.reveal();
-            round.answer(answered % 3 == 0 ? kzw::Answer::NotKnown : kzw::Answer::Known);
+            const kzw::Answer grades[] = {kzw::Answer::NotKnown, kzw::Answer::Known, kzw::Answer::Hard,
+                                          kzw::Answer::Known, kzw::Answer::Easy};
+            round.answer(grades[answered % 5]);
             report(session, row, ++answered);
         }
     }

@@ -1,6 +1,7 @@
 // A level write is durable once it has returned, a kill never damages the file, and a failed
 // write leaves the row as it was.
 #include "testsupport/fixtures.h"
+#include "vocabulary/progresslog.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/store.h"
 #include "vocabulary/storeerror.h"
@@ -56,7 +57,8 @@ private slots:
     }
 
     // A kill while levels change, by review answers or by the list menu's command, loses no change
-    // made before it: neither its level nor its line in the history, and neither file is damaged.
+    // made before it: neither its level nor its line in the history nor its schedule, and neither
+    // file is damaged. The stored schedule is always the replay of the stored history.
     void killsLoseNoLevelChange_data() {
         QTest::addColumn<QString>("source");
         QTest::newRow("review answers") << "review";
@@ -104,6 +106,11 @@ private slots:
                 recorded >= answeredBefore && recorded <= answeredBefore + 1,
                 qPrintable(QStringLiteral("%1 recorded, %2 answered").arg(recorded).arg(answeredBefore)));
             answeredBefore = recorded;
+            const ProgressLog log(history);
+            const Schedule scheduled = log.schedule();
+            QCOMPARE(scheduled, replaySchedule(log.history()));
+            if (source == "review")
+                QCOMPARE(scheduled.size(), std::min<qsizetype>(recorded, rows.size()));
         }
     }
 

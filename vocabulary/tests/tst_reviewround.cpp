@@ -62,6 +62,13 @@ private slots:
         QTest::newRow("not known, two") << Two << Answer::NotKnown << One;
         QTest::newRow("not known, three") << Three << Answer::NotKnown << One;
         QTest::newRow("not known, another colour") << QVariant(12345) << Answer::NotKnown << One;
+        QTest::newRow("hard, no level") << None << Answer::Hard << None;
+        QTest::newRow("hard, one") << One << Answer::Hard << One;
+        QTest::newRow("hard, three") << Three << Answer::Hard << Three;
+        QTest::newRow("easy, no level") << None << Answer::Easy << None;
+        QTest::newRow("easy, one") << One << Answer::Easy << None;
+        QTest::newRow("easy, two") << Two << Answer::Easy << None;
+        QTest::newRow("easy, another colour") << QVariant(12345) << Answer::Easy << QVariant(12345);
     }
     void levelMoves() {
         QFETCH(QVariant, before);
@@ -325,6 +332,102 @@ private slots:
         QCOMPARE(history[0].answer, Answer::NotKnown);
         QCOMPARE(history[0].source, LevelSource::Review);
         QCOMPARE(history[1].source, LevelSource::Menu);
+    }
+
+    // Every review answer moves its word's schedule with it; the stored schedule is always the
+    // replay of the stored history, whatever the grades and however the answers are timed.
+    void scheduleIsTheReplayOfTheHistory() {
+        ProgressLog log(m_dir->filePath("kzw/progress.db"));
+        const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
+        const Answer grades[] = {Answer::Known, Answer::NotKnown, Answer::Hard, Answer::Easy};
+        const QString words[] = {QStringLiteral("abandon"), QStringLiteral("abide"), QStringLiteral("café")};
+        int minutes = 0;
+        for (int i = 0; i < 40; ++i) {
+            minutes += (i * 37) % 2900; // gaps from none to two days
+            LevelChange change{start.addSecs(qint64(minutes) * 60), words[i % 3], None, None, grades[(i * 7) % 4]};
+            if (i == 17) { // the clock set back an hour
+                change.at = change.at.addSecs(-3600 * 24);
+            }
+            if (i % 9 == 4) // menu commands schedule nothing
+                change.source = LevelSource::Menu;
+            log.append(change);
+        }
+        const Schedule stored = log.schedule();
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored, replaySchedule(log.history()));
+        QCOMPARE(log.history()[1].answer, Answer::Easy); // the grade is kept as given
+        QCOMPARE(log.history()[2].answer, Answer::Hard);
+        for (const ScheduledWord& word : stored)
+            QVERIFY(word.card.due > word.card.lastReview);
+    }
+
+    // A history from before the schedule (and before grades) is replayed into it the first time
+    // the schedule is read, with 认识 as Good and 不认识 as Again, once: later answers go on from there.
+    void olderHistoryIsReplayedIntoTheSchedule() {
+        const QString path = m_dir->filePath("progress.db");
+        const auto made = runTool("sqlite3", {path, "create table answers(at integer not null, word text not "
+                                                    "null, level_before integer, level_after integer, known "
+                                                    "integer not null); insert into answers values "
+                                                    "(1764590400000, 'old', null, 255, 0), "
+                                                    "(1764676800000, 'old', 255, null, 1);"});
+        QCOMPARE(made.exitCode, 0);
+        ProgressLog log(path);
+        const Schedule first = log.schedule();
+        QCOMPARE(first.size(), 1);
+        const ScheduledWord* before = nullptr;
+        const ScheduledWord again = scheduleAnswer(before, 1764590400000, Answer::NotKnown);
+        QCOMPARE(first.value(QStringLiteral("old")), scheduleAnswer(&again, 1764676800000, Answer::Known));
+        QCOMPARE(log.schedule(), first); // replayed once, not again on every read
+
+        log.append(recorded(QDate(2025, 12, 20), None, None, Answer::Known));
+        log.append({QDateTime(QDate(2025, 12, 21), QTime(9, 0)), QStringLiteral("old"), None, None, Answer::Easy});
+        QCOMPARE(log.schedule(), replaySchedule(log.history()));
+        QCOMPARE(log.schedule().value(QStringLiteral("old")).card.reps, 3);
+    }
+
+    // The answer's line and its schedule are written together or not at all.
+    void answerAndScheduleAreOneTransaction() {
+        const QString path = m_dir->filePath("progress.db");
+        ProgressLog log(path);
+        log.append(recorded(QDate(2026, 1, 5), None, One, Answer::NotKnown));
+        // A schedule that refuses every new row: the answer after it must not stay either.
+        QCOMPARE(runTool("sqlite3", {path, "create trigger refuse before insert on schedule "
+                                           "begin select raise(abort, 'refused'); end;"})
+                     .exitCode,
+                 0);
+        QVERIFY_THROWS_EXCEPTION(StoreError, log.append(recorded(QDate(2026, 1, 6), One, Two, Answer::Known)));
+        QCOMPARE(int(log.history().size()), 1);
+        QCOMPARE(log.schedule().value(QStringLiteral("w")).card.reps, 1);
+        // Menu commands touch no schedule and still go in.
+        log.append(commanded(QDate(2026, 1, 7), One, None));
+        QCOMPARE(int(log.history().size()), 2);
+    }
+
+    // A round over words of the whole vocabulary writes the levels of words the list does not
+    // show, and makes a listed word the list's current row.
+    void roundOverUnlistedWords() {
+        writeStores(m_dir->path(), {word("abandon", level::One), word("abide"), word("brave", level::Two)});
+        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        session.open();
+        session.loadWordList(QString::fromUtf16(AllWordsItem));
+        session.filterByLevel(level::Two); // the list shows "brave" only
+        ProgressLog log(m_dir->filePath("data/kzw/progress.db"));
+        const std::vector<qint64> ids = {*session.rowIdOfWord(QStringLiteral("abide")),
+                                         *session.rowIdOfWord(QStringLiteral("brave")),
+                                         *session.rowIdOfWord(QStringLiteral("abandon"))};
+        QVERIFY(!session.rowIdOfWord(QStringLiteral("absent")));
+        ReviewRound round(session, &log, RoundWords{ids}, [] { return QDateTime(QDate(2026, 2, 2), QTime(10, 0)); });
+        QCOMPARE(fieldText(round.card().word, QStringLiteral("word")), QStringLiteral("abide"));
+        round.reveal();
+        QCOMPARE(round.answer(Answer::NotKnown), QString());
+        round.reveal();
+        QCOMPARE(round.answer(Answer::Known), QString());
+        QCOMPARE(session.wordQuery().currentRow(), 0);
+        round.reveal();
+        QCOMPARE(round.answer(Answer::Easy), QString());
+        QVERIFY(round.isFinished());
+        QCOMPARE(session.levelCounts(), (LevelCounts{1, 0, 1})); // abide one, brave three, abandon none
+        QCOMPARE(log.schedule().size(), 3);
     }
 
 private:

@@ -1,0 +1,207 @@
+// Today's queue, the dictation check and the schedule's figures: pure functions over a schedule,
+// a vocabulary and a clock.
+#include "learning/dictation.h"
+#include "learning/schedulestats.h"
+#include "learning/todayqueue.h"
+
+#include <QtTest>
+
+using namespace kzw;
+
+namespace {
+
+// The vocabulary in list order; "b2" is listed twice (row ids 2 and 4).
+const QStringList Vocabulary = {"a1", "b2", "c3", "b2", "d4", "e5", "f6"};
+
+VocabularyWords vocabularyWords() {
+    return {[](const QString& word) -> std::optional<qint64> {
+                const qsizetype at = Vocabulary.indexOf(word);
+                return at < 0 ? std::nullopt : std::optional<qint64>(at + 1);
+            },
+            [](const auto& visit) {
+                for (qsizetype i = 0; i < Vocabulary.size(); ++i) {
+                    if (!visit(i + 1, Vocabulary[i]))
+                        return;
+                }
+            }};
+}
+
+QDateTime local(const QString& text) {
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+// "word due first-answer", local times.
+Schedule scheduleOf(const QStringList& entries) {
+    Schedule schedule;
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(u' ');
+        ScheduledWord word;
+        word.card.state = fsrs::State::Review;
+        word.card.due = local(parts[1]).toMSecsSinceEpoch();
+        word.firstAnswer = local(parts[2]).toMSecsSinceEpoch();
+        word.card.lastReview = word.firstAnswer;
+        schedule.insert(parts[0], word);
+    }
+    return schedule;
+}
+
+QString marks(const SpellingCheck& check) {
+    QString text;
+    for (const bool wrong : check.wrong)
+        text += wrong ? u'x' : u'.';
+    return text;
+}
+
+} // namespace
+
+class TestSchedule : public QObject {
+    Q_OBJECT
+private slots:
+    void todayQueue_data() {
+        QTest::addColumn<QStringList>("scheduled");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<int>("newPerDay");
+        QTest::addColumn<QList<qint64>>("due");
+        QTest::addColumn<QList<qint64>>("fresh");
+        const QString past = "2026-04-01T08:00:00";
+        QTest::newRow("due and overdue first, most overdue first, then new words")
+            << QStringList{"c3 2026-05-10T08:00:00 " + past, "a1 2026-05-01T08:00:00 " + past,
+                           "e5 2026-05-10T23:30:00 " + past, "f6 2026-05-11T00:30:00 " + past}
+            << "2026-05-10T09:00:00" << 2 << QList<qint64>{1, 3, 6} << QList<qint64>{2, 5};
+        QTest::newRow("the new-word limit, a word listed twice taken once")
+            << QStringList{} << "2026-05-10T09:00:00" << 4 << QList<qint64>{} << QList<qint64>{1, 2, 3, 5};
+        QTest::newRow("words first answered today use up the allowance")
+            << QStringList{"a1 2026-05-11T08:00:00 2026-05-10T08:00:00", "b2 2026-05-12T08:00:00 2026-05-10T08:10:00"}
+            << "2026-05-10T09:00:00" << 3 << QList<qint64>{} << QList<qint64>{3};
+        QTest::newRow("more answered today than allowed: no new words, no less than none")
+            << QStringList{"a1 2026-05-11T08:00:00 2026-05-10T08:00:00", "b2 2026-05-12T08:00:00 2026-05-10T08:10:00",
+                           "c3 2026-05-12T08:00:00 2026-05-10T08:20:00"}
+            << "2026-05-10T09:00:00" << 2 << QList<qint64>{} << QList<qint64>{};
+        QTest::newRow("an empty day")
+            << QStringList{"a1 2026-05-11T08:00:00 " + past, "b2 2026-05-12T08:00:00 " + past,
+                           "c3 2026-06-01T08:00:00 " + past, "d4 2026-05-11T00:00:00 " + past,
+                           "e5 2026-05-20T08:00:00 " + past, "f6 2026-05-20T08:00:00 " + past}
+            << "2026-05-10T09:00:00" << 20 << QList<qint64>{} << QList<qint64>{};
+        const QStringList aroundMidnight = {"a1 2026-05-11T07:00:00 2026-05-10T10:00:00",
+                                            "b2 2026-05-12T07:00:00 2026-05-10T10:00:00",
+                                            "c3 2026-05-12T07:00:00 2026-05-10T10:00:00",
+                                            "d4 2026-05-12T07:00:00 " + past, "e5 2026-05-12T07:00:00 " + past};
+        QTest::newRow("a second before midnight")
+            << aroundMidnight << "2026-05-10T23:59:59" << 3 << QList<qint64>{} << QList<qint64>{};
+        QTest::newRow("a second after midnight: due words and a new allowance")
+            << aroundMidnight << "2026-05-11T00:00:01" << 3 << QList<qint64>{1} << QList<qint64>{7};
+        QTest::newRow("a word no longer in the vocabulary is left out")
+            << QStringList{"gone 2026-05-09T08:00:00 " + past, "a1 2026-05-09T09:00:00 " + past}
+            << "2026-05-10T09:00:00" << 0 << QList<qint64>{1} << QList<qint64>{};
+    }
+    void todayQueue() {
+        QFETCH(QStringList, scheduled);
+        QFETCH(QString, now);
+        QFETCH(int, newPerDay);
+        QFETCH(QList<qint64>, due);
+        QFETCH(QList<qint64>, fresh);
+        const TodayQueue queue = kzw::todayQueue(scheduleOf(scheduled), vocabularyWords(), newPerDay, local(now));
+        QCOMPARE(QList<qint64>(queue.due.begin(), queue.due.end()), due);
+        QCOMPARE(QList<qint64>(queue.fresh.begin(), queue.fresh.end()), fresh);
+        QCOMPARE(queue.size(), int(due.size() + fresh.size()));
+        const std::vector<qint64> order = queue.rowIds();
+        QCOMPARE(QList<qint64>(order.begin(), order.end()), due + fresh);
+    }
+
+    // The scan of the vocabulary stops once the new words are found.
+    void newWordsStopTheScan() {
+        int visited = 0;
+        VocabularyWords words = vocabularyWords();
+        const auto all = words.forEach;
+        words.forEach = [&](const auto& visit) {
+            all([&](qint64 id, const QString& word) {
+                ++visited;
+                return visit(id, word);
+            });
+        };
+        kzw::todayQueue({}, words, 2, local("2026-05-10T09:00:00"));
+        QCOMPARE(visited, 2);
+    }
+
+    void midnight() {
+        QCOMPARE(nextMidnight(local("2026-05-10T09:00:00")), local("2026-05-11T00:00:00"));
+        QCOMPARE(nextMidnight(local("2026-12-31T23:59:59")), local("2027-01-01T00:00:00"));
+        const QDateTime offset = QDateTime(QDate(2026, 5, 10), QTime(23, 0), Qt::OffsetFromUTC, 8 * 3600);
+        QCOMPARE(nextMidnight(offset).toMSecsSinceEpoch(),
+                 QDateTime(QDate(2026, 5, 10), QTime(16, 0), Qt::UTC).toMSecsSinceEpoch());
+    }
+
+    void spelling_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("correct");
+        QTest::addColumn<QString>("wrong");
+        QTest::newRow("exact") << "abandon" << "abandon" << true << ".......";
+        QTest::newRow("letter case and blanks around") << "  AbanDON\t" << "abandon" << true << ".......";
+        QTest::newRow("blanks around the stored word") << "abandon" << " abandon " << true << ".......";
+        QTest::newRow("one wrong letter") << "abandan" << "abandon" << false << ".....x.";
+        QTest::newRow("a letter left out") << "abndon" << "abandon" << false << "..x....";
+        QTest::newRow("a letter too many") << "abandonn" << "abandon" << false << ".....x.";
+        QTest::newRow("two letters swapped") << "abnadon" << "abandon" << false << "..xx...";
+        QTest::newRow("empty") << "" << "abandon" << false << "xxxxxxx";
+        QTest::newRow("blanks only") << "   " << "abandon" << false << "xxxxxxx";
+        QTest::newRow("a blank inside is a letter") << "ice cream" << "ice-cream" << false << "...x.....";
+        QTest::newRow("another word") << "zeal" << "abide" << false << "xxxxx";
+    }
+    void spelling() {
+        QFETCH(QString, typed);
+        QFETCH(QString, word);
+        QFETCH(bool, correct);
+        QFETCH(QString, wrong);
+        const SpellingCheck check = checkSpelling(typed, word);
+        QCOMPARE(check.correct, correct);
+        QCOMPARE(check.answer(), correct ? Answer::Known : Answer::NotKnown);
+        QCOMPARE(marks(check), wrong);
+    }
+
+    void markedSpellingEscapes() {
+        const QString word = "a<b";
+        const QString html = markedSpelling(word, checkSpelling("a<c", word));
+        QVERIFY(html.startsWith("a&lt;"));
+        QVERIFY(html.contains("<u>"));
+        QVERIFY(!html.contains("<b"));
+    }
+
+    void duePerDay() {
+        const QDateTime now = local("2026-05-10T09:00:00");
+        const QString past = "2026-04-01T08:00:00";
+        const Schedule schedule = scheduleOf({"a1 2026-05-02T08:00:00 " + past, "b2 2026-05-10T23:00:00 " + past,
+                                              "c3 2026-05-11T00:10:00 " + past, "d4 2026-06-08T08:00:00 " + past,
+                                              "e5 2026-06-09T08:00:00 " + past});
+        std::vector<int> expected(30, 0);
+        expected[0] = 2;  // overdue and due later today
+        expected[1] = 1;
+        expected[29] = 1; // the 30th day; the 31st is not shown
+        QCOMPARE(kzw::duePerDay(schedule, now, 30), expected);
+    }
+
+    // Only answers to words that were due count, and only those of the last 30 days.
+    void trueRetention() {
+        const QDateTime now = local("2026-05-30T20:00:00");
+        const auto at = [&](const QString& word, int daysBefore, Answer answer) {
+            return LevelChange{now.addDays(-daysBefore), word, {}, {}, answer};
+        };
+        // "Easy" on a new word schedules it 8 days later.
+        const std::vector<LevelChange> history = {
+            at("old", 40, Answer::Easy), at("old", 31, Answer::Known),         // due, but too long ago
+            at("lost", 20, Answer::Easy), at("lost", 10, Answer::NotKnown),    // due and forgotten
+            at("kept", 20, Answer::Easy), at("kept", 12, Answer::Hard),        // due that day, remembered
+            at("early", 5, Answer::Easy), at("early", 4, Answer::Known),       // not due yet
+            at("new", 2, Answer::Known), at("new", 1, Answer::Known),          // still learning
+        };
+        const Retention retention = kzw::trueRetention(history, now, 30);
+        QCOMPARE(retention.reviews, 2);
+        QCOMPARE(retention.remembered, 1);
+        QCOMPARE(*retention.rate(), 0.5);
+        QCOMPARE(retentionText(retention, 30), QStringLiteral("近 30 天的实际记忆率 50.0%（到期复习 2 次，记住 1 次）；目标记忆率 90%。"));
+        QVERIFY(!kzw::trueRetention({}, now, 30).rate());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchedule)
+#include "tst_schedule.moc"
