@@ -85,7 +85,16 @@ private slots:
         QTest::newRow("review card: reveal") << "review" << "frmreview" << "显示释义 (空格)";
         QTest::newRow("review card: known") << "review" << "frmreview" << "认识 (1)";
         QTest::newRow("review card: not known") << "review" << "frmreview" << "不认识 (2)";
+        QTest::newRow("review card: hard") << "review" << "frmreview" << "模糊 (3)";
+        QTest::newRow("review card: easy") << "review" << "frmreview" << "简单 (4)";
         QTest::newRow("review card: stop") << "review" << "frmreview" << "结束 (Esc)";
+        QTest::newRow("button: today's round with its count") << "start" << "frmmain" << "今日复习，4 个单词";
+        QTest::newRow("box: dictation") << "start" << "frmmain" << "默写";
+        QTest::newRow("dictation card: the spelling box") << "dictation" << "frmreview" << "拼写";
+        QTest::newRow("dictation card: the check") << "dictation" << "frmreview" << "检查 (回车)";
+        QTest::newRow("progress: true retention")
+            << "progress" << "frmprogress" << "近 30 天还没有到期单词的复习记录；目标记忆率 90%。";
+        QTest::newRow("progress: the schedule table") << "progress" << "frmprogress" << "今后每天到期的单词数";
         QTest::newRow("progress: the table") << "progress" << "frmprogress" << "每天的学习进度";
         QTest::newRow("progress: today's row") << "progress" << "frmprogress" << today;
     }
@@ -94,12 +103,15 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, text);
         QStringList names;
-        if (scene == "review") {
+        if (scene == "review" || scene == "dictation") {
+            auto* dictation = this->window().findChild<QAbstractButton*>("chkdictation");
+            dictation->setChecked(scene == "dictation");
             whenModal([&](QWidget* dialog) {
                 names = namesInWindow(window);
                 dialog->close();
             }, window);
             this->window().findChild<QAction*>("actreview")->trigger();
+            dictation->setChecked(false);
         } else {
             const auto undo = enter(scene);
             names = namesInWindow(window);

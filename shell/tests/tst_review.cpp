@@ -1,6 +1,7 @@
 // Review rounds from the main window: the cards by keys and by buttons, levels written as answered
 // and followed by the grid, stopping early, an empty list, and the progress window afterwards.
 #include "learning/learningcontroller.h"
+#include "learning/learningsettings.h"
 #include "learning/progresswindow.h"
 #include "learning/reviewdialog.h"
 #include "shell/mainwindow.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -100,7 +102,12 @@ private slots:
     }
     void round() {
         QFETCH(bool, keys);
-        const QList<Answer> answers = {Answer::Known, Answer::NotKnown, Answer::Known, Answer::Known};
+        const QList<Answer> answers = {Answer::Known, Answer::NotKnown, Answer::Hard, Answer::Easy};
+        const QMap<Answer, std::pair<Qt::Key, const char*>> controls = {
+            {Answer::Known, {Qt::Key_1, "btnknown"}},
+            {Answer::NotKnown, {Qt::Key_2, "btnunknown"}},
+            {Answer::Hard, {Qt::Key_3, "btnhard"}},
+            {Answer::Easy, {Qt::Key_4, "btneasy"}}};
         Seen seen;
         whenModal(
             [&](QWidget* dialog) {
@@ -118,11 +125,9 @@ private slots:
                     }
                     seen.glosses << dialog->findChild<QPlainTextEdit*>("memgloss")->toPlainText();
                     if (keys)
-                        press(dialog, answer == Answer::Known ? Qt::Key_1 : Qt::Key_2);
+                        press(dialog, controls[answer].first);
                     else
-                        dialog
-                            ->findChild<QAbstractButton*>(answer == Answer::Known ? "btnknown" : "btnunknown")
-                            ->click();
+                        dialog->findChild<QAbstractButton*>(controls[answer].second)->click();
                 }
                 seen.summary = dialog->findChild<QLabel*>("lblsummary")->text();
                 seen.summaryShown = dialog->findChild<QLabel*>("lblsummary")->isVisible();
@@ -142,9 +147,10 @@ private slots:
         QCOMPARE(seen.summary, QStringLiteral("本轮复习结束：认识 3 个，不认识 1 个。"));
         QVERIFY(m_fixture->messages->shown.isEmpty());
 
-        // one → two, none → one, three → none, two → three; the grid shows it without a re-run.
-        const QStringList expected = {levelValueText(level::Two), levelValueText(level::One), levelValueText({}),
-                                      levelValueText(level::Three)};
+        // Known: one → two; not known: none → one; hard: three stays; easy: two → none. The grid shows
+        // it without a re-run.
+        const QStringList expected = {levelValueText(level::Two), levelValueText(level::One),
+                                      levelValueText(level::Three), levelValueText({})};
         QStringList stored, shown;
         for (int row = 0; row < 4; ++row) {
             stored << levelValueText(m_fixture->session().wordQuery().valueAt(row, "color").value);
@@ -153,7 +159,109 @@ private slots:
         }
         QCOMPARE(stored, expected);
         QCOMPARE(shown, expected);
-        QCOMPARE(int(ProgressLog(progressPath()).history().size()), 4);
+        const ProgressLog log(progressPath());
+        QCOMPARE(int(log.history().size()), 4);
+        QCOMPARE(log.history()[2].answer, Answer::Hard);
+        QCOMPARE(log.schedule().size(), 4); // every answered word is scheduled
+    }
+
+    // Today's round: its count on the list's button, new words up to the day's number, an empty day
+    // said so, and due words first once their day comes.
+    void todaysRound() {
+        auto now = std::make_shared<QDateTime>(QDate(2026, 3, 1), QTime(12, 0));
+        m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
+        m_fixture->clock = [now] { return *now; };
+        LearningSettings settings;
+        settings.newPerDay = 3;
+        settings.save(LearningSettings::pathFor(progressPath()));
+        m_window = &m_fixture->start();
+        QVERIFY(m_fixture->show());
+        auto* today = m_window->findChild<QAbstractButton*>("btntoday");
+        QVERIFY(today);
+        QTRY_COMPARE(today->text(), QStringLiteral("今日 3"));
+
+        QStringList words;
+        const auto answerAll = [&](Answer answer) {
+            whenModal(
+                [&, answer](QWidget* dialog) {
+                    while (dialog->findChild<QAbstractButton*>("btnreveal")->isVisible() &&
+                           dialog->findChild<QAbstractButton*>("btnreveal")->isEnabled()) {
+                        words << dialog->findChild<QLabel*>("lblword")->text();
+                        dialog->findChild<QAbstractButton*>("btnreveal")->click();
+                        dialog->findChild<QAbstractButton*>(answer == Answer::Easy ? "btneasy" : "btnknown")->click();
+                    }
+                    dialog->findChild<QAbstractButton*>("btnclose")->click();
+                },
+                QStringLiteral("frmreview"));
+        };
+        answerAll(Answer::Easy);
+        m_window->findChild<QAction*>("acttoday")->trigger();
+        QCOMPARE(words, (QStringList{"abandon", "abide", "bear"}));
+        QCOMPARE(today->text(), QStringLiteral("今日 0")); // learnt for days; no more new words today
+
+        today->click();
+        QCOMPARE(m_fixture->messages->shown.size(), 1);
+        QCOMPARE(m_fixture->messages->shown.last().text, QStringLiteral("今天没有需要复习的单词。"));
+
+        // Nine days later all three are due, and the day brings the last new word.
+        *now = now->addDays(9);
+        learning(*m_window).refreshToday();
+        QCOMPARE(today->text(), QStringLiteral("今日 4"));
+        words.clear();
+        answerAll(Answer::Known);
+        today->click();
+        QCOMPARE(words, (QStringList{"abandon", "abide", "bear", "blame"}));
+    }
+
+    // Dictation: the card gives the meaning and the sound, the learner types; a match is known, a
+    // miss shows the right spelling and is not known. What was typed is kept nowhere.
+    void dictationRound() {
+        m_window->findChild<QCheckBox*>("chkdictation")->setChecked(true);
+        struct Card {
+            QString gloss, verdict, word, wordName;
+        };
+        QList<Card> cards;
+        bool typingKeysWork = false;
+        whenModal(
+            [&](QWidget* dialog) {
+                activate(dialog);
+                auto* spelling = dialog->findChild<QLineEdit*>("edtspelling");
+                for (const QString& typed : {QStringLiteral(" Abandon "), QStringLiteral("abyde 1 2")}) {
+                    Card card;
+                    card.gloss = dialog->findChild<QPlainTextEdit*>("memgloss")->toPlainText();
+                    QTest::keyClicks(spelling, typed);
+                    typingKeysWork |= spelling->text() == typed; // digits and blanks are typed, not answers
+                    QTest::keyClick(spelling, Qt::Key_Return);
+                    card.verdict = dialog->findChild<QLabel*>("lblverdict")->text();
+                    card.word = dialog->findChild<QLabel*>("lblword")->text();
+                    card.wordName = accessibleName(dialog->findChild<QLabel*>("lblword"));
+                    cards << card;
+                    QTest::keyClick(spelling, Qt::Key_Return); // on to the next card
+                }
+                press(dialog, Qt::Key_Escape);
+                if (dialog->isVisible())
+                    dialog->close();
+            },
+            QStringLiteral("frmreview"));
+        m_window->findChild<QAbstractButton*>("btnreview")->click();
+
+        QCOMPARE(cards.size(), 2);
+        QVERIFY(typingKeysWork);
+        QCOMPARE(cards[0].gloss, QStringLiteral("abandon 的词义\n第二行"));
+        QCOMPARE(cards[0].verdict, QStringLiteral("拼写正确。"));
+        QCOMPARE(cards[1].verdict, QStringLiteral("拼写有误：正确拼写是“abide”，你写的是“abyde 1 2”。"));
+        QVERIFY(cards[1].word.contains(QStringLiteral("<u>")));
+        QCOMPARE(cards[1].wordName, QStringLiteral("abide"));
+        QCOMPARE(m_fixture->speaker->spoken.mid(0, 2), (QStringList{"abandon", "abide"}));
+        QCOMPARE(levelValueText(m_fixture->session().wordQuery().valueAt(0, "color").value),
+                 levelValueText(level::Two)); // known
+        QCOMPARE(levelValueText(m_fixture->session().wordQuery().valueAt(1, "color").value),
+                 levelValueText(level::One)); // not known
+        for (const QString& file : {progressPath(), m_fixture->session().vocabularyPath()}) {
+            QFile stored(file);
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            QVERIFY2(!stored.readAll().contains("abyde"), qPrintable(file));
+        }
     }
 
     // Esc stops the round and shows what was answered; a second Esc closes the window.
