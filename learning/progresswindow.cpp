@@ -53,6 +53,9 @@ QChartView* chartOf(const QString& name, const QString& title, const std::span<c
     }
     auto* daysAxis = new QBarCategoryAxis;
     daysAxis->append(labels);
+    // A month of dates fits only upright.
+    if (labels.size() > 12)
+        daysAxis->setLabelsAngle(-90);
     chart->addAxis(daysAxis, Qt::AlignBottom);
     series->attachAxis(daysAxis);
     // Whole numbers only: about five ticks, one apart at least.

@@ -83,6 +83,7 @@ WordListPanel::WordListPanel(WordQuery& query, QWidget* parent)
 
     buildGrid();
     AdvNavBarPanel1->contentLayout()->addWidget(NextDBGrid1, 1);
+    outer->addWidget(buildStudyBar());
     outer->addWidget(buildExportBar());
     outer->addWidget(buildLevelBoxes());
 }
@@ -182,8 +183,8 @@ void WordListPanel::setTodayCount(int count) {
     m_today->setAccessibleName(QStringLiteral("今日复习，%1 个单词").arg(count));
 }
 
-QWidget* WordListPanel::buildExportBar() {
-    QWidget* bar = fixedHeightPanel(QStringLiteral("RzPanel2"), 21, this);
+QWidget* WordListPanel::buildStudyBar() {
+    QWidget* bar = fixedHeightPanel(QStringLiteral("pnlstudy"), 21, this);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(2, 1, 2, 1);
     m_review = new QToolButton(bar);
@@ -194,15 +195,15 @@ QWidget* WordListPanel::buildExportBar() {
     m_review->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_review->setAutoRaise(true);
     m_review->setFixedHeight(19);
-    m_shuffle = new QCheckBox(QStringLiteral("乱序"), bar);
-    m_shuffle->setObjectName(QStringLiteral("chkshuffle"));
-    m_shuffle->setToolTip(QStringLiteral("按随机顺序复习"));
     m_today = new QToolButton(bar);
     m_today->setObjectName(QStringLiteral("btntoday"));
     m_today->setText(QStringLiteral("今日"));
     m_today->setToolTip(QStringLiteral("今日复习：到期的单词，再加上今天的新词"));
     m_today->setAutoRaise(true);
     m_today->setFixedHeight(19);
+    m_shuffle = new QCheckBox(QStringLiteral("乱序"), bar);
+    m_shuffle->setObjectName(QStringLiteral("chkshuffle"));
+    m_shuffle->setToolTip(QStringLiteral("按随机顺序复习"));
     m_dictation = new QCheckBox(QStringLiteral("默写"), bar);
     m_dictation->setObjectName(QStringLiteral("chkdictation"));
     m_dictation->setToolTip(QStringLiteral("看释义、听发音，写出单词"));
@@ -213,6 +214,14 @@ QWidget* WordListPanel::buildExportBar() {
     layout->addWidget(m_today);
     layout->addWidget(m_shuffle);
     layout->addWidget(m_dictation);
+    layout->addStretch(1);
+    return bar;
+}
+
+QWidget* WordListPanel::buildExportBar() {
+    QWidget* bar = fixedHeightPanel(QStringLiteral("RzPanel2"), 21, this);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(2, 1, 2, 1);
     layout->addStretch(1);
     RzToolbarButton1 = new QToolButton(bar);
     RzToolbarButton1->setObjectName(QStringLiteral("RzToolbarButton1"));

@@ -60,6 +60,7 @@ signals:
     void wordClicked(int row);
 
 private:
+    QWidget* buildStudyBar();
     QWidget* buildExportBar();
     QWidget* buildLevelBoxes();
     void buildGrid();

@@ -175,6 +175,11 @@ private slots:
                                  "AdvNavBarPanel1",
                                  "letters1",
                                  "NextDBGrid1",
+                                 "pnlstudy",
+                                 "btnreview",
+                                 "btntoday",
+                                 "chkshuffle",
+                                 "chkdictation",
                                  "RzPanel2",
                                  "RzToolbarButton1",
                                  "RzPanel1",
@@ -187,7 +192,9 @@ private slots:
                                  "N2",
                                  "N3",
                                  "N6",
-                                 "N9"})
+                                 "N9",
+                                 "acttoday",
+                                 "actlearningsettings"})
             QVERIFY2(w.findChild<QObject*>(name), name);
         auto* letters = w.findChild<QComboBox*>("letters1");
         QCOMPARE(letters->count(), 27);
