@@ -12,6 +12,8 @@ if [[ ! -f "$full/wd.cfg" ]]; then
 fi
 "$build/bench/kzw_bench_startup" "$build/bin" "$full"
 "$build/bench/kzw_bench_wordlist" "$full"
+"$build/bench/kzw_bench_schedule" "$build/bin" 5000
+"$build/bench/kzw_bench_schedule" "$full" 100000
 [[ "$(id -u)" -ne 0 ]] || export QTWEBENGINE_DISABLE_SANDBOX=1
 QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu" "$build/bench/kzw_bench_wordpage" "$build/bin"
 QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu" "$build/bench/kzw_bench_browsers" "$build/bin"
