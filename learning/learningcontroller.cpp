@@ -36,9 +36,9 @@ void LearningController::runRound(ReviewRound& round, bool dictation) {
     ReviewDialog dialog(round, m_web, pages::WordPageBuilder(product.pageTemplate, m_session.programFolder()),
                         dictation ? ReviewDialog::Mode::Dictation : ReviewDialog::Mode::Recall, m_speaker,
                         [this](const QString& text) { emit warned(text); }, m_window);
+    connect(&dialog, &ReviewDialog::answered, this, &LearningController::refreshToday);
     m_dress(&dialog);
     dialog.exec();
-    refreshToday();
 }
 
 void LearningController::ReviewClick(bool shuffled, bool dictation) {

@@ -15,6 +15,7 @@ namespace pages {
 class Speaker;
 class WebEnvironment;
 } // namespace pages
+class ReviewRound;
 class VocabularySession;
 struct TodayQueue;
 
@@ -48,7 +49,7 @@ public:
     // How many words today's round holds now (nothing before the first refresh or when the history
     // cannot be read).
     std::optional<int> todayCount() const { return m_todayCount; }
-    // Counts today's round again and says so through todayCountChanged. Runs after every round, at
+    // Counts today's round again and says so through todayCountChanged. Runs after every answer, at
     // local midnight, and when the settings change.
     void refreshToday();
 
@@ -60,7 +61,7 @@ signals:
 
 private:
     TodayQueue buildTodayQueue() const;
-    void runRound(class ReviewRound& round, bool dictation);
+    void runRound(ReviewRound& round, bool dictation);
     void scheduleMidnight();
 
     VocabularySession& m_session;

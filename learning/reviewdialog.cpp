@@ -119,6 +119,7 @@ QWidget* ReviewDialog::buildCard() {
         m_spelling = new QLineEdit(card);
         m_spelling->setObjectName(QStringLiteral("edtspelling"));
         m_spelling->setAccessibleName(QStringLiteral("拼写"));
+        m_spelling->setMaxLength(100);
         m_spelling->setPlaceholderText(QStringLiteral("输入这个单词，按回车检查"));
         QFont typed = m_spelling->font();
         typed.setPixelSize(24);
@@ -279,6 +280,7 @@ bool ReviewDialog::record(Answer answer) {
         m_showError(error.message()); // the card stays, to be answered again or left with Esc
         return false;
     }
+    emit answered();
     return true;
 }
 

@@ -53,6 +53,10 @@ public:
     // Esc and "结束": a running round stops and shows its result; a finished one closes.
     void reject() override;
 
+signals:
+    // An answer was written.
+    void answered();
+
 protected:
     // The window's close button stops the round and closes at once.
     void closeEvent(QCloseEvent* event) override;

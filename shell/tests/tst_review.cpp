@@ -181,6 +181,7 @@ private slots:
         QTRY_COMPARE(today->text(), QStringLiteral("今日 3"));
 
         QStringList words;
+        QStringList counts; // the button's text after each answer
         const auto answerAll = [&](Answer answer) {
             whenModal(
                 [&, answer](QWidget* dialog) {
@@ -189,6 +190,7 @@ private slots:
                         words << dialog->findChild<QLabel*>("lblword")->text();
                         dialog->findChild<QAbstractButton*>("btnreveal")->click();
                         dialog->findChild<QAbstractButton*>(answer == Answer::Easy ? "btneasy" : "btnknown")->click();
+                        counts << today->text();
                     }
                     dialog->findChild<QAbstractButton*>("btnclose")->click();
                 },
@@ -197,7 +199,8 @@ private slots:
         answerAll(Answer::Easy);
         m_window->findChild<QAction*>("acttoday")->trigger();
         QCOMPARE(words, (QStringList{"abandon", "abide", "bear"}));
-        QCOMPARE(today->text(), QStringLiteral("今日 0")); // learnt for days; no more new words today
+        // Learnt for days, and no more new words today: the count falls with every answer.
+        QCOMPARE(counts, (QStringList{"今日 2", "今日 1", "今日 0"}));
 
         today->click();
         QCOMPARE(m_fixture->messages->shown.size(), 1);

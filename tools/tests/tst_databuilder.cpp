@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(rows.out.split('\n', Qt::SkipEmptyParts),
                  (QStringList{"abandon|A|0|NULL", "Abide|A|0|NULL", "abide|A|0|NULL", "zeal|Z|0|NULL"}));
         const auto indexes = test::runTool("sqlite3", {words, "select name from sqlite_master where type='index' order by name;"});
-        QCOMPARE(indexes.out.split('\n', Qt::SkipEmptyParts), (QStringList{"word_color", "word_kind"}));
+        QCOMPARE(indexes.out.split('\n', Qt::SkipEmptyParts), (QStringList{"word_color", "word_kind", "word_word"}));
 
         // The settings file is unreadable without its key, and complete with it.
         const auto plain = test::runTool("sqlite3", {settings, "select count(*) from cfg;"});
