@@ -7,6 +7,7 @@
 #include "testsupport/webtestmain.h"
 #include "vocabulary/levels.h"
 #include "vocabulary/progresslog.h"
+#include "vocabulary/review.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
@@ -105,6 +106,31 @@ private slots:
         QCOMPARE(changes[0].at, at);
         QCOMPARE(changes[0].word, QStringLiteral("abide"));
         QCOMPARE(changes[0].source, LevelSource::Menu);
+    }
+
+    // At local midnight the count is taken again by itself: a word due early tomorrow joins it.
+    void todayCountFollowsMidnight() {
+        m_session->open();
+        const QString history = m_dir->filePath("data/kzw/progress.db");
+        LearningSettings settings;
+        settings.newPerDay = 0;
+        settings.save(LearningSettings::pathFor(history));
+        // "简单" on a new word makes it due eight days later, here at 00:30 tomorrow.
+        const QDateTime tomorrow(QDate(2026, 5, 11), QTime(0, 30));
+        ProgressLog(history).append({tomorrow.addDays(-8), QStringLiteral("abide"), {}, {}, Answer::Easy});
+
+        auto now = std::make_shared<QDateTime>(QDate(2026, 5, 10), QTime(23, 59, 59));
+        QWidget window;
+        LearningController learning(*m_session, *m_web, nullptr, history, [now] { return *now; }, [](QWidget*) {},
+                                    &window);
+        QSignalSpy counted(&learning, &LearningController::todayCountChanged);
+        learning.refreshToday();
+        QCOMPARE(counted.count(), 1);
+        QCOMPARE(counted.last().first().toInt(), 0);
+        *now = QDateTime(QDate(2026, 5, 11), QTime(0, 0, 1)); // the clock passes midnight meanwhile
+        QVERIFY(counted.wait(5000));                         // the timer was set a second past it
+        QCOMPARE(counted.last().first().toInt(), 1);
+        QCOMPARE(learning.todayCount(), 1);
     }
 
 private:
