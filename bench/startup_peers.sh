@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up time and memory against the vocabulary programs learners already use, measured alike in
-# one run under Xvfb: the time from the process start to its first visible window (polled every
-# 20 ms) and the summed PSS of the whole process tree 3 s later, each with an empty configuration.
+# one run under Xvfb, each with an empty configuration: the time from the process start to its first
+# visible window (polled every 20 ms); the time to its finished picture ("visually complete": the
+# last frame of the screen never shown before, sampled about every 50 ms by kzw_bench_frames, with
+# nothing new for 1.5 s after it); and the summed PSS of the whole process tree 3 s after that.
 # 悦词坊 is measured once more with a word page shown and with two browser windows open, and a bare
 # Qt WebEngine window (one view, one short page) gives the floor any program on that engine starts from.
 # KWordQuiz and Parley are installed from Debian when missing. Usage: bench/startup_peers.sh [runs]
@@ -37,11 +39,15 @@ tree_pss() {
     echo "$total"
 }
 
-# measure_once NAME SCENE COMMAND...: prints "name scene ms kib" for one run, or "name scene failed".
+# measure_once NAME SCENE COMMAND...: prints "name scene window-ms kib complete-ms" for one run, or
+# "name scene failed".
 measure_once() {
     local name="$1" scene="$2"; shift 2
     local home; home="$(mktemp -d)"
     mkdir -p "$home/run" && chmod 700 "$home/run"
+    "$build/bench/kzw_bench_frames" >"$home/frames" 2>/dev/null &
+    local frames=$!
+    until grep -q ready "$home/frames" 2>/dev/null; do sleep 0.01; done
     local start; start=$(date +%s%N)
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
         XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" "$@" >"$home/output" 2>&1 &
@@ -51,22 +57,25 @@ measure_once() {
         window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)"
         [[ -n "$window" ]] || sleep 0.02
         if ! kill -0 "$pid" 2>/dev/null || ((SECONDS > deadline)); then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
+            kill "$pid" "$frames" 2>/dev/null || true
+            wait "$pid" "$frames" 2>/dev/null || true
             echo "$name $scene failed"
             grep -v '^ *\*' "$home/output" | tail -5 | sed 's/^/    /' >&2
             return
         fi
     done
     local ms=$(( ($(date +%s%N) - start) / 1000000 ))
-    sleep 1
+    wait "$frames" || true
+    local last; last="$(sed -n 's/^done //p' "$home/frames")"
+    local complete=0
+    [[ -z "$last" || "$last" -eq 0 ]] || complete=$(( last - start / 1000000 ))
     [[ "$scene" == start ]] || click_word "$window"
     sleep 3
     local kib; kib="$(tree_pss "$pid")"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     rm -rf "$home"
-    echo "$name $scene $ms $kib"
+    echo "$name $scene $ms $kib $complete"
 }
 
 # The first word of the list, where the grid lays it out in the main window.
@@ -107,16 +116,36 @@ for ((i = 0; i < runs; i++)); do
     measure 悦词坊 two-browsers "$browsers/kzw" >>"$results"
 done
 
-echo "start-up under Xvfb, $runs runs each: first visible window, PSS of the process tree 3 s later"
+echo "start-up under Xvfb on $(nproc) cores, $runs runs each (medians; ratio beside its goal)"
 awk '
+    function median(list,   n, v, i, j, swap) {
+        n = split(list, v, " ")
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { swap = v[j]; v[j] = v[j - 1]; v[j - 1] = swap }
+        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    function ratio(label, ours, floor, goal) {
+        if (floor > 0 && ours > 0)
+            printf "  %-58s ratio %.2f (goal at most %.2f)%s\n", label, ours / floor, goal, ours / floor <= goal ? "" : "  MISSED"
+    }
     $3 == "failed" { failed = 1; next }
-    { key = $1 " (" $2 ")"; n[key]++; t[key] = t[key] " " $3; m[key] = m[key] " " int($4 / 1024); if ($2 == "start") { if (!(($1) in best) || $3 < best[$1]) best[$1] = $3; if (!(($1) in pss) || $4 < pss[$1]) pss[$1] = $4 } }
+    {
+        key = $1 " (" $2 ")"; t[key] = t[key] " " $3; m[key] = m[key] " " int($4 / 1024); c[key] = c[key] " " $5
+    }
     END {
-        fastest = ""; for (p in best) if (p != "悦词坊" && p != "bare-web-view" && (fastest == "" || best[p] < best[fastest])) fastest = p
-        for (k in n) printf "  %-28s window after (ms):%s   PSS (MiB):%s\n", k, t[k], m[k]
-        if (fastest != "") printf "  fastest peer: %s, best %d ms; 悦词坊 best %d ms: ratio %.2f\n", fastest, best[fastest], best["悦词坊"], best["悦词坊"] / best[fastest]
-        if (("bare-web-view" in best) && ("悦词坊" in best)) {
-            printf "  bare web view: best %d ms, %d MiB; 悦词坊 home page: window ratio %.2f, PSS ratio %.2f\n", best["bare-web-view"], pss["bare-web-view"] / 1024, best["悦词坊"] / best["bare-web-view"], pss["悦词坊"] / pss["bare-web-view"]
+        for (k in t)
+            printf "  %-28s window (ms):%s   complete (ms):%s   PSS (MiB):%s\n", k, t[k], c[k], m[k]
+        fastest = ""
+        for (k in t) {
+            if (k !~ /\(start\)$/ || k ~ /^(悦词坊|bare-web-view) /) continue
+            if (fastest == "" || median(t[k]) < median(t[fastest])) fastest = k
+        }
+        home = "悦词坊 (start)"; word = "悦词坊 (word-page)"; bare = "bare-web-view (start)"
+        if (fastest != "")
+            ratio("first window: 悦词坊 / fastest peer, " fastest, median(t[home]), median(t[fastest]), 1.00)
+        if (bare in t) {
+            ratio("visually complete: 悦词坊 / bare web view", median(c[home]), median(c[bare]), 1.10)
+            ratio("PSS, home page: 悦词坊 / bare web view", median(m[home]), median(m[bare]), 1.05)
+            ratio("PSS, a word page: 悦词坊 / bare web view", median(m[word]), median(m[bare]), 1.10)
         }
         exit failed
-    }' "$results" | sort
+    }' "$results"

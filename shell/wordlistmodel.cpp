@@ -3,6 +3,7 @@
 #include "vocabulary/levels.h"
 #include "vocabulary/wordquery.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace kzw {
@@ -16,6 +17,9 @@ constexpr size_t CachedBlocks = 32;
 QString checkboxText(const QVariant& value) {
     if (value.isNull())
         return QString();
+    // Stored as a number nearly always: decided without making its text.
+    if (value.typeId() == QMetaType::LongLong)
+        return value.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
     const QString text = value.toString();
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value.toLongLong() != 0)
         return QStringLiteral("True");
@@ -77,12 +81,11 @@ const WordListModel::Block& WordListModel::blockOf(int row) const {
                 fields << field;
             }
         }
-        const auto values = m_query.valuesOfRows(first, BlockRows, columns);
-        block.rows.resize(values.size());
-        for (size_t i = 0; i < values.size(); ++i) {
-            ShownRow& shown = block.rows[i];
+        block.rows.resize(size_t(std::clamp(m_query.rowCount() - first, 0, BlockRows)));
+        m_query.visitRows(first, BlockRows, columns, [&](int offset, const std::vector<FieldValue>& values) {
+            ShownRow& shown = block.rows[size_t(offset)];
             for (int c = 0; c < fields.size(); ++c) {
-                const QVariant& value = values[i][size_t(c)].value;
+                const QVariant& value = values[size_t(c)].value;
                 switch (fields[c]) {
                 case Field::Color:
                     shown.color = value;
@@ -95,7 +98,7 @@ const WordListModel::Block& WordListModel::blockOf(int row) const {
                     break;
                 }
             }
-        }
+        });
     } catch (const std::exception&) {
         // A block that cannot be read shows empty; painting must not fail.
         block.rows.clear();

@@ -54,12 +54,13 @@ QString tsvRowText(const QString& word, const QString& gloss) {
 
 const QString AnkiHeader = QStringLiteral("#separator:tab\n#html:true\n#tags column:3\n");
 
-// What differs between the kinds of file: the columns read per row, the row's text and the bytes.
+// What differs between the kinds of file: the columns read per row, the row's text (appended to the
+// text so far) and the bytes.
 struct FileKind {
     QStringList columns;
     QString header;
     const char* encoding;
-    QString (*row)(const std::vector<FieldValue>& values, const QStringList& columns);
+    void (*appendRow)(QString& text, const std::vector<FieldValue>& values, const QStringList& columns);
 };
 
 FileKind fileKind(ExportFormat format) {
@@ -68,16 +69,16 @@ FileKind fileKind(ExportFormat format) {
         return {{QStringLiteral("word"), QStringLiteral("details"), QStringLiteral("color")},
                 AnkiHeader,
                 "UTF-8",
-                [](const std::vector<FieldValue>& values, const QStringList& columns) {
-                    return ankiRowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]),
-                                       values[2].value);
+                [](QString& text, const std::vector<FieldValue>& values, const QStringList& columns) {
+                    text += ankiRowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]),
+                                        values[2].value);
                 }};
     case ExportFormat::Tsv:
         return {{QStringLiteral("word"), QStringLiteral("details")},
                 QString(),
                 "UTF-8",
-                [](const std::vector<FieldValue>& values, const QStringList& columns) {
-                    return tsvRowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]));
+                [](QString& text, const std::vector<FieldValue>& values, const QStringList& columns) {
+                    text += tsvRowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]));
                 }};
     case ExportFormat::Text:
         break;
@@ -85,8 +86,13 @@ FileKind fileKind(ExportFormat format) {
     return {{QStringLiteral("word"), QStringLiteral("details")},
             QString(),
             "GB18030",
-            [](const std::vector<FieldValue>& values, const QStringList& columns) {
-                return rowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]));
+            [](QString& text, const std::vector<FieldValue>& values, const QStringList& columns) {
+                // rowText's layout, appended piece by piece: the commonest export makes no row string.
+                text += fieldText(values[0], columns[0]);
+                text += LineEnd;
+                text += fieldText(values[1], columns[1]);
+                text += LineEnd;
+                text += LineEnd;
             }};
 }
 
@@ -134,11 +140,10 @@ ExportResult exportWordList(const WordQuery& query, const QString& path, ExportF
     for (int first = 0; first < rows && written; first += BlockRows) {
         int row = first;
         try {
-            const auto block = query.valuesOfRows(first, BlockRows, columns);
-            for (const auto& values : block) {
-                chunk += kind.row(values, columns);
+            query.visitRows(first, BlockRows, columns, [&](int, const std::vector<FieldValue>& values) {
+                kind.appendRow(chunk, values, columns);
                 ++row;
-            }
+            });
         } catch (const StoreError& error) {
             file.cancelWriting();
             result.lastRow = row;

@@ -250,17 +250,23 @@ int WordQuery::rowOfId(qint64 rowId) const {
 std::vector<std::vector<FieldValue>> WordQuery::valuesOfRows(int firstRow, int count,
                                                              const QStringList& columns) const {
     std::vector<std::vector<FieldValue>> rows;
+    visitRows(firstRow, count, columns,
+              [&rows](int, const std::vector<FieldValue>& values) { rows.push_back(values); });
+    return rows;
+}
+
+void WordQuery::visitRows(int firstRow, int count, const QStringList& columns, const RowVisitor& visit) const {
     firstRow = qMax(0, firstRow);
     count = qMin(count, rowCount() - firstRow);
     if (count <= 0)
-        return rows;
+        return;
     const auto begin = m_rowIds.begin() + firstRow;
     const auto [low, high] = std::minmax_element(begin, begin + count);
     // Rows scattered over the table are cheaper one by one than with a long scan.
     if (!m_plainColumns || *high - *low >= qint64(count) * 4 + 64) {
         for (int i = 0; i < count; ++i)
-            rows.push_back(valuesAt(firstRow + i, columns));
-        return rows;
+            visit(i, valuesAt(firstRow + i, columns));
+        return;
     }
     QList<int> indexes;
     const QString list = selectListFor(columns, indexes);
@@ -268,36 +274,49 @@ std::vector<std::vector<FieldValue>> WordQuery::valuesOfRows(int firstRow, int c
     if (!stmt)
         stmt = std::make_shared<sql::Statement>(
             *m_db, QStringLiteral("select rowid,%1 from word where rowid between ? and ?").arg(list));
-    // Where in the block each wanted rowid goes; a run of consecutive rowids needs no table.
-    const bool consecutive = *high - *low == count - 1 && std::is_sorted(begin, begin + count);
-    QHash<qint64, int> wanted;
-    if (!consecutive) {
-        wanted.reserve(count);
-        for (int i = 0; i < count; ++i)
-            wanted.insert(begin[i], i);
-    }
     std::vector<FieldValue> missing;
     for (int i = 0; i < columns.size(); ++i)
         missing.push_back(makeFieldValue(QVariant(), m_longText[size_t(indexes[i])]));
-    rows.assign(size_t(count), missing);
+    const auto read = [&](std::vector<FieldValue>& values) {
+        for (int i = 0; i < columns.size(); ++i)
+            values[size_t(i)] = makeFieldValue(stmt->value(i + 1), m_longText[size_t(indexes[i])]);
+    };
     stmt->reset();
     stmt->bind(1, *low);
     stmt->bind(2, *high);
-    while (stmt->step()) {
-        const qint64 id = stmt->int64(0);
-        int position = int(id - *low);
-        if (!consecutive) {
-            const auto found = wanted.constFind(id);
-            if (found == wanted.constEnd())
-                continue;
-            position = *found;
+
+    // A run of consecutive rowids in order (the usual list) streams: each row is handed on as it is
+    // read, a rowid the table lacks as missing values.
+    if (*high - *low == count - 1 && std::is_sorted(begin, begin + count)) {
+        std::vector<FieldValue> values = missing;
+        int next = 0;
+        while (stmt->step()) {
+            const int position = int(stmt->int64(0) - *low);
+            for (; next < position; ++next)
+                visit(next, missing);
+            read(values);
+            visit(position, values);
+            next = position + 1;
         }
-        auto& values = rows[size_t(position)];
-        for (int i = 0; i < columns.size(); ++i)
-            values[size_t(i)] = makeFieldValue(stmt->value(i + 1), m_longText[size_t(indexes[i])]);
+        stmt->reset();
+        for (; next < count; ++next)
+            visit(next, missing);
+        return;
+    }
+    // Otherwise the block is gathered first: where in it each wanted rowid goes.
+    QHash<qint64, int> wanted;
+    wanted.reserve(count);
+    for (int i = 0; i < count; ++i)
+        wanted.insert(begin[i], i);
+    std::vector<std::vector<FieldValue>> rows(size_t(count), missing);
+    while (stmt->step()) {
+        const auto found = wanted.constFind(stmt->int64(0));
+        if (found != wanted.constEnd())
+            read(rows[size_t(*found)]);
     }
     stmt->reset();
-    return rows;
+    for (int i = 0; i < count; ++i)
+        visit(i, rows[size_t(i)]);
 }
 
 FieldValue WordQuery::value(const QString& column) const {

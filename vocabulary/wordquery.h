@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <functional>
 #include <vector>
 
 namespace kzw {
@@ -69,9 +70,14 @@ public:
     qint64 rowIdAt(int row) const { return m_rowIds.at(size_t(row)); }
     int rowOfId(qint64 rowId) const;
     // The same for `count` rows from `firstRow` on, read with one range scan where the rows lie close
-    // together in the table (the grid's pages and the export go through this).
+    // together in the table.
     std::vector<std::vector<FieldValue>> valuesOfRows(int firstRow, int count,
                                                       const QStringList& columns) const;
+    // The same, handed to `visit` row by row in list order (the offset from `firstRow` and the
+    // row's values, valid during the call only), without keeping the block: the grid's pages and the
+    // export go through this.
+    using RowVisitor = std::function<void(int offset, const std::vector<FieldValue>& values)>;
+    void visitRows(int firstRow, int count, const QStringList& columns, const RowVisitor& visit) const;
 
     // Edit cycle of the current row: edit, assign, post. A failed post leaves the row unchanged
     // and the query browsing.

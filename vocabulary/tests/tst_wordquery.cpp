@@ -183,22 +183,27 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, m_query->edit());
     }
 
-    // Reading rows in blocks gives what reading them one by one gives, however they lie in the table.
+    // Reading rows in blocks gives what reading them one by one gives, however they lie in the table,
+    // and rows deleted since the list was made read as missing in their place.
     void blockReadsMatchSingleReads_data() {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("count");
-        QTest::newRow("consecutive rows") << "select * from word" << 3 << 20;
-        QTest::newRow("every third row") << "select * from word where kind='B'" << 0 << 30;
-        QTest::newRow("scattered far apart") << "select * from word where color=255" << 0 << 10;
-        QTest::newRow("descending order") << "select * from word order by rowid desc" << 5 << 40;
-        QTest::newRow("block past the end") << "select * from word" << 290 << 64;
-        QTest::newRow("expression column") << "select word, color+1 as c from word" << 0 << 5;
+        QTest::addColumn<QString>("deleted"); // rowids deleted after the list was made
+        QTest::newRow("consecutive rows") << "select * from word" << 3 << 20 << "";
+        QTest::newRow("consecutive rows, some gone") << "select * from word" << 3 << 20 << "4,10,11,23";
+        QTest::newRow("every third row") << "select * from word where kind='B'" << 0 << 30 << "";
+        QTest::newRow("every third row, one gone") << "select * from word where kind='B'" << 0 << 30 << "5";
+        QTest::newRow("scattered far apart") << "select * from word where color=255" << 0 << 10 << "";
+        QTest::newRow("descending order") << "select * from word order by rowid desc" << 5 << 40 << "";
+        QTest::newRow("block past the end") << "select * from word" << 290 << 64 << "";
+        QTest::newRow("expression column") << "select word, color+1 as c from word" << 0 << 5 << "";
     }
     void blockReadsMatchSingleReads() {
         QFETCH(QString, statement);
         QFETCH(int, first);
         QFETCH(int, count);
+        QFETCH(QString, deleted);
         QList<WordRow> rows;
         for (int i = 0; i < 300; ++i) {
             WordRow row = word(QStringLiteral("%1w%2").arg(QChar(u"ABC"[i % 3])).arg(i),
@@ -211,10 +216,18 @@ private slots:
         m_query->close();
         m_query->setStatement(statement);
         m_query->open();
+        if (!deleted.isEmpty())
+            m_db->exec(QStringLiteral("delete from word where rowid in (%1)").arg(deleted));
         const QStringList columns = m_query->hasColumn("details") ? QStringList{"word", "color", "details"}
                                                                   : QStringList{"word", "c"};
         const auto block = m_query->valuesOfRows(first, count, columns);
         QCOMPARE(int(block.size()), qMin(count, m_query->rowCount() - first));
+        int missing = 0;
+        m_query->visitRows(first, count, columns, [&](int offset, const std::vector<FieldValue>& values) {
+            QCOMPARE(values[0].value, block[size_t(offset)][0].value);
+            missing += values[0].isNull() ? 1 : 0;
+        });
+        QCOMPARE(missing, deleted.isEmpty() ? 0 : int(deleted.split(',').size())); // every deleted one lies in the block
         for (int i = 0; i < int(block.size()); ++i) {
             const auto single = m_query->valuesAt(first + i, columns);
             for (int c = 0; c < columns.size(); ++c) {
