@@ -22,6 +22,24 @@ bool speechDispatcherRunning() {
            QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("speech-dispatcher/speechd.sock")));
 }
 
+bool soundServerAddressed(const QString& pulseServer, const QString& runtimeDir,
+                          const std::function<bool(const QString&)>& exists) {
+    const QStringList addresses = pulseServer.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString address : addresses) {
+        // "{machine id}address" limits an address to one machine; the address counts all the same.
+        if (address.startsWith(QLatin1Char('{')))
+            address = address.mid(address.indexOf(QLatin1Char('}')) + 1);
+        if (address.startsWith(QLatin1String("unix:")))
+            address = address.mid(5);
+        if (!address.startsWith(QLatin1Char('/')) || exists(address))
+            return true; // a network address cannot be judged without connecting: trusted
+    }
+    if (!addresses.isEmpty())
+        return false;
+    return (!runtimeDir.isEmpty() && exists(QDir(runtimeDir).filePath(QStringLiteral("pulse/native")))) ||
+           exists(QStringLiteral("/run/pulse/native")) || exists(QStringLiteral("/var/run/pulse/native"));
+}
+
 bool speechStateUsable(QTextToSpeech::State state) {
     return state == QTextToSpeech::Ready || state == QTextToSpeech::Speaking ||
            state == QTextToSpeech::Paused;
@@ -49,6 +67,13 @@ TextToSpeechSpeaker::TextToSpeechSpeaker(QObject* parent)
     : Speaker(parent) {}
 
 TextToSpeechSpeaker::~TextToSpeechSpeaker() = default;
+
+bool TextToSpeechSpeaker::presumablyAvailable() const {
+    if (speechDispatcherRunning())
+        return true;
+    return soundServerAddressed(qEnvironmentVariable("PULSE_SERVER"), qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                [](const QString& path) { return QFileInfo::exists(path); });
+}
 
 void TextToSpeechSpeaker::ensureStarted() const {
     if (!m_started)
@@ -93,18 +118,26 @@ void TextToSpeechSpeaker::start() {
 }
 
 bool TextToSpeechSpeaker::isAvailable() const {
+    if (!m_started && presumablyAvailable())
+        return true;
     ensureStarted();
     return m_reason.isEmpty();
 }
 
 QString TextToSpeechSpeaker::unavailableReason() const {
-    ensureStarted();
-    return m_reason;
+    return isAvailable() ? QString() : m_reason;
 }
 
 void TextToSpeechSpeaker::say(const QString& word) {
-    if (!isAvailable() || word.isEmpty())
+    if (word.isEmpty() || !isAvailable())
         return;
+    if (!m_started) {
+        start();
+        if (!m_reason.isEmpty()) { // what the environment promised, the engine could not keep
+            emit availabilityChanged();
+            return;
+        }
+    }
     if (m_flite) {
         m_flite->say(word);
         return;

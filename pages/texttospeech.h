@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTextToSpeech>
 
+#include <functional>
+
 namespace kzw::pages {
 
 class FliteVoice;
@@ -18,6 +20,13 @@ QString chooseSpeechEngine(const QStringList& installed, bool dispatcherRunning)
 // Whether the desktop's speech-dispatcher is listening ($SPEECHD_ADDRESS, or its socket under
 // $XDG_RUNTIME_DIR).
 bool speechDispatcherRunning();
+
+// Whether a sound server seems to be there, judged from the environment alone: each address of
+// `pulseServer` ($PULSE_SERVER) that is a socket path must exist (`exists` is asked), other kinds of
+// address are taken on trust; without addresses, the user's socket under `runtimeDir` or the
+// system's. Nothing is connected to.
+bool soundServerAddressed(const QString& pulseServer, const QString& runtimeDir,
+                          const std::function<bool(const QString& path)>& exists);
 
 // The English locale to speak in: US English, then British, then any English; QLocale::c() when
 // there is none.
@@ -31,7 +40,11 @@ bool speechStateUsable(QTextToSpeech::State state);
 QString withDetail(const QString& reason, const QString& detail);
 
 // Speaks with an English voice: through Qt TextToSpeech on speech-dispatcher when the desktop runs
-// it, through the flite library (FliteVoice) otherwise. The engine is made when it is first needed.
+// it, through the flite library (FliteVoice) otherwise. The engine, and the sound libraries with it,
+// is made at the first word: until then the speaker counts as available when the environment shows a
+// speech-dispatcher or a sound server, so a start that speaks nothing keeps none of it in memory.
+// Where neither shows, the engine is made at the first question and says why it cannot speak. An
+// engine that turns out unable at the first word says so through availabilityChanged.
 class TextToSpeechSpeaker final : public Speaker {
     Q_OBJECT
 public:
@@ -43,7 +56,8 @@ public:
     void say(const QString& word) override;
 
 private:
-    // Makes the engine on the first question: a start that shows no word page pays nothing.
+    // Whether the environment promises an engine that can speak, without making one.
+    bool presumablyAvailable() const;
     void ensureStarted() const;
     void start();
 

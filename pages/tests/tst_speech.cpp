@@ -1,6 +1,7 @@
 // Which speech engine and which English locale the speaker picks.
 #include "pages/texttospeech.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace kzw::pages;
@@ -77,6 +78,56 @@ private slots:
             QVERIFY(speaker.unavailableReason().contains(QStringLiteral("无法朗读")));
         speaker.say(QStringLiteral("abandon"));
         QCOMPARE(speaker.unavailableReason().isEmpty(), speaker.isAvailable());
+    }
+
+    // What the environment says of a sound server, without connecting to one.
+    void soundServerAddressed_data() {
+        QTest::addColumn<QString>("pulseServer");
+        QTest::addColumn<QString>("runtimeDir");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<bool>("addressed");
+        QTest::newRow("the user's socket") << "" << "/run/user/7" << QStringList{"/run/user/7/pulse/native"} << true;
+        QTest::newRow("no socket anywhere") << "" << "/run/user/7" << QStringList{} << false;
+        QTest::newRow("no runtime folder, the system's socket") << "" << "" << QStringList{"/run/pulse/native"} << true;
+        QTest::newRow("a socket address that exists") << "unix:/tmp/s" << "" << QStringList{"/tmp/s"} << true;
+        QTest::newRow("a socket address that does not") << "unix:/tmp/s" << "/run/user/7"
+                                                         << QStringList{"/run/user/7/pulse/native"} << false;
+        QTest::newRow("a bare path") << "/tmp/s" << "" << QStringList{"/tmp/s"} << true;
+        QTest::newRow("a network address is trusted") << "tcp:192.0.2.1:4713" << "" << QStringList{} << true;
+        QTest::newRow("the second of two addresses") << "unix:/gone {abc}unix:/tmp/s" << ""
+                                                     << QStringList{"/tmp/s"} << true;
+    }
+    void soundServerAddressed() {
+        QFETCH(QString, pulseServer);
+        QFETCH(QString, runtimeDir);
+        QFETCH(QStringList, existing);
+        QFETCH(bool, addressed);
+        QCOMPARE(kzw::pages::soundServerAddressed(pulseServer, runtimeDir,
+                                                  [&](const QString& path) { return existing.contains(path); }),
+                 addressed);
+    }
+
+    // Where a sound server shows, asking makes no engine: the first word does, and an engine that
+    // cannot speak then says so once.
+    void engineWaitsForTheFirstWord() {
+        QTemporaryDir runtime;
+        QVERIFY(QDir(runtime.path()).mkpath("pulse"));
+        QFile socket(runtime.filePath("pulse/native"));
+        QVERIFY(socket.open(QIODevice::WriteOnly));
+        qunsetenv("SPEECHD_ADDRESS");
+        qunsetenv("PULSE_SERVER");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        TextToSpeechSpeaker speaker;
+        QSignalSpy changed(&speaker, &Speaker::availabilityChanged);
+        QVERIFY(speaker.isAvailable());
+        QCOMPARE(speaker.unavailableReason(), QString());
+        QVERIFY(speaker.findChildren<QObject*>().isEmpty()); // no engine yet
+        speaker.say(QStringLiteral("abandon"));
+        QVERIFY(!speaker.findChildren<QObject*>().isEmpty()); // made by the first word
+        if (!speaker.isAvailable()) {
+            QCOMPARE(changed.count(), 1);
+            QVERIFY(speaker.unavailableReason().contains(QStringLiteral("无法朗读")));
+        }
     }
 
     void dispatcherSocket() {
