@@ -101,7 +101,8 @@ int main(int argc, char* argv[]) {
         bare.all = bench::medianMs(runs, [&] { db.run(AllWords); });
         bare.letter = bench::medianMs(runs, [&] { db.run(QByteArray(AllWords) + " where kind='S'"); });
         bare.level = bench::medianMs(runs, [&] { db.run(QByteArray(AllWords) + " where color=255"); });
-        bare.scroll = bench::medianMs(runs, [&] { db.run("select color, checkbox, word from word", 3); });
+        const auto warm = [&] { bench::warmFile(words); };
+        bare.scroll = bench::medianMs(runs, [&] { db.run("select color, checkbox, word from word", 3); }, warm);
         bare.write = bench::medianMs(21, [&] { db.exec("UPDATE word SET color=7829503 WHERE rowid=12345"); });
         bare.exportAll = bench::medianMs(runs, [&] {
             QStringEncoder encoder("GB18030");
@@ -114,7 +115,7 @@ int main(int argc, char* argv[]) {
                 bytes +=
                     encoder.encode(text(0) + QStringLiteral("\r\n") + text(1) + QStringLiteral("\r\n\r\n"));
             });
-        });
+        }, warm);
     }
     const long before = bench::residentKiB();
     {
@@ -132,6 +133,7 @@ int main(int argc, char* argv[]) {
         wordList(window).LoadWordList(QStringLiteral("全部词汇"));
         if (model->rowCount() != rows)
             throw std::runtime_error("row counts differ");
+        const auto warm = [&] { bench::warmFile(words); };
         ours.scroll = bench::medianMs(runs, [&] {
             for (int top = 0; top < model->rowCount(); top += PageRows) {
                 for (int row = top; row < qMin(top + PageRows, model->rowCount()); ++row) {
@@ -139,10 +141,10 @@ int main(int argc, char* argv[]) {
                     model->index(row, WordListModel::WordColumn).data();
                 }
             }
-        });
+        }, warm);
         fixture->session().wordQuery().setCurrentRow(12344);
         ours.write = bench::medianMs(21, [&] { learning(window).SetCurrentLevel(7829503); });
-        ours.exportAll = bench::medianMs(3, [&] { wordList(window).RzToolbarButton1Click(); });
+        ours.exportAll = bench::medianMs(runs, [&] { wordList(window).RzToolbarButton1Click(); }, warm);
         std::printf("word list on %d words (median)\n", rows);
         std::printf("  %-34s %13s %13s %9s\n", "operation", "ours", "bare SQLite", "ratio");
         bench::row("all words", ours.all, bare.all);

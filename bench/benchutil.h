@@ -41,10 +41,13 @@ inline int runs(int wanted) {
     return cap > 0 ? std::min(wanted, cap) : wanted;
 }
 
-// Median wall time of `count` calls of `work` (capped by runs()), in milliseconds.
-inline double medianMs(int count, const std::function<void()>& work) {
+// Median wall time of `count` calls of `work` (capped by runs()), in milliseconds. `prepare`, when
+// given, runs before each call, untimed.
+inline double medianMs(int count, const std::function<void()>& work, const std::function<void()>& prepare = {}) {
     std::vector<double> times;
     for (int i = 0; i < runs(count); ++i) {
+        if (prepare)
+            prepare();
         QElapsedTimer timer;
         timer.start();
         work();
@@ -52,6 +55,18 @@ inline double medianMs(int count, const std::function<void()>& work) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Reads a file through once, so that the measure after it finds it in the page cache whatever the
+// machine reclaimed meanwhile (virtual machines may drop cold cache pages at any time), for ours and
+// the bare work alike.
+inline void warmFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    while (file.read(buffer.data(), buffer.size()) > 0) {
+    }
 }
 
 // Resident memory of this process in KiB (VmRSS).

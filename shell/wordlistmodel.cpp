@@ -10,9 +10,9 @@ namespace kzw {
 
 namespace {
 
-constexpr int BlockRows = 64;
-// 32 blocks of 64 rows: a screenful many times over.
-constexpr size_t CachedBlocks = 32;
+constexpr int BlockRows = 256;
+// 8 blocks of 256 rows: a screenful many times over.
+constexpr size_t CachedBlocks = 8;
 
 QString checkboxText(const QVariant& value) {
     if (value.isNull())
@@ -82,19 +82,18 @@ const WordListModel::Block& WordListModel::blockOf(int row) const {
             }
         }
         block.rows.resize(size_t(std::clamp(m_query.rowCount() - first, 0, BlockRows)));
-        m_query.visitRows(first, BlockRows, columns, [&](int offset, const std::vector<FieldValue>& values) {
+        m_query.visitBlock(first, BlockRows, columns, [&](int offset, const WordQuery::BlockRow& row) {
             ShownRow& shown = block.rows[size_t(offset)];
             for (int c = 0; c < fields.size(); ++c) {
-                const QVariant& value = values[size_t(c)].value;
                 switch (fields[c]) {
                 case Field::Color:
-                    shown.color = value;
+                    shown.color = row.value(c);
                     break;
                 case Field::Checkbox:
-                    shown.checkbox = checkboxText(value);
+                    shown.checkbox = checkboxText(row.value(c));
                     break;
                 case Field::Word:
-                    shown.word = value.toString();
+                    shown.word = row.text(c);
                     break;
                 }
             }

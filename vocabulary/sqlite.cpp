@@ -18,9 +18,12 @@ QString engineMessage(sqlite3* db, int rc) {
 
 Database::Database(const QString& path, Mode mode)
     : m_path(path) {
-    // Never create a missing store unless asked to.
-    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-                                             : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    // Never create a missing store unless asked to. A connection is used by one thread at a time
+    // (a store opened on a worker is handed over whole), so it needs no lock of its own around every
+    // call: the grid and the export read each row through several calls.
+    const int flags = SQLITE_OPEN_NOMUTEX |
+                      (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                              : SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0));
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = engineMessage(m_db, rc);
@@ -155,6 +158,11 @@ QVariant Statement::value(int column) const {
     default:
         return QVariant();
     }
+}
+
+QString Statement::text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
 }
 
 qint64 Statement::int64(int column) const {

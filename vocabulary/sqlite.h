@@ -55,6 +55,8 @@ public:
     QString declaredType(int column) const;
     QVariant value(int column) const;
     qint64 int64(int column) const;
+    // A column as text (UTF-8 as stored; empty for null).
+    QString text(int column) const;
     bool isNull(int column) const;
 
 private:

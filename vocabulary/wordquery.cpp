@@ -255,68 +255,140 @@ std::vector<std::vector<FieldValue>> WordQuery::valuesOfRows(int firstRow, int c
     return rows;
 }
 
-void WordQuery::visitRows(int firstRow, int count, const QStringList& columns, const RowVisitor& visit) const {
+bool WordQuery::BlockRow::isNull(int column) const {
+    return !m_row || m_row->isNull(m_columns->at(column));
+}
+
+qint64 WordQuery::BlockRow::int64(int column) const {
+    return m_row ? m_row->int64(m_columns->at(column)) : 0;
+}
+
+QString WordQuery::BlockRow::text(int column) const {
+    return m_row ? m_row->text(m_columns->at(column)) : QString();
+}
+
+QVariant WordQuery::BlockRow::value(int column) const {
+    return m_row ? m_row->value(m_columns->at(column)) : QVariant();
+}
+
+void WordQuery::visitBlock(int firstRow, int count, const QStringList& columns, const BlockVisitor& visit) const {
     firstRow = qMax(0, firstRow);
     count = qMin(count, rowCount() - firstRow);
     if (count <= 0)
         return;
     const auto begin = m_rowIds.begin() + firstRow;
-    const auto [low, high] = std::minmax_element(begin, begin + count);
-    // Rows scattered over the table are cheaper one by one than with a long scan.
-    if (!m_plainColumns || *high - *low >= qint64(count) * 4 + 64) {
-        for (int i = 0; i < count; ++i)
-            visit(i, valuesAt(firstRow + i, columns));
+    BlockRow row;
+    const BlockRow missing;
+
+    // A list of computed columns: each row through the statement of the whole row.
+    if (!m_plainColumns) {
+        QList<int> indexes;
+        for (const QString& column : columns)
+            indexes << columnIndex(column);
+        sql::Statement& stmt = valueStatement(indexes.isEmpty() ? 0 : indexes.first());
+        row.m_columns = &indexes;
+        for (int i = 0; i < count; ++i) {
+            stmt.reset();
+            stmt.bind(1, begin[i]);
+            row.m_row = &stmt;
+            visit(i, stmt.step() ? row : missing);
+        }
+        stmt.reset();
         return;
     }
+
     QList<int> indexes;
     const QString list = selectListFor(columns, indexes);
+    QList<int> statementColumns;
+    for (int i = 0; i < columns.size(); ++i)
+        statementColumns << i + 1; // after the rowid
+    row.m_columns = &statementColumns;
+    const auto [low, high] = std::minmax_element(begin, begin + count);
+
+    // Rows scattered over the table are cheaper one by one than with a long scan.
+    if (*high - *low >= qint64(count) * 4 + 64) {
+        auto& one = m_listStatements[QStringLiteral("rowid,") + list];
+        if (!one)
+            one = std::make_shared<sql::Statement>(
+                *m_db, QStringLiteral("select rowid,%1 from word where rowid=?").arg(list));
+        row.m_row = one.get();
+        for (int i = 0; i < count; ++i) {
+            one->reset();
+            one->bind(1, begin[i]);
+            visit(i, one->step() ? row : missing);
+        }
+        one->reset();
+        return;
+    }
+
     auto& stmt = m_rangeStatements[list];
     if (!stmt)
         stmt = std::make_shared<sql::Statement>(
             *m_db, QStringLiteral("select rowid,%1 from word where rowid between ? and ?").arg(list));
-    std::vector<FieldValue> missing;
-    for (int i = 0; i < columns.size(); ++i)
-        missing.push_back(makeFieldValue(QVariant(), m_longText[size_t(indexes[i])]));
-    const auto read = [&](std::vector<FieldValue>& values) {
-        for (int i = 0; i < columns.size(); ++i)
-            values[size_t(i)] = makeFieldValue(stmt->value(i + 1), m_longText[size_t(indexes[i])]);
-    };
+    row.m_row = stmt.get();
+    const bool inOrder = std::is_sorted(begin, begin + count);
+    const bool consecutive = inOrder && *high - *low == count - 1;
+    // Where in the block each wanted rowid goes; a run of consecutive rowids needs no table.
+    QHash<qint64, int> wanted;
+    if (!consecutive) {
+        wanted.reserve(count);
+        for (int i = 0; i < count; ++i)
+            wanted.insert(begin[i], i);
+    }
+    std::vector<bool> seen(size_t(count), false);
+    int next = 0; // in a list in rowid order, rows the table lacks are handed on in their place
     stmt->reset();
     stmt->bind(1, *low);
     stmt->bind(2, *high);
-
-    // A run of consecutive rowids in order (the usual list) streams: each row is handed on as it is
-    // read, a rowid the table lacks as missing values.
-    if (*high - *low == count - 1 && std::is_sorted(begin, begin + count)) {
-        std::vector<FieldValue> values = missing;
-        int next = 0;
-        while (stmt->step()) {
-            const int position = int(stmt->int64(0) - *low);
-            for (; next < position; ++next)
+    while (stmt->step()) {
+        const qint64 id = stmt->int64(0);
+        int position = int(id - *low);
+        if (!consecutive) {
+            const auto found = wanted.constFind(id);
+            if (found == wanted.constEnd())
+                continue;
+            position = *found;
+        }
+        if (inOrder) {
+            for (; next < position; ++next) {
+                seen[size_t(next)] = true;
                 visit(next, missing);
-            read(values);
-            visit(position, values);
+            }
             next = position + 1;
         }
-        stmt->reset();
-        for (; next < count; ++next)
-            visit(next, missing);
-        return;
-    }
-    // Otherwise the block is gathered first: where in it each wanted rowid goes.
-    QHash<qint64, int> wanted;
-    wanted.reserve(count);
-    for (int i = 0; i < count; ++i)
-        wanted.insert(begin[i], i);
-    std::vector<std::vector<FieldValue>> rows(size_t(count), missing);
-    while (stmt->step()) {
-        const auto found = wanted.constFind(stmt->int64(0));
-        if (found != wanted.constEnd())
-            read(rows[size_t(*found)]);
+        seen[size_t(position)] = true;
+        visit(position, row);
     }
     stmt->reset();
-    for (int i = 0; i < count; ++i)
-        visit(i, rows[size_t(i)]);
+    for (int i = 0; i < count; ++i) {
+        if (!seen[size_t(i)])
+            visit(i, missing);
+    }
+}
+
+void WordQuery::visitRows(int firstRow, int count, const QStringList& columns, const RowVisitor& visit) const {
+    QList<bool> longText;
+    for (const QString& column : columns)
+        longText << m_longText[size_t(columnIndex(column))];
+    const auto read = [&](const BlockRow& row, std::vector<FieldValue>& values) {
+        for (int i = 0; i < columns.size(); ++i)
+            values[size_t(i)] = makeFieldValue(row.value(i), longText[i]);
+    };
+    std::vector<FieldValue> values(size_t(columns.size()));
+    const auto begin = m_rowIds.begin() + qMax(0, firstRow);
+    const int rows = qMin(count, rowCount() - qMax(0, firstRow));
+    if (rows > 0 && std::is_sorted(begin, begin + rows)) { // handed on as read: already in order
+        visitBlock(firstRow, count, columns, [&](int offset, const BlockRow& row) {
+            read(row, values);
+            visit(offset, values);
+        });
+        return;
+    }
+    std::vector<std::vector<FieldValue>> gathered(size_t(qMax(rows, 0)), values);
+    visitBlock(firstRow, count, columns,
+               [&](int offset, const BlockRow& row) { read(row, gathered[size_t(offset)]); });
+    for (int i = 0; i < int(gathered.size()); ++i)
+        visit(i, gathered[size_t(i)]);
 }
 
 FieldValue WordQuery::value(const QString& column) const {

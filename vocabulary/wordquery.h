@@ -74,10 +74,30 @@ public:
     std::vector<std::vector<FieldValue>> valuesOfRows(int firstRow, int count,
                                                       const QStringList& columns) const;
     // The same, handed to `visit` row by row in list order (the offset from `firstRow` and the
-    // row's values, valid during the call only), without keeping the block: the grid's pages and the
-    // export go through this.
+    // row's values, valid during the call only), without keeping the block: the export goes through
+    // this.
     using RowVisitor = std::function<void(int offset, const std::vector<FieldValue>& values)>;
     void visitRows(int firstRow, int count, const QStringList& columns, const RowVisitor& visit) const;
+
+    // One row of a block as the engine hands it over, read without going through FieldValue: the
+    // asked columns by their position in the list asked for. A row the table no longer holds reads
+    // as nulls. Valid during the visit only.
+    class BlockRow {
+    public:
+        bool isNull(int column) const;
+        qint64 int64(int column) const;    // 0 for null
+        QString text(int column) const;    // empty for null
+        QVariant value(int column) const;  // null QVariant for null
+    private:
+        friend class WordQuery;
+        const sql::Statement* m_row = nullptr;
+        const QList<int>* m_columns = nullptr; // the statement's column of each asked column
+    };
+    // The rows of a block handed to `visit` as the engine reads them: in list order when the list is
+    // in rowid order (a statement without an order of its own), otherwise in any order; `offset`
+    // says where each goes. The grid's pages go through this.
+    using BlockVisitor = std::function<void(int offset, const BlockRow& row)>;
+    void visitBlock(int firstRow, int count, const QStringList& columns, const BlockVisitor& visit) const;
 
     // Edit cycle of the current row: edit, assign, post. A failed post leaves the row unchanged
     // and the query browsing.
