@@ -6,7 +6,8 @@
 # nothing new for 1.5 s after it); and the summed PSS of the whole process tree 3 s after that.
 # 悦词坊 is measured once more with a word page shown and with two browser windows open, and a bare
 # Qt WebEngine window (one view, one short page) gives the floor any program on that engine starts from.
-# KWordQuiz and Parley are installed from Debian when missing. Usage: bench/startup_peers.sh [runs]
+# KWordQuiz and Parley are installed from Debian when missing. Every program finds a sound server, as
+# on a desktop (a private PulseAudio daemon with a null sink). Usage: bench/startup_peers.sh [runs]
 # With KZW_BENCH_SMOKE set (the test command's smoke run) nothing is built or installed, and peers
 # that are not installed are left out.
 set -euo pipefail
@@ -28,6 +29,22 @@ if [[ -z "${KZW_BENCH_IN_XVFB:-}" ]]; then
 fi
 # Real windows on the virtual screen, whatever the caller's environment says.
 export QT_QPA_PLATFORM=xcb
+
+# A desktop has a sound server: a private PulseAudio daemon with a null sink stands in for it, so
+# every program starts as it would there (悦词坊 then makes its speech engine at the first word).
+sound="$(mktemp -d)"
+chmod 700 "$sound"
+sound_pid=""
+if command -v pulseaudio >/dev/null; then
+    printf 'autospawn = no\n' >"$sound/client.conf"
+    HOME="$sound" XDG_RUNTIME_DIR="$sound" XDG_CONFIG_HOME="$sound/config" PULSE_CLIENTCONFIG="$sound/client.conf" \
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=false --log-target=stderr \
+        -L "module-native-protocol-unix auth-anonymous=1 socket=$sound/native" \
+        -L "module-null-sink sink_name=speakers" 2>"$sound/log" &
+    sound_pid=$!
+    for _ in $(seq 100); do [[ -S "$sound/native" ]] && break; sleep 0.05; done
+    export PULSE_SERVER="unix:$sound/native" PULSE_CLIENTCONFIG="$sound/client.conf"
+fi
 
 # PSS of a process and all its descendants, in KiB.
 tree_pss() {
@@ -95,7 +112,7 @@ password="$(sed -n 's/^KZW_SETTINGS_PASSWORD:STRING=//p' "$build/CMakeCache.txt"
 sqlcipher "$browsers/xs.cfg" "PRAGMA key='$password'; UPDATE cfg SET firstpageurl='kzw://app/res/open-two.html';" >/dev/null
 
 results="$(mktemp)"
-trap 'rm -rf "$browsers" "$results"' EXIT
+trap '[[ -z "$sound_pid" ]] || kill "$sound_pid" 2>/dev/null; rm -rf "$browsers" "$results" "$sound"' EXIT
 # measure NAME SCENE COMMAND...: one run. The smoke run checks that every scene can be measured, not
 # how often a start fails, so there a failed start is tried once more.
 measure() {

@@ -52,11 +52,6 @@ std::unique_ptr<sql::Database> openStore(const QString& path, const QString& pas
     // an exclusive transaction takes the lock for real and the mode keeps it after COMMIT.
     db->exec(
         QStringLiteral("PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));
-    // A plain store is read through a memory map of up to 64 MiB instead of a system call per page:
-    // the whole shipped vocabulary and the first quarter of the largest. The cap bounds what the
-    // map adds to the resident size (file pages, which the system may drop at any time).
-    if (password.isEmpty())
-        db->exec(QStringLiteral("PRAGMA mmap_size=67108864;"));
     return db;
 }
 
