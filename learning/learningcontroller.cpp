@@ -92,9 +92,13 @@ void LearningController::refreshToday() {
         m_todayCount = buildTodayQueue().size();
     } catch (const StoreError& error) {
         m_todayCount.reset();
-        emit warned(error.message());
+        // Said once, not after every answer: the count is taken again often.
+        if (error.message() != m_todayFailure)
+            emit warned(error.message());
+        m_todayFailure = error.message();
         return;
     }
+    m_todayFailure.clear();
     emit todayCountChanged(*m_todayCount);
 }
 

@@ -47,7 +47,7 @@ public:
     void SetCurrentLevel(const QVariant& color);
 
     // How many words today's round holds now (nothing before the first refresh or when the history
-    // cannot be read).
+    // cannot be read; that is said once through warned, not at every refresh).
     std::optional<int> todayCount() const { return m_todayCount; }
     // Counts today's round again and says so through todayCountChanged. Runs after every answer, at
     // local midnight, and when the settings change.
@@ -73,6 +73,7 @@ private:
     QWidget* m_window;
     QPointer<QWidget> m_progressWindow;
     std::optional<int> m_todayCount;
+    QString m_todayFailure; // what the last count could not read, already said
     QTimer m_midnight;
 };
 

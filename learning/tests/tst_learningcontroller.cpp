@@ -108,6 +108,30 @@ private slots:
         QCOMPARE(changes[0].source, LevelSource::Menu);
     }
 
+    // A history the count cannot read is said once, not after every answer; a readable one counts again.
+    void unreadableHistoryIsSaidOnce() {
+        m_session->open();
+        const QString history = m_dir->filePath("damaged.db");
+        QFile file(history);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QWidget window;
+        LearningController learning(*m_session, *m_web, nullptr, history, [] { return QDateTime::currentDateTime(); },
+                                    [](QWidget*) {}, &window);
+        QSignalSpy warned(&learning, &LearningController::warned);
+        QSignalSpy counted(&learning, &LearningController::todayCountChanged);
+        learning.refreshToday();
+        learning.refreshToday();
+        learning.refreshToday();
+        QCOMPARE(warned.count(), 1);
+        QVERIFY(!learning.todayCount());
+        QVERIFY(QFile::remove(history));
+        learning.refreshToday();
+        QCOMPARE(counted.count(), 1);
+        QCOMPARE(learning.todayCount(), 2); // both words are new
+    }
+
     // At local midnight the count is taken again by itself: a word due early tomorrow joins it.
     void todayCountFollowsMidnight() {
         m_session->open();
