@@ -4,7 +4,6 @@
 #include "benchutil.h"
 #include "learning/todayqueue.h"
 #include "vocabulary/progresslog.h"
-#include "vocabulary/sqlite.h"
 #include "vocabulary/vocabularysession.h"
 
 #include <QCoreApplication>
@@ -46,38 +45,27 @@ int scan(const QString& path, const char* sql, const std::function<void(sqlite3_
 
 // A history in which `states` words spread over the vocabulary were learnt over the last 90 days:
 // answered until their next due time lies after `now`, so a few are due today, as for a learner
-// who keeps up. Written in one transaction in the history's own form.
+// who keeps up. Written through the history's own write, in one transaction.
 void writeHistory(const QString& path, const QString& vocabulary, int states, qint64 now) {
     std::vector<QString> words;
     scan(vocabulary, "select word from word where word is not null order by rowid", [&](sqlite3_stmt* stmt) {
         words.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
     });
     const int step = std::max(1, int(words.size()) / std::max(states, 1));
-    ProgressLog log(path);
-    log.append({QDateTime::fromMSecsSinceEpoch(now - 100 * Day), words[0], {}, {}, Answer::Known});
-    sql::Database db(path, sql::Database::Mode::OpenExisting);
-    db.exec(QStringLiteral("begin"));
-    sql::Statement answer(db, QStringLiteral("insert into answers (at, word, known, grade) values (?, ?, 1, 3)"));
-    sql::Statement state(db, QStringLiteral("insert or replace into schedule values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    std::vector<LevelChange> answers;
     QRandomGenerator random(7);
     int written = 0;
     for (size_t i = 0; i < words.size() && written < states; i += size_t(step), ++written) {
         qint64 at = now - Day - qint64(random.bounded(89.0) * Day); // none first answered today
         ScheduledWord scheduled = scheduleAnswer(nullptr, at, Answer::Known);
+        answers.push_back({QDateTime::fromMSecsSinceEpoch(at), words[i], {}, {}, Answer::Known});
         while (scheduled.card.due <= now - Day / 2) {
             at = scheduled.card.due + qint64(random.bounded(Day / 4));
-            answer.reset();
-            answer.bindAll({at, words[i]});
-            answer.step();
             scheduled = scheduleAnswer(&scheduled, at, Answer::Known);
+            answers.push_back({QDateTime::fromMSecsSinceEpoch(at), words[i], {}, {}, Answer::Known});
         }
-        const fsrs::Card& c = scheduled.card;
-        state.reset();
-        state.bindAll({words[i], int(c.state), c.learningStep, c.stability, c.difficulty, qint64(c.due),
-                       qint64(c.lastReview), c.reps, c.lapses, c.scheduledDays, c.elapsedDays, scheduled.firstAnswer});
-        state.step();
     }
-    db.exec(QStringLiteral("commit"));
+    ProgressLog(path).append(answers);
 }
 
 } // namespace

@@ -24,7 +24,8 @@ LearningController::LearningController(VocabularySession& session, pages::WebEnv
     , m_progressPath(std::move(progressPath))
     , m_clock(std::move(clock))
     , m_dress(std::move(dress))
-    , m_window(window) {
+    , m_window(window)
+    , m_settings(LearningSettings::load(LearningSettings::pathFor(m_progressPath))) {
     m_midnight.setSingleShot(true);
     connect(&m_midnight, &QTimer::timeout, this, &LearningController::refreshToday);
 }
@@ -58,8 +59,7 @@ void LearningController::ReviewClick(bool shuffled, bool dictation) {
 TodayQueue LearningController::buildTodayQueue() const {
     const VocabularyWords words{[this](const QString& word) { return m_session.rowIdOfWord(word); },
                                 [this](const auto& visit) { m_session.forEachWord(visit); }};
-    return todayQueue(ProgressLog(m_progressPath).schedule(), words,
-                      LearningSettings::load(LearningSettings::pathFor(m_progressPath)).newPerDay, m_clock());
+    return todayQueue(ProgressLog(m_progressPath).schedule(), words, m_settings.newPerDay, m_clock());
 }
 
 void LearningController::TodayClick(bool dictation) {
@@ -133,17 +133,17 @@ void LearningController::ProgressClick() {
 }
 
 void LearningController::SettingsClick() {
-    const QString path = LearningSettings::pathFor(m_progressPath);
-    LearningSettingsDialog dialog(LearningSettings::load(path), m_window);
+    LearningSettingsDialog dialog(m_settings, m_window);
     m_dress(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {
-        dialog.settings().save(path);
+        dialog.settings().save(LearningSettings::pathFor(m_progressPath));
     } catch (const StoreError& error) {
         emit failed(error.message());
         return;
     }
+    m_settings = dialog.settings();
     refreshToday();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "learning/learningsettings.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -72,6 +74,7 @@ private:
     std::function<void(QWidget*)> m_dress;
     QWidget* m_window;
     QPointer<QWidget> m_progressWindow;
+    LearningSettings m_settings; // read once; the settings dialog changes them
     std::optional<int> m_todayCount;
     QString m_todayFailure; // what the last count could not read, already said
     QTimer m_midnight;

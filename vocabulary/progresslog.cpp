@@ -77,8 +77,11 @@ std::vector<LevelChange> readHistory(sql::Database& db) {
     return answers;
 }
 
-void writeScheduled(sql::Database& db, const QString& word, const ScheduledWord& scheduled) {
-    sql::Statement write(db, QStringLiteral("insert or replace into schedule values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+const QString WriteScheduled =
+    QStringLiteral("insert or replace into schedule values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+void writeScheduled(sql::Statement& write, const QString& word, const ScheduledWord& scheduled) {
+    write.reset();
     const fsrs::Card& c = scheduled.card;
     write.bindAll({word, int(c.state), c.learningStep, c.stability, c.difficulty, qint64(c.due), qint64(c.lastReview),
                    c.reps, c.lapses, c.scheduledDays, c.elapsedDays, scheduled.firstAnswer});
@@ -103,8 +106,9 @@ ScheduledWord scheduledFrom(const sql::Statement& read) {
     return scheduled;
 }
 
-std::optional<ScheduledWord> readScheduled(sql::Database& db, const QString& word) {
-    sql::Statement read(db, QStringLiteral("select * from schedule where word = ?"));
+// `read`: select * from schedule where word = ?
+std::optional<ScheduledWord> readScheduled(sql::Statement& read, const QString& word) {
+    read.reset();
     read.bind(1, word);
     if (!read.step())
         return std::nullopt;
@@ -130,8 +134,9 @@ void upgrade(sql::Database& db) {
     db.exec(ScheduleTable);
     db.exec(QStringLiteral("delete from schedule"));
     const Schedule replayed = replaySchedule(readHistory(db));
+    sql::Statement write(db, WriteScheduled);
     for (auto it = replayed.cbegin(); it != replayed.cend(); ++it)
-        writeScheduled(db, it.key(), it.value());
+        writeScheduled(write, it.key(), it.value());
     db.exec(QStringLiteral("pragma user_version = %1").arg(ScheduleVersion));
 }
 
@@ -189,7 +194,11 @@ std::unique_ptr<sql::Database> ProgressLog::openForWriting() const {
     return db;
 }
 
-void ProgressLog::append(const LevelChange& answer) {
+void ProgressLog::append(const LevelChange& change) {
+    append(std::vector<LevelChange>{change});
+}
+
+void ProgressLog::append(const std::vector<LevelChange>& changes) {
     try {
         const auto db = openForWriting();
         Transaction transaction(*db);
@@ -197,16 +206,27 @@ void ProgressLog::append(const LevelChange& answer) {
         sql::Statement insert(
             *db, QStringLiteral("insert into answers (at, word, level_before, level_after, known, source, grade) "
                                 "values (?, ?, ?, ?, ?, ?, ?)"));
-        const bool review = answer.source == LevelSource::Review;
-        insert.bindAll({answer.at.toMSecsSinceEpoch(), answer.word, answer.before, answer.after,
-                        remembered(answer.answer) ? 1 : 0, review ? ReviewSource : MenuSource,
-                        review ? QVariant(int(answer.answer)) : QVariant()});
-        insert.step();
-        if (review) {
-            const std::optional<ScheduledWord> before = readScheduled(*db, answer.word);
-            writeScheduled(*db, answer.word,
-                           scheduleAnswer(before ? &*before : nullptr, answer.at.toMSecsSinceEpoch(), answer.answer));
+        sql::Statement read(*db, QStringLiteral("select * from schedule where word = ?"));
+        // The words these answers schedule, each written once at the end.
+        Schedule moved;
+        for (const LevelChange& change : changes) {
+            const bool review = change.source == LevelSource::Review;
+            insert.reset();
+            insert.bindAll({change.at.toMSecsSinceEpoch(), change.word, change.before, change.after,
+                            remembered(change.answer) ? 1 : 0, review ? ReviewSource : MenuSource,
+                            review ? QVariant(int(change.answer)) : QVariant()});
+            insert.step();
+            if (!review)
+                continue;
+            const auto earlier = moved.constFind(change.word);
+            const std::optional<ScheduledWord> before =
+                earlier != moved.cend() ? std::optional(*earlier) : readScheduled(read, change.word);
+            moved.insert(change.word,
+                         scheduleAnswer(before ? &*before : nullptr, change.at.toMSecsSinceEpoch(), change.answer));
         }
+        sql::Statement write(*db, WriteScheduled);
+        for (auto it = moved.cbegin(); it != moved.cend(); ++it)
+            writeScheduled(write, it.key(), it.value());
         transaction.commit();
     } catch (const StoreError& error) {
         throw StoreError(QStringLiteral("无法记录复习进度：%1").arg(error.message()));

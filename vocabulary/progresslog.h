@@ -42,7 +42,9 @@ public:
     // Appends one change and, for a review answer, moves the word's schedule, both in one transaction:
     // on disk together when this returns, or neither. A history from before the schedule is replayed
     // into it first. Throws StoreError on failure.
-    void append(const LevelChange& answer);
+    void append(const LevelChange& change);
+    // The same for several changes, in order, in one transaction.
+    void append(const std::vector<LevelChange>& changes);
     // Every change in the order made, times in local time. Throws StoreError when the file exists
     // but cannot be read.
     std::vector<LevelChange> history() const;

@@ -11,7 +11,11 @@
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QFile>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -130,6 +134,29 @@ private slots:
         learning.refreshToday();
         QCOMPARE(counted.count(), 1);
         QCOMPARE(learning.todayCount(), 2); // both words are new
+    }
+
+    // "学习设置": the new number counts at once and is kept for the next start.
+    void settingsChangeTheCount() {
+        m_session->open();
+        const QString history = m_dir->filePath("data/kzw/progress.db");
+        QWidget window;
+        LearningController learning(*m_session, *m_web, nullptr, history, [] { return QDateTime::currentDateTime(); },
+                                    [](QWidget*) {}, &window);
+        learning.refreshToday();
+        QCOMPARE(learning.todayCount(), 2); // both words are new
+        QTimer::singleShot(0, [] {
+            // Answered whatever it holds, so a wrong dialog fails the checks below instead of hanging.
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (auto* spin = dialog->findChild<QSpinBox*>("spnnewperday"))
+                spin->setValue(1);
+            dialog->accept();
+        });
+        learning.SettingsClick();
+        QCOMPARE(learning.todayCount(), 1);
+        QCOMPARE(LearningSettings::load(LearningSettings::pathFor(history)).newPerDay, 1);
     }
 
     // At local midnight the count is taken again by itself: a word due early tomorrow joins it.
