@@ -1,6 +1,7 @@
 #include "app/services.h"
 
 #include "buildsettings.h"
+#include "common/modules.h"
 #include "net/announcement.h"
 #include "net/httpfetch.h"
 #include "net/networkmanagerlayer.h"
@@ -77,8 +78,8 @@ std::unique_ptr<Services> Services::forProgram(const QString& programFolder) {
 void Services::completeForDesktop() {
     fill(web, [this] { return std::make_unique<pages::WebEnvironment>(programFolder); });
     fill(connection, [] { return std::make_shared<net::NetworkManagerLayer>(); });
-    fill(fetcher, [] { return std::make_shared<net::CurlFetcher>(); });
-    fill(speaker, [] { return std::make_shared<pages::TextToSpeechSpeaker>(); });
+    fill(fetcher, [] { return std::make_shared<net::ModuleFetcher>(moduleDirectory()); });
+    fill(speaker, [] { return std::make_shared<pages::TextToSpeechSpeaker>(moduleDirectory()); });
     fill(messages, [] { return std::make_shared<MessageBoxes>(); });
     fill(themes, [] { return std::make_unique<FrameThemes>(); });
     fill(saveChooser, [this] {

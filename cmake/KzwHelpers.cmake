@@ -28,6 +28,22 @@ function(kzw_add_test name)
     KZW_SETTINGS_PASSWORD_FOR_TESTS="${KZW_SETTINGS_PASSWORD}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
+    ENVIRONMENT "KZW_MODULE_DIR=${KZW_BIN_DIR}/modules;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
     TIMEOUT 300)
+endfunction()
+
+# kzw_add_module(<name> SOURCES <files...> LIBS <targets...>)
+# A module the program loads at the first use of its feature (see common/modules.h): built into
+# modules/ beside the program and installed there with it. (Not straight beside it: a library right
+# under /usr/lib would make the package run ldconfig for a folder the loader never searches.)
+function(kzw_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KZW_BIN_DIR}/modules)
+  target_link_libraries(${name} PRIVATE kzw_settings ${ARG_LIBS})
+  # Whatever it uses from the program's own code must come with it; and it names the C library even
+  # when it calls nothing in it directly, as every shared object in a package must.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--push-state,--no-as-needed,-lc,--pop-state)
+  install(TARGETS ${name} LIBRARY DESTINATION ${KZW_INSTALL_DIR}/modules)
+  set_property(GLOBAL APPEND PROPERTY KZW_MODULES ${name})
 endfunction()

@@ -1,8 +1,7 @@
-# What `cmake --install` (and the Debian package) puts where: the program with what it reads under
-# lib/kzw, a link in bin, the desktop entry, the icon, the AppStream metainfo and the manual page.
+# What `cmake --install` (and the Debian package) puts where: the program with its modules and what
+# it reads under lib/kzw (KZW_INSTALL_DIR; kzw_add_module installs the modules), a link in bin, the
+# desktop entry, the icon, the AppStream metainfo and the manual page.
 include(GNUInstallDirs)
-# Not the multiarch library folder: the program looks for its data beside itself.
-set(KZW_INSTALL_DIR lib/kzw)
 set(KZW_APP_ID org.yuecifang.kzw)
 install(TARGETS KZW RUNTIME DESTINATION ${KZW_INSTALL_DIR})
 install(FILES ${KZW_BIN_DIR}/wd.cfg ${KZW_BIN_DIR}/xs.cfg DESTINATION ${KZW_INSTALL_DIR} OPTIONAL

@@ -1,18 +1,14 @@
 #include "learning/progresswindow.h"
 
+#include "common/modules.h"
+#include "learning/barchart.h"
 #include "vocabulary/wordstatements.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <span>
@@ -21,61 +17,30 @@ namespace kzw {
 
 namespace {
 
-QBarSet* barSet(const QString& name, const QColor& colour, const std::span<const DayProgress> days,
-                int (*value)(const DayProgress&)) {
-    auto* set = new QBarSet(name);
-    set->setColor(colour);
+BarSeries seriesOf(const QString& name, const QColor& colour, const std::span<const DayProgress> days,
+                   int (*value)(const DayProgress&)) {
+    BarSeries series{name, colour, {}};
     for (const DayProgress& day : days)
-        set->append(value(day));
-    return set;
+        series.values.push_back(value(day));
+    return series;
 }
 
-QBarSet* barSet(const LevelInfo& info, const std::span<const DayProgress> days, int (*value)(const DayProgress&)) {
-    return barSet(QString::fromUtf16(info.shortCaption), QColor::fromRgb(info.chartColour), days, value);
+BarSeries seriesOf(const LevelInfo& info, const std::span<const DayProgress> days,
+                   int (*value)(const DayProgress&)) {
+    return seriesOf(QString::fromUtf16(info.shortCaption), QColor::fromRgb(info.chartColour), days, value);
 }
 
 // One stacked bar chart over the days, with its accessible name.
-QChartView* chartOf(const QString& name, const QString& title, const std::span<const DayProgress> days,
-                    const QList<QBarSet*>& sets, QWidget* parent) {
-    auto* series = new QStackedBarSeries;
-    series->append(sets);
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->addSeries(series);
-    QStringList labels;
-    int highest = 0;
-    for (size_t i = 0; i < days.size(); ++i) {
-        labels << days[i].day.toString(QStringLiteral("MM-dd"));
-        int total = 0;
-        for (const QBarSet* set : sets)
-            total += int(set->at(qsizetype(i)));
-        highest = std::max(highest, total);
-    }
-    auto* daysAxis = new QBarCategoryAxis;
-    daysAxis->append(labels);
-    // A month of dates fits only upright.
-    if (labels.size() > 12)
-        daysAxis->setLabelsAngle(-90);
-    chart->addAxis(daysAxis, Qt::AlignBottom);
-    series->attachAxis(daysAxis);
-    // Whole numbers only: about five ticks, one apart at least.
-    const int step = std::max(1, (highest + 4) / 5);
-    auto* counts = new QValueAxis;
-    counts->setLabelFormat(QStringLiteral("%d"));
-    counts->setTickType(QValueAxis::TicksDynamic);
-    counts->setTickAnchor(0);
-    counts->setTickInterval(step);
-    counts->setRange(0, std::max(step, (highest + step - 1) / step * step));
-    chart->addAxis(counts, Qt::AlignLeft);
-    series->attachAxis(counts);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    auto* view = new QChartView(chart, parent);
-    view->setObjectName(name);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setAccessibleName(title);
-    view->setAccessibleDescription(QStringLiteral("每天的数字见下方表格"));
-    view->setMinimumHeight(220);
-    return view;
+QWidget* chartOf(const QString& name, const QString& title, const std::span<const DayProgress> days,
+                 std::vector<BarSeries> series, QWidget* parent) {
+    BarChart chart;
+    chart.objectName = name;
+    chart.title = title;
+    chart.description = QStringLiteral("每天的数字见下方表格");
+    for (const DayProgress& day : days)
+        chart.labels << day.day.toString(QStringLiteral("MM-dd"));
+    chart.series = std::move(series);
+    return makeBarChart(chart, moduleDirectory(), parent);
 }
 
 QTableWidget* tableOf(const std::vector<DayProgress>& days, QWidget* parent) {
@@ -138,7 +103,8 @@ QString progressSummaryText(const std::vector<DayProgress>& days) {
     return QStringLiteral("%1 天里复习过，共作答 %2 次。").arg(activeDays).arg(answers);
 }
 
-ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, const ScheduleView& schedule, QWidget* parent)
+ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, const ScheduleView& schedule,
+                               QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmprogress"));
     setWindowTitle(QStringLiteral("学习进度"));
@@ -150,18 +116,18 @@ ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, const Sched
     auto* summary = new QLabel(progressSummaryText(days), this);
     summary->setObjectName(QStringLiteral("lblprogresssummary"));
     past->addWidget(summary);
-    past->addWidget(chartOf(QStringLiteral("chartlevels"), QStringLiteral("每天各级重点记忆的词汇数"),
-                            recent,
-                            {barSet(levels()[0], recent, [](const DayProgress& d) { return d.levels.one; }),
-                             barSet(levels()[1], recent, [](const DayProgress& d) { return d.levels.two; }),
-                             barSet(levels()[2], recent, [](const DayProgress& d) { return d.levels.three; })},
-                            this),
-                    1);
+    past->addWidget(
+        chartOf(QStringLiteral("chartlevels"), QStringLiteral("每天各级重点记忆的词汇数"), recent,
+                {seriesOf(levels()[0], recent, [](const DayProgress& d) { return d.levels.one; }),
+                 seriesOf(levels()[1], recent, [](const DayProgress& d) { return d.levels.two; }),
+                 seriesOf(levels()[2], recent, [](const DayProgress& d) { return d.levels.three; })},
+                this),
+        1);
     past->addWidget(chartOf(QStringLiteral("chartanswers"), QStringLiteral("每天的作答次数"), recent,
-                            {barSet(QStringLiteral("认识"), QColor::fromRgb(AnswerColours::Known), recent,
-                                    [](const DayProgress& d) { return d.known; }),
-                             barSet(QStringLiteral("不认识"), QColor::fromRgb(AnswerColours::NotKnown), recent,
-                                    [](const DayProgress& d) { return d.notKnown; })},
+                            {seriesOf(QStringLiteral("认识"), QColor::fromRgb(AnswerColours::Known), recent,
+                                      [](const DayProgress& d) { return d.known; }),
+                             seriesOf(QStringLiteral("不认识"), QColor::fromRgb(AnswerColours::NotKnown),
+                                      recent, [](const DayProgress& d) { return d.notKnown; })},
                             this),
                     1);
     past->addWidget(tableOf(days, this), 1);
@@ -180,8 +146,8 @@ ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, const Sched
     retention->setWordWrap(true);
     future->addWidget(retention);
     future->addWidget(chartOf(QStringLiteral("chartdue"), QStringLiteral("今后每天到期的单词数"), ahead,
-                              {barSet(QStringLiteral("到期"), QColor::fromRgb(AnswerColours::Known), ahead,
-                                      [](const DayProgress& d) { return d.known; })},
+                              {seriesOf(QStringLiteral("到期"), QColor::fromRgb(AnswerColours::Known), ahead,
+                                        [](const DayProgress& d) { return d.known; })},
                               this),
                       2);
     future->addWidget(dueTableOf(ahead, this), 1);

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace kzw::net {
 
@@ -37,7 +39,8 @@ enum class FetchFailure {
     Status,      // the server answered with a status other than 2xx (see FetchResult::status)
     TooLong,     // the body went past FetchLimits::maxBodyBytes
     Cancelled,   // the caller cancelled, or the sink refused more
-    Refused      // not a request this fetcher makes (no address, not http or https)
+    Refused,     // not a request this fetcher makes (no address, not http or https)
+    Unavailable  // this program cannot fetch: its HTTP module is missing or broken
 };
 
 // The outcome of a GET: the body of a 2xx reply, or the failure's text.
@@ -58,12 +61,25 @@ public:
                             const std::atomic<bool>* cancel = nullptr) = 0;
 };
 
-// HttpFetcher over libcurl.
-class CurlFetcher final : public HttpFetcher {
+// The HTTP client of the program: CurlFetcher (curlfetch.h) in the module kzw_fetch, loaded at the
+// first request, so a start that fetches nothing keeps libcurl and its TLS libraries out of memory.
+// When the module cannot be loaded, every request fails as Unavailable with the reason.
+class ModuleFetcher final : public HttpFetcher {
 public:
-    CurlFetcher();
+    explicit ModuleFetcher(QString moduleDirectory);
+    ~ModuleFetcher() override;
     FetchResult get(const QString& url, const FetchLimits& limits,
                     const std::atomic<bool>* cancel = nullptr) override;
+
+private:
+    QString m_moduleDirectory;
+    std::once_flag m_loaded;
+    std::unique_ptr<HttpFetcher> m_fetcher;
+    QString m_loadError;
 };
+
+// What the module kzw_fetch exports: makes its fetcher, owned by the caller.
+inline constexpr char makeFetcherSymbol[] = "kzw_make_fetcher";
+using MakeFetcher = HttpFetcher* (*)();
 
 } // namespace kzw::net

@@ -1,18 +1,12 @@
 #include "pages/texttospeech.h"
 
-#include "pages/flitevoice.h"
+#include "common/modules.h"
+#include "pages/speech/speechengine.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextToSpeech>
 
 namespace kzw::pages {
-
-QString chooseSpeechEngine(const QStringList& installed, bool dispatcherRunning) {
-    if (dispatcherRunning && installed.contains(QLatin1String("speechd")))
-        return QStringLiteral("speechd");
-    return QStringLiteral("flite");
-}
 
 bool speechDispatcherRunning() {
     if (!qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS"))
@@ -40,31 +34,9 @@ bool soundServerAddressed(const QString& pulseServer, const QString& runtimeDir,
            exists(QStringLiteral("/run/pulse/native")) || exists(QStringLiteral("/var/run/pulse/native"));
 }
 
-bool speechStateUsable(QTextToSpeech::State state) {
-    return state == QTextToSpeech::Ready || state == QTextToSpeech::Speaking ||
-           state == QTextToSpeech::Paused;
-}
-
-QString withDetail(const QString& reason, const QString& detail) {
-    return detail.trimmed().isEmpty() ? reason : reason + QStringLiteral("：") + detail.trimmed();
-}
-
-QLocale englishLocale(const QList<QLocale>& available) {
-    for (const QLocale::Territory territory : {QLocale::UnitedStates, QLocale::UnitedKingdom}) {
-        for (const QLocale& locale : available) {
-            if (locale.language() == QLocale::English && locale.territory() == territory)
-                return locale;
-        }
-    }
-    for (const QLocale& locale : available) {
-        if (locale.language() == QLocale::English)
-            return locale;
-    }
-    return QLocale::c();
-}
-
-TextToSpeechSpeaker::TextToSpeechSpeaker(QObject* parent)
-    : Speaker(parent) {}
+TextToSpeechSpeaker::TextToSpeechSpeaker(QString moduleDirectory, QObject* parent)
+    : Speaker(parent)
+    , m_moduleDirectory(std::move(moduleDirectory)) {}
 
 TextToSpeechSpeaker::~TextToSpeechSpeaker() = default;
 
@@ -82,39 +54,19 @@ void TextToSpeechSpeaker::ensureStarted() const {
 
 void TextToSpeechSpeaker::start() {
     m_started = true;
-    const QString engine = chooseSpeechEngine(QTextToSpeech::availableEngines(), speechDispatcherRunning());
-    if (engine == QLatin1String("flite")) {
-        m_flite = new FliteVoice(this);
-        m_reason = m_flite->problem();
-        connect(m_flite, &FliteVoice::failed, this, [this](const QString& detail) {
-            m_reason = withDetail(QStringLiteral("朗读失败"), detail);
-            emit availabilityChanged();
-        });
+    QString error;
+    const auto make = reinterpret_cast<MakeSpeechEngine>(
+        resolveModuleSymbol(m_moduleDirectory, QStringLiteral("kzw_speech"), makeSpeechEngineSymbol, &error));
+    if (!make) {
+        m_reason = withDetail(QStringLiteral("无法朗读"), error);
         return;
     }
-    m_speech = new QTextToSpeech(engine, this);
-    // The state alone says whether the engine can speak: a ready engine may still carry the reason of
-    // a passing hiccup at start-up, with no text, and speaks all the same.
-    if (!speechStateUsable(m_speech->state())) {
-        m_reason = withDetail(QStringLiteral("语音引擎无法使用，无法朗读"), m_speech->errorString());
-        return;
-    }
-    const QLocale english = englishLocale(m_speech->availableLocales());
-    if (english.language() != QLocale::English) {
-        m_reason = QStringLiteral("语音引擎没有英语语音，无法朗读");
-        return;
-    }
-    m_speech->setLocale(english);
-    if (m_speech->availableVoices().isEmpty()) {
-        m_reason = QStringLiteral("语音引擎没有英语语音，无法朗读");
-        return;
-    }
-    // An engine that fails later (a lost audio device) says so the next time it is asked.
-    connect(m_speech, &QTextToSpeech::errorOccurred, this,
-            [this](QTextToSpeech::ErrorReason, const QString& text) {
-                m_reason = withDetail(QStringLiteral("朗读失败"), text);
-                emit availabilityChanged();
-            });
+    m_engine.reset(make(speechDispatcherRunning()));
+    m_reason = m_engine->problem();
+    m_engine->onFailure([this](const QString& reason) {
+        m_reason = reason;
+        emit availabilityChanged();
+    });
 }
 
 bool TextToSpeechSpeaker::isAvailable() const {
@@ -138,12 +90,7 @@ void TextToSpeechSpeaker::say(const QString& word) {
             return;
         }
     }
-    if (m_flite) {
-        m_flite->say(word);
-        return;
-    }
-    m_speech->stop();
-    m_speech->say(word);
+    m_engine->say(word);
 }
 
 } // namespace kzw::pages

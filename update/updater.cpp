@@ -21,6 +21,7 @@ UpdateResult fetchFailure(const net::FetchResult& fetched, Outcome missing) {
     switch (fetched.failure) {
     case net::FetchFailure::Unreachable:
     case net::FetchFailure::Refused:
+    case net::FetchFailure::Unavailable: // no HTTP client: nothing can be reached; the detail says why
         result.outcome = Outcome::HostUnreachable;
         break;
     case net::FetchFailure::Status:

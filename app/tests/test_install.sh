@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the program, its data and res/ together, a valid desktop entry that starts
+# `cmake --install` puts the program, its modules, its data and res/ together, a valid desktop entry that starts
 # that program, and the icon, all under the chosen prefix.
 set -uo pipefail
 
@@ -16,6 +16,9 @@ program="$(sed -n 's/^Exec=//p' "$entry")"
 check "the entry is there" '[[ -f "$entry" ]]'
 check "the entry names the installed program" '[[ "$program" == "$prefix/lib/kzw/kzw" && -x "$program" ]]'
 check "the data lies next to the program" '[[ -f "$prefix/lib/kzw/res/home.html" ]]'
+for module in kzw_speech kzw_charts kzw_fetch; do
+    check "the module $module is installed with the program" '[[ -f "$prefix/lib/kzw/modules/lib$module.so" ]]'
+done
 check "the icon is in the icon theme" '[[ -f "$prefix/share/icons/hicolor/scalable/apps/kzw.svg" ]]'
 check "the entry uses that icon" 'grep -qx "Icon=kzw" "$entry"'
 check "the entry is valid" 'desktop-file-validate "$entry"'

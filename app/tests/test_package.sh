@@ -31,7 +31,8 @@ package="$(ls "$work"/out/kzw_*_amd64.deb 2>/dev/null | head -n 1)"
 check "the package is named kzw_<version>_amd64.deb" '[[ -f "$package" ]]'
 [[ -f "$package" ]] || exit 1
 contents="$(dpkg-deb -c "$package" | awk '{print $6}')"
-for file in ./usr/lib/kzw/kzw ./usr/lib/kzw/wd.cfg ./usr/lib/kzw/xs.cfg ./usr/lib/kzw/res/home.html \
+for file in ./usr/lib/kzw/kzw ./usr/lib/kzw/modules/libkzw_speech.so \
+    ./usr/lib/kzw/modules/libkzw_charts.so ./usr/lib/kzw/modules/libkzw_fetch.so ./usr/lib/kzw/wd.cfg ./usr/lib/kzw/xs.cfg ./usr/lib/kzw/res/home.html \
     ./usr/bin/kzw ./usr/share/applications/kzw.desktop ./usr/share/icons/hicolor/scalable/apps/kzw.svg \
     ./usr/share/metainfo/org.yuecifang.kzw.metainfo.xml ./usr/share/man/man1/kzw.1.gz \
     ./usr/share/doc/kzw/copyright ./usr/lib/kzw/packaged; do
@@ -39,11 +40,13 @@ for file in ./usr/lib/kzw/kzw ./usr/lib/kzw/wd.cfg ./usr/lib/kzw/xs.cfg ./usr/li
 done
 depends="$(dpkg-deb -f "$package" Depends)"
 check "its dependencies come from what the program links" '[[ "$depends" == *libqt6webenginecore6* && "$depends" == *libsqlcipher* ]]'
+check "and from what its modules link" '[[ "$depends" == *libqt6charts6* && "$depends" == *libflite1* && "$depends" == *libcurl4* ]]'
 if command -v lintian >/dev/null; then
     check "lintian finds no error" 'lintian --fail-on error --suppress-tags-from-file "$source/data/package/lintian-kept" "$package" 2>/dev/null'
 fi
 
 dpkg-deb -x "$package" "$root"
+check "every module finds the libraries it links" '! ldd "$root"/usr/lib/kzw/modules/lib*.so | grep -q "not found"'
 check "the desktop entry is valid" 'desktop-file-validate "$root/usr/share/applications/kzw.desktop"'
 if command -v appstreamcli >/dev/null; then
     check "the metainfo is valid" 'appstreamcli validate --no-net "$root/usr/share/metainfo/org.yuecifang.kzw.metainfo.xml" >/dev/null'

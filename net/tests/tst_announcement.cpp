@@ -1,12 +1,15 @@
 // The start-up announcement: splitting, the integer rules, what a reply makes of the banner fields,
 // and the HTTP fetch against local servers that answer well, badly or not at all.
 #include "net/announcement.h"
+#include "common/modules.h"
+#include "net/curlfetch.h"
 #include "net/httpfetch.h"
 #include "testsupport/httpserver.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <httplib.h>
@@ -215,7 +218,8 @@ private slots:
                 r.set_content("<kzw>1,45,http://b/</kzw>", "text/html");
             });
         });
-        AnnouncementFetch fetch(std::make_shared<CurlFetcher>());
+        // The program's own fetcher: libcurl from the module, loaded by this first request.
+        AnnouncementFetch fetch(std::make_shared<ModuleFetcher>(kzw::moduleDirectory()));
         QSignalSpy arrived(&fetch, &AnnouncementFetch::arrived);
         fetch.start(server.url(QStringLiteral("/ad")));
         QTRY_COMPARE(arrived.count(), 1);
@@ -223,6 +227,27 @@ private slots:
         QCOMPARE(result.fields.height, 45);
         QCOMPARE(result.fields.url, QStringLiteral("http://b/"));
         QCOMPARE(fetch.fields(), result.fields);
+    }
+
+    // Without its HTTP module the program cannot fetch: every request fails at once and says why,
+    // and nothing is tried against the server.
+    void fetcherWithoutItsModule() {
+        bool asked = false;
+        Server server([&asked](httplib::Server& s) {
+            s.Get("/ad", [&asked](const httplib::Request&, httplib::Response& r) {
+                asked = true;
+                r.set_content("<kzw>1,45,u</kzw>", "text/html");
+            });
+        });
+        QTemporaryDir empty;
+        ModuleFetcher fetcher(empty.path());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const FetchResult result = fetcher.get(server.url(QStringLiteral("/ad")), quickLimits());
+            QVERIFY(!result.ok);
+            QCOMPARE(result.failure, FetchFailure::Unavailable);
+            QVERIFY2(result.error.contains(QLatin1String("kzw_fetch")), qPrintable(result.error));
+        }
+        QVERIFY(!asked);
     }
 };
 

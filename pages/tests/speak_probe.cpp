@@ -3,6 +3,7 @@
 // input it clicks the button. It runs until its input closes.
 #include "pages/appscheme.h"
 #include "pages/definitionpage.h"
+#include "common/modules.h"
 #include "pages/texttospeech.h"
 #include "pages/webenvironment.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTemporaryDir folder;
     kzw::pages::WebEnvironment web(folder.path());
-    kzw::pages::TextToSpeechSpeaker speaker;
+    kzw::pages::TextToSpeechSpeaker speaker(kzw::moduleDirectory());
     kzw::pages::Tfrmfirst page(web, kzw::pages::DefinitionPageSettings{}, nullptr, nullptr, &speaker);
     page.show();
     auto* button = page.findChild<QToolButton*>(QStringLiteral("btnspeak"));

@@ -1,77 +1,49 @@
-// Which speech engine and which English locale the speaker picks.
+// The speaker: what it promises before it makes an engine, the engine module loaded only at the
+// first word, and what it says when that module is missing.
+#include "common/modules.h"
 #include "pages/texttospeech.h"
+#include "testsupport/mappedlibraries.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace kzw::pages;
+using kzw::test::libraryMapped;
 
 class TestSpeech : public QObject {
     Q_OBJECT
 private slots:
-    void engine_data() {
-        QTest::addColumn<QStringList>("installed");
-        QTest::addColumn<bool>("dispatcher");
-        QTest::addColumn<QString>("chosen");
-        QTest::newRow("dispatcher running") << QStringList{"speechd", "flite"} << true << "speechd";
-        QTest::newRow("dispatcher not running") << QStringList{"speechd", "flite"} << false << "flite";
-        QTest::newRow("only the dispatcher's plug-in, not running") << QStringList{"speechd"} << false << "flite";
-        QTest::newRow("dispatcher running without its plug-in") << QStringList{"flite"} << true << "flite";
-        QTest::newRow("another Qt engine is never preferred") << QStringList{"speechd", "mock"} << false << "flite";
-        QTest::newRow("no Qt plug-in at all") << QStringList{} << true << "flite";
-    }
-    void engine() {
-        QFETCH(QStringList, installed);
-        QFETCH(bool, dispatcher);
-        QFETCH(QString, chosen);
-        QCOMPARE(chooseSpeechEngine(installed, dispatcher), chosen);
-    }
-
-    void locale_data() {
-        QTest::addColumn<QList<QLocale>>("available");
-        QTest::addColumn<QString>("chosen");
-        const QLocale us(QLocale::English, QLocale::UnitedStates);
-        const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
-        const QLocale au(QLocale::English, QLocale::Australia);
-        const QLocale zh(QLocale::Chinese, QLocale::China);
-        QTest::newRow("US first") << QList<QLocale>{zh, gb, us} << "en_US";
-        QTest::newRow("then British") << QList<QLocale>{au, zh, gb} << "en_GB";
-        QTest::newRow("then any English") << QList<QLocale>{zh, au} << "en_AU";
-        QTest::newRow("no English") << QList<QLocale>{zh} << "C";
-        QTest::newRow("nothing") << QList<QLocale>{} << "C";
-    }
-    void locale() {
-        QFETCH(QList<QLocale>, available);
-        QFETCH(QString, chosen);
-        QCOMPARE(englishLocale(available).name(), chosen);
-    }
-
-    // Only the engine's state decides; the learner sees the engine's text only when it gave one.
-    void reasonFromState_data() {
-        QTest::addColumn<int>("state");
-        QTest::addColumn<QString>("detail");
-        QTest::addColumn<bool>("usable");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("ready, start-up reason without text") << int(QTextToSpeech::Ready) << "" << true << "";
-        QTest::newRow("speaking") << int(QTextToSpeech::Speaking) << "" << true << "";
-        QTest::newRow("error without text") << int(QTextToSpeech::Error) << "" << false << "语音引擎无法使用，无法朗读";
-        QTest::newRow("error with text") << int(QTextToSpeech::Error) << " no audio device "
-                                         << false << "语音引擎无法使用，无法朗读：no audio device";
-    }
-    void reasonFromState() {
-        QFETCH(int, state);
-        QFETCH(QString, detail);
-        QFETCH(bool, usable);
-        QFETCH(QString, shown);
-        QCOMPARE(speechStateUsable(QTextToSpeech::State(state)), usable);
-        if (!usable)
-            QCOMPARE(withDetail(QStringLiteral("语音引擎无法使用，无法朗读"), detail), shown);
+    // Runs first, while nothing has loaded the module yet. Where a sound server shows, asking loads
+    // nothing: the first word loads the engine module with its sound libraries, and an engine that
+    // cannot speak then says so once.
+    void engineWaitsForTheFirstWord() {
+        QTemporaryDir runtime;
+        QVERIFY(QDir(runtime.path()).mkpath("pulse"));
+        QFile socket(runtime.filePath("pulse/native"));
+        QVERIFY(socket.open(QIODevice::WriteOnly));
+        qunsetenv("SPEECHD_ADDRESS");
+        qunsetenv("PULSE_SERVER");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        TextToSpeechSpeaker speaker(kzw::moduleDirectory());
+        QSignalSpy changed(&speaker, &Speaker::availabilityChanged);
+        QVERIFY(speaker.isAvailable());
+        QCOMPARE(speaker.unavailableReason(), QString());
+        QVERIFY(!libraryMapped(QStringLiteral("libkzw_speech.so")));
+        QVERIFY(!libraryMapped(QStringLiteral("libflite")));
+        QVERIFY(!libraryMapped(QStringLiteral("libQt6Multimedia")));
+        speaker.say(QStringLiteral("abandon"));
+        QVERIFY(libraryMapped(QStringLiteral("libkzw_speech.so")));
+        QVERIFY(libraryMapped(QStringLiteral("libflite")));
+        if (!speaker.isAvailable()) {
+            QCOMPARE(changed.count(), 1);
+            QVERIFY(speaker.unavailableReason().contains(QStringLiteral("无法朗读")));
+        }
     }
 
     // The desktop's own engine, whatever this machine has: either it can speak, or it says why in
     // the program's words, and speaking returns without waiting for the sound.
     void realSpeakerSaysWhyItCannotSpeak() {
-        TextToSpeechSpeaker speaker;
+        TextToSpeechSpeaker speaker(kzw::moduleDirectory());
         const bool available = speaker.isAvailable();
         QCOMPARE(speaker.unavailableReason().isEmpty(), available);
         if (!available)
@@ -86,48 +58,65 @@ private slots:
         QTest::addColumn<QString>("runtimeDir");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<bool>("addressed");
-        QTest::newRow("the user's socket") << "" << "/run/user/7" << QStringList{"/run/user/7/pulse/native"} << true;
-        QTest::newRow("no socket anywhere") << "" << "/run/user/7" << QStringList{} << false;
-        QTest::newRow("no runtime folder, the system's socket") << "" << "" << QStringList{"/run/pulse/native"} << true;
-        QTest::newRow("a socket address that exists") << "unix:/tmp/s" << "" << QStringList{"/tmp/s"} << true;
-        QTest::newRow("a socket address that does not") << "unix:/tmp/s" << "/run/user/7"
-                                                         << QStringList{"/run/user/7/pulse/native"} << false;
-        QTest::newRow("a bare path") << "/tmp/s" << "" << QStringList{"/tmp/s"} << true;
-        QTest::newRow("a network address is trusted") << "tcp:192.0.2.1:4713" << "" << QStringList{} << true;
-        QTest::newRow("the second of two addresses") << "unix:/gone {abc}unix:/tmp/s" << ""
-                                                     << QStringList{"/tmp/s"} << true;
+        QTest::newRow("the user's socket")
+            << ""
+            << "/run/user/7" << QStringList{"/run/user/7/pulse/native"} << true;
+        QTest::newRow("no socket anywhere") << ""
+                                            << "/run/user/7" << QStringList{} << false;
+        QTest::newRow("no runtime folder, the system's socket")
+            << ""
+            << "" << QStringList{"/run/pulse/native"} << true;
+        QTest::newRow("a socket address that exists") << "unix:/tmp/s"
+                                                      << "" << QStringList{"/tmp/s"} << true;
+        QTest::newRow("a socket address that does not")
+            << "unix:/tmp/s"
+            << "/run/user/7" << QStringList{"/run/user/7/pulse/native"} << false;
+        QTest::newRow("a bare path") << "/tmp/s"
+                                     << "" << QStringList{"/tmp/s"} << true;
+        QTest::newRow("a network address is trusted") << "tcp:192.0.2.1:4713"
+                                                      << "" << QStringList{} << true;
+        QTest::newRow("the second of two addresses") << "unix:/gone {abc}unix:/tmp/s"
+                                                     << "" << QStringList{"/tmp/s"} << true;
     }
     void soundServerAddressed() {
         QFETCH(QString, pulseServer);
         QFETCH(QString, runtimeDir);
         QFETCH(QStringList, existing);
         QFETCH(bool, addressed);
-        QCOMPARE(kzw::pages::soundServerAddressed(pulseServer, runtimeDir,
-                                                  [&](const QString& path) { return existing.contains(path); }),
+        QCOMPARE(kzw::pages::soundServerAddressed(
+                     pulseServer, runtimeDir, [&](const QString& path) { return existing.contains(path); }),
                  addressed);
     }
 
-    // Where a sound server shows, asking makes no engine: the first word does, and an engine that
-    // cannot speak then says so once.
-    void engineWaitsForTheFirstWord() {
+    // A program without its speech module: where the environment promised a voice, the first word
+    // turns the speaker off with the reason; where it did not, the first question gives the reason.
+    void speakerWithoutItsModule_data() {
+        QTest::addColumn<bool>("soundServer");
+        QTest::newRow("sound server shows") << true;
+        QTest::newRow("no sound server") << false;
+    }
+    void speakerWithoutItsModule() {
+        QFETCH(bool, soundServer);
         QTemporaryDir runtime;
-        QVERIFY(QDir(runtime.path()).mkpath("pulse"));
-        QFile socket(runtime.filePath("pulse/native"));
-        QVERIFY(socket.open(QIODevice::WriteOnly));
+        QTemporaryDir noModules;
         qunsetenv("SPEECHD_ADDRESS");
         qunsetenv("PULSE_SERVER");
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        TextToSpeechSpeaker speaker;
-        QSignalSpy changed(&speaker, &Speaker::availabilityChanged);
-        QVERIFY(speaker.isAvailable());
-        QCOMPARE(speaker.unavailableReason(), QString());
-        QVERIFY(speaker.findChildren<QObject*>().isEmpty()); // no engine yet
-        speaker.say(QStringLiteral("abandon"));
-        QVERIFY(!speaker.findChildren<QObject*>().isEmpty()); // made by the first word
-        if (!speaker.isAvailable()) {
-            QCOMPARE(changed.count(), 1);
-            QVERIFY(speaker.unavailableReason().contains(QStringLiteral("无法朗读")));
+        if (soundServer) {
+            QVERIFY(QDir(runtime.path()).mkpath("pulse"));
+            QFile socket(runtime.filePath("pulse/native"));
+            QVERIFY(socket.open(QIODevice::WriteOnly));
         }
+        TextToSpeechSpeaker speaker(noModules.path());
+        QSignalSpy changed(&speaker, &Speaker::availabilityChanged);
+        QCOMPARE(speaker.isAvailable(), soundServer);
+        speaker.say(QStringLiteral("abandon"));
+        QVERIFY(!speaker.isAvailable());
+        QCOMPARE(changed.count(), soundServer ? 1 : 0);
+        const QString reason = speaker.unavailableReason();
+        QVERIFY2(reason.startsWith(QStringLiteral("无法朗读")) &&
+                     reason.contains(QLatin1String("kzw_speech")),
+                 qPrintable(reason));
     }
 
     void dispatcherSocket() {

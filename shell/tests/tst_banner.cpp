@@ -1,6 +1,7 @@
 // The start-up announcement in the main window: the banner strip from what the server says, whether
 // the reply comes before or after the definition page, and a start that never waits on the server.
 #include "app/services.h"
+#include "common/modules.h"
 #include "net/announcement.h"
 #include "net/httpfetch.h"
 #include "pages/definitionpage.h"
@@ -86,7 +87,7 @@ private slots:
         cfg.adurl = QStringLiteral("http://127.0.0.1:%1/ad.htm").arg(silent.serverPort());
         writeSettingsFile(m_dir.filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")},
                           {cfg});
-        m_fixture->fetcher = std::make_shared<net::CurlFetcher>();
+        m_fixture->fetcher = std::make_shared<net::ModuleFetcher>(moduleDirectory()); // the program's own
         QElapsedTimer timer;
         timer.start();
         Tfrmmain& window = m_fixture->start();

@@ -382,6 +382,8 @@ private slots:
         QCOMPARE(face->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("2"));
         QCOMPARE(accessibleName(window->findChild<QWidget*>("chartlevels")),
                  QStringLiteral("每天各级重点记忆的词汇数"));
+        for (const char* chart : {"chartlevels", "chartanswers", "chartdue"}) // real charts, from the module
+            QVERIFY2(window->findChild<QWidget*>(chart)->inherits("QChartView"), chart);
     }
 
     // A level set through the list's menu is recorded with its source at the learning clock's time,

@@ -1,6 +1,6 @@
 // The online update against a local server, in a temporary install folder, with a key pair the
 // release tool makes at test time: what is offered, what is refused, and what reaches the disk.
-#include "net/httpfetch.h"
+#include "net/curlfetch.h"
 #include "testsupport/httpserver.h"
 #include "update/installer.h"
 #include "update/updateinfo.h"

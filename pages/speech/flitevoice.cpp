@@ -1,4 +1,4 @@
-#include "pages/flitevoice.h"
+#include "pages/speech/flitevoice.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>

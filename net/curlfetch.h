@@ -1,0 +1,15 @@
+#pragma once
+
+#include "net/httpfetch.h"
+
+namespace kzw::net {
+
+// HttpFetcher over libcurl; the program reaches it through ModuleFetcher.
+class CurlFetcher final : public HttpFetcher {
+public:
+    CurlFetcher();
+    FetchResult get(const QString& url, const FetchLimits& limits,
+                    const std::atomic<bool>* cancel = nullptr) override;
+};
+
+} // namespace kzw::net
