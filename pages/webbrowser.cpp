@@ -21,8 +21,10 @@ WebBrowser::WebBrowser(WebEnvironment& web, NewWindowFactory* newWindows, QWidge
     , m_web(web)
     , m_page(new WebPage(web.profile(), newWindows, this)) {
     setPage(m_page);
-    connect(m_page, &QWebEnginePage::loadFinished, this,
-            [this](bool ok) { emit DocumentComplete(url(), ok); });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_web.pageLoaded();
+        emit DocumentComplete(url(), ok);
+    });
     connect(m_page, &QWebEnginePage::loadProgress, this, &WebBrowser::ProgressChange);
     connect(m_page, &QWebEnginePage::linkHovered, this, &WebBrowser::StatusTextChange);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &WebBrowser::WindowClosing);

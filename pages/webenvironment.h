@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/heaptrim.h"
+
 #include <QObject>
 #include <QString>
 
@@ -21,10 +23,14 @@ public:
 
     QWebEngineProfile* profile() const;
     AppSchemeHandler* scheme() const { return m_scheme; }
+    // Every view of the profile reports its finished loads here: the memory their painting freed
+    // is handed back once the pages have settled.
+    void pageLoaded() { m_heapTrim.pageLoaded(); }
 
 private:
     void createProfile();
 
+    QuietHeapTrim m_heapTrim;
     QWebEngineProfile* m_profile = nullptr;
     AppSchemeHandler* m_scheme;
 };
