@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 
 namespace kzw {
 
@@ -14,6 +16,25 @@ inline QString trimControls(const QString& text) {
     while (end > begin && text.at(end - 1).unicode() <= 32)
         --end;
     return text.mid(begin, end - begin);
+}
+
+// Sets `target` to the UTF-8 `text` (malformed bytes become replacement characters, as with
+// QString::fromUtf8), decoding into the buffer `target` already has when no one else shares it and it
+// is large enough: refilling the same strings row after row then allocates nothing. ASCII, nearly
+// every English word, is widened byte by byte; the first other byte hands the rest to the decoder.
+inline void assignUtf8(QString& target, QByteArrayView text) {
+    target.resize(text.size()); // detaches a shared buffer; keeps its own
+    QChar* out = target.data();
+    qsizetype ascii = 0;
+    for (; ascii < text.size() && uchar(text[ascii]) < 0x80; ++ascii)
+        out[ascii] = QChar(uchar(text[ascii]));
+    if (ascii == text.size())
+        return;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QByteArrayView rest = text.sliced(ascii);
+    target.resize(ascii + decoder.requiredSpace(rest.size()));
+    const QChar* end = decoder.appendToBuffer(target.data() + ascii, rest);
+    target.truncate(end - target.constData());
 }
 
 } // namespace kzw

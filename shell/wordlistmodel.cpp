@@ -1,5 +1,6 @@
 #include "shell/wordlistmodel.h"
 
+#include "common/text.h"
 #include "vocabulary/levels.h"
 #include "vocabulary/wordquery.h"
 
@@ -67,7 +68,13 @@ const WordListModel::Block& WordListModel::blockOf(int row) const {
         m_blocks.push_front(std::move(used));
         return m_blocks.front();
     }
+    // The least recently used block makes room, and its rows are refilled in place: their words'
+    // buffers are reused rather than freed and allocated again for every row.
     Block block;
+    if (m_blocks.size() >= CachedBlocks) {
+        block = std::move(m_blocks.back());
+        m_blocks.pop_back();
+    }
     block.first = first;
     try {
         enum class Field { Color, Checkbox, Word };
@@ -84,26 +91,34 @@ const WordListModel::Block& WordListModel::blockOf(int row) const {
         block.rows.resize(size_t(std::clamp(m_query.rowCount() - first, 0, BlockRows)));
         m_query.visitBlock(first, BlockRows, columns, [&](int offset, const WordQuery::BlockRow& row) {
             ShownRow& shown = block.rows[size_t(offset)];
+            shown.color = QVariant();
+            shown.checkbox = QString();
+            bool hasWord = false;
             for (int c = 0; c < fields.size(); ++c) {
                 switch (fields[c]) {
                 case Field::Color:
                     shown.color = row.value(c);
                     break;
                 case Field::Checkbox:
-                    shown.checkbox = checkboxText(row.value(c));
+                    // Stored as a number nearly always: read as one, without a QVariant.
+                    if (const std::optional<qint64> number = row.integer(c))
+                        shown.checkbox = *number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+                    else
+                        shown.checkbox = checkboxText(row.value(c));
                     break;
                 case Field::Word:
-                    shown.word = row.text(c);
+                    assignUtf8(shown.word, row.utf8(c));
+                    hasWord = true;
                     break;
                 }
             }
+            if (!hasWord)
+                shown.word.clear();
         });
     } catch (const std::exception&) {
         // A block that cannot be read shows empty; painting must not fail.
         block.rows.clear();
     }
-    if (m_blocks.size() >= CachedBlocks)
-        m_blocks.pop_back();
     m_blocks.push_front(std::move(block));
     return m_blocks.front();
 }

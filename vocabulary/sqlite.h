@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -55,8 +57,12 @@ public:
     QString declaredType(int column) const;
     QVariant value(int column) const;
     qint64 int64(int column) const;
+    // The column's value when it is stored as an integer.
+    std::optional<qint64> integer(int column) const;
     // A column as text (UTF-8 as stored; empty for null).
     QString text(int column) const;
+    // The same bytes, without a copy: valid until the statement steps, resets or goes.
+    QByteArrayView utf8(int column) const;
     bool isNull(int column) const;
 
 private:

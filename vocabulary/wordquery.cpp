@@ -267,6 +267,14 @@ QString WordQuery::BlockRow::text(int column) const {
     return m_row ? m_row->text(m_columns->at(column)) : QString();
 }
 
+std::optional<qint64> WordQuery::BlockRow::integer(int column) const {
+    return m_row ? m_row->integer(m_columns->at(column)) : std::nullopt;
+}
+
+QByteArrayView WordQuery::BlockRow::utf8(int column) const {
+    return m_row ? m_row->utf8(m_columns->at(column)) : QByteArrayView();
+}
+
 QVariant WordQuery::BlockRow::value(int column) const {
     return m_row ? m_row->value(m_columns->at(column)) : QVariant();
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kzw {
@@ -86,7 +87,9 @@ public:
     public:
         bool isNull(int column) const;
         qint64 int64(int column) const;    // 0 for null
+        std::optional<qint64> integer(int column) const; // when stored as an integer
         QString text(int column) const;    // empty for null
+        QByteArrayView utf8(int column) const; // the stored bytes, valid until the next row
         QVariant value(int column) const;  // null QVariant for null
     private:
         friend class WordQuery;

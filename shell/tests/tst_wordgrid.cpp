@@ -66,6 +66,41 @@ private slots:
         QCOMPARE(m_model->index(row, column).data(role), expected);
     }
 
+    // More rows than the model keeps: the oldest pages are refilled in place for new ones. Every
+    // row reads right going down and coming back up, words of every length and script included,
+    // and a word the caller kept is not changed by the refill.
+    void pagesRefilledInPlaceReadRight() {
+        const auto wordAt = [](int i) -> QString {
+            const QString stem = i % 7 == 0 ? QStringLiteral("词汇") : QStringLiteral("w");
+            return stem + QString::number(i) + QString(i % 13, QLatin1Char('x'));
+        };
+        QList<WordRow> rows;
+        for (int i = 0; i < 3000; ++i)
+            rows << word(wordAt(i), i % 5 == 0 ? QVariant(255) : QVariant());
+        const QString path = m_dir->filePath("many.cfg");
+        writeWordFile(path, rows);
+        const auto db = openStore(path);
+        WordQuery query;
+        query.setDatabase(db.get());
+        query.setStatement(QString::fromUtf16(DesignWordStatement));
+        WordListModel model(query);
+        query.open();
+        QCOMPARE(model.rowCount(), 3000);
+
+        const QVariant kept = model.index(5, WordListModel::WordColumn).data();
+        QList<int> order;
+        for (int i = 0; i < 3000; ++i)
+            order << i;
+        for (int i = 2999; i >= 0; --i)
+            order << i;
+        for (const int i : order) {
+            QCOMPARE(model.index(i, WordListModel::WordColumn).data().toString(), wordAt(i));
+            QCOMPARE(model.index(i, WordListModel::SwatchColumn).data(WordListModel::LevelColorRole),
+                     i % 5 == 0 ? QVariant(qlonglong(255)) : QVariant());
+        }
+        QCOMPARE(kept.toString(), wordAt(5));
+    }
+
     void headers() {
         QCOMPARE(m_model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("序号"));
         QCOMPARE(m_model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("单词"));
