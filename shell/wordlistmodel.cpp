@@ -15,12 +15,14 @@ constexpr int BlockRows = 256;
 // 8 blocks of 256 rows: a screenful many times over.
 constexpr size_t CachedBlocks = 8;
 
-QString checkboxText(const QVariant& value) {
+// The checkbox column as the grid shows it. Stored as a number nearly always, read as one without a
+// QVariant; otherwise "true" in any case, or a text that reads as a number other than 0.
+QString checkboxText(const WordQuery::BlockRow& row, int column) {
+    if (const std::optional<qint64> number = row.integer(column))
+        return *number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    const QVariant value = row.value(column);
     if (value.isNull())
         return QString();
-    // Stored as a number nearly always: decided without making its text.
-    if (value.typeId() == QMetaType::LongLong)
-        return value.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
     const QString text = value.toString();
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value.toLongLong() != 0)
         return QStringLiteral("True");
@@ -77,43 +79,26 @@ const WordListModel::Block& WordListModel::blockOf(int row) const {
     }
     block.first = first;
     try {
-        enum class Field { Color, Checkbox, Word };
+        // Each shown field's position in the columns read, or -1 when the list lacks it.
         QStringList columns;
-        QList<Field> fields;
-        for (const auto& [name, field] :
-             {std::pair{"color", Field::Color}, std::pair{"checkbox", Field::Checkbox},
-              std::pair{"word", Field::Word}}) {
-            if (m_query.hasColumn(QLatin1String(name))) {
-                columns << QLatin1String(name);
-                fields << field;
-            }
-        }
+        const auto columnOf = [&](const QString& name) {
+            if (!m_query.hasColumn(name))
+                return -1;
+            columns << name;
+            return int(columns.size()) - 1;
+        };
+        const int color = columnOf(QStringLiteral("color"));
+        const int checkbox = columnOf(QStringLiteral("checkbox"));
+        const int word = columnOf(QStringLiteral("word"));
         block.rows.resize(size_t(std::clamp(m_query.rowCount() - first, 0, BlockRows)));
         m_query.visitBlock(first, BlockRows, columns, [&](int offset, const WordQuery::BlockRow& row) {
             ShownRow& shown = block.rows[size_t(offset)];
-            shown.color = QVariant();
-            shown.checkbox = QString();
-            bool hasWord = false;
-            for (int c = 0; c < fields.size(); ++c) {
-                switch (fields[c]) {
-                case Field::Color:
-                    shown.color = row.value(c);
-                    break;
-                case Field::Checkbox:
-                    // Stored as a number nearly always: read as one, without a QVariant.
-                    if (const std::optional<qint64> number = row.integer(c))
-                        shown.checkbox = *number != 0 ? QStringLiteral("True") : QStringLiteral("False");
-                    else
-                        shown.checkbox = checkboxText(row.value(c));
-                    break;
-                case Field::Word:
-                    assignUtf8(shown.word, row.utf8(c));
-                    hasWord = true;
-                    break;
-                }
-            }
-            if (!hasWord)
+            shown.color = color < 0 ? QVariant() : row.value(color);
+            shown.checkbox = checkbox < 0 ? QString() : checkboxText(row, checkbox);
+            if (word < 0)
                 shown.word.clear();
+            else
+                assignUtf8(shown.word, row.utf8(word));
         });
     } catch (const std::exception&) {
         // A block that cannot be read shows empty; painting must not fail.

@@ -59,9 +59,8 @@ public:
     qint64 int64(int column) const;
     // The column's value when it is stored as an integer.
     std::optional<qint64> integer(int column) const;
-    // A column as text (UTF-8 as stored; empty for null).
-    QString text(int column) const;
-    // The same bytes, without a copy: valid until the statement steps, resets or goes.
+    // A column's text as stored (UTF-8; empty for null), without a copy: valid until the statement
+    // steps, resets or goes.
     QByteArrayView utf8(int column) const;
     bool isNull(int column) const;
 

@@ -255,18 +255,6 @@ std::vector<std::vector<FieldValue>> WordQuery::valuesOfRows(int firstRow, int c
     return rows;
 }
 
-bool WordQuery::BlockRow::isNull(int column) const {
-    return !m_row || m_row->isNull(m_columns->at(column));
-}
-
-qint64 WordQuery::BlockRow::int64(int column) const {
-    return m_row ? m_row->int64(m_columns->at(column)) : 0;
-}
-
-QString WordQuery::BlockRow::text(int column) const {
-    return m_row ? m_row->text(m_columns->at(column)) : QString();
-}
-
 std::optional<qint64> WordQuery::BlockRow::integer(int column) const {
     return m_row ? m_row->integer(m_columns->at(column)) : std::nullopt;
 }

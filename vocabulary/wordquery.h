@@ -85,12 +85,9 @@ public:
     // as nulls. Valid during the visit only.
     class BlockRow {
     public:
-        bool isNull(int column) const;
-        qint64 int64(int column) const;    // 0 for null
         std::optional<qint64> integer(int column) const; // when stored as an integer
-        QString text(int column) const;    // empty for null
-        QByteArrayView utf8(int column) const; // the stored bytes, valid until the next row
-        QVariant value(int column) const;  // null QVariant for null
+        QByteArrayView utf8(int column) const;           // the stored bytes, valid until the next row
+        QVariant value(int column) const;                // null QVariant for null
     private:
         friend class WordQuery;
         const sql::Statement* m_row = nullptr;

@@ -1,4 +1,4 @@
-// Text helpers: trimming what is typed, and decoding stored UTF-8 into a string's own buffer.
+// Decoding stored UTF-8 into a string's own buffer.
 #include "common/text.h"
 
 #include <QtTest>

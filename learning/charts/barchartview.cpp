@@ -12,16 +12,16 @@
 
 namespace {
 
-QChartView* chartView(const kzw::BarChart& spec, QWidget* parent) {
+QChartView* chartView(const kzw::BarChart& wanted, QWidget* parent) {
     auto* series = new QStackedBarSeries;
     int highest = 0;
-    for (size_t i = 0; i < size_t(spec.labels.size()); ++i) {
+    for (size_t i = 0; i < size_t(wanted.labels.size()); ++i) {
         int total = 0;
-        for (const kzw::BarSeries& part : spec.series)
+        for (const kzw::BarSeries& part : wanted.series)
             total += i < part.values.size() ? part.values[i] : 0;
         highest = std::max(highest, total);
     }
-    for (const kzw::BarSeries& part : spec.series) {
+    for (const kzw::BarSeries& part : wanted.series) {
         auto* set = new QBarSet(part.name);
         set->setColor(part.colour);
         for (const int value : part.values)
@@ -29,12 +29,12 @@ QChartView* chartView(const kzw::BarChart& spec, QWidget* parent) {
         series->append(set);
     }
     auto* chart = new QChart;
-    chart->setTitle(spec.title);
+    chart->setTitle(wanted.title);
     chart->addSeries(series);
     auto* daysAxis = new QBarCategoryAxis;
-    daysAxis->append(spec.labels);
+    daysAxis->append(wanted.labels);
     // A month of dates fits only upright.
-    if (spec.labels.size() > 12)
+    if (wanted.labels.size() > 12)
         daysAxis->setLabelsAngle(-90);
     chart->addAxis(daysAxis, Qt::AlignBottom);
     series->attachAxis(daysAxis);
@@ -50,11 +50,11 @@ QChartView* chartView(const kzw::BarChart& spec, QWidget* parent) {
     series->attachAxis(counts);
     chart->legend()->setAlignment(Qt::AlignBottom);
     auto* view = new QChartView(chart, parent);
-    view->setObjectName(spec.objectName);
+    view->setObjectName(wanted.objectName);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setAccessibleName(spec.title);
-    view->setAccessibleDescription(spec.description);
-    view->setMinimumHeight(spec.minimumHeight);
+    view->setAccessibleName(wanted.title);
+    view->setAccessibleDescription(wanted.description);
+    view->setMinimumHeight(wanted.minimumHeight);
     return view;
 }
 
