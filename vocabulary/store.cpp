@@ -29,16 +29,6 @@ bool looksLikeStore(const QString& path, bool keyed) {
     return header == QByteArray(PlainHeader, sizeof PlainHeader);
 }
 
-// The plain store is read through a memory map: a scan of every word then reads the pages where the
-// kernel already holds them instead of copying each one into SQLite's cache. The store is held with
-// an exclusive lock, so no other program can shrink the file under the map. (A keyed store is
-// decrypted page by page and cannot be mapped.)
-constexpr qint64 MappedBytes = qint64(1) << 30;
-
-void mapForReading(sql::Database& db) {
-    db.exec(QStringLiteral("PRAGMA mmap_size=%1;").arg(MappedBytes));
-}
-
 } // namespace
 
 std::unique_ptr<sql::Database> openStore(const QString& path, const QString& password) {
@@ -51,8 +41,6 @@ std::unique_ptr<sql::Database> openStore(const QString& path, const QString& pas
                                                              : sql::Database::Mode::ReadOnly);
     if (!password.isEmpty())
         db->setKey(password);
-    else
-        mapForReading(*db);
     // A read first: a wrong key or a damaged file fails here, before anything could be written.
     db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
     if (!writable) {

@@ -1,6 +1,5 @@
 // Opening the stores: missing files, keys, the exclusive lock, settings rows and value reading.
 #include "testsupport/fixtures.h"
-#include "testsupport/mappedlibraries.h"
 #include "vocabulary/rowquery.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/store.h"
@@ -8,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -83,31 +81,6 @@ private slots:
         QCOMPARE(sqlite.out.trimmed(), QStringLiteral("2"));
         const auto cipher = runTool("sqlcipher", readSettings);
         QCOMPARE(cipher.out.trimmed().split('\n').last(), QStringLiteral("1"));
-    }
-
-    // The plain store is read through a memory map; the keyed one is decrypted page by page and is
-    // never mapped. Either way what was read is the file's content.
-    void plainStoreIsMapped_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("mapped");
-        QTest::newRow("vocabulary") << "wd.cfg" << true;
-        QTest::newRow("settings") << "xs.cfg" << false;
-    }
-    void plainStoreIsMapped() {
-        QFETCH(QString, name);
-        QFETCH(bool, mapped);
-        const QString path = m_dir->filePath(name);
-        const bool keyed = name == QLatin1String("xs.cfg");
-        if (keyed)
-            writeSettingsFile(path, QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
-        else
-            writeWordFile(path, {word("abandon"), word("abide")});
-        auto db = openStore(path, keyed ? QString::fromLatin1(TestPassword) : QString());
-        const QString column = keyed ? QStringLiteral("softshortname") : QStringLiteral("word");
-        RowQuery rows(QStringLiteral("select %1 from %2").arg(column, keyed ? "cfg" : "word"));
-        rows.open(*db);
-        QCOMPARE(rows.text(column), keyed ? QStringLiteral("六级") : QStringLiteral("abandon"));
-        QCOMPARE(libraryMapped(QFileInfo(path).canonicalFilePath()), mapped);
     }
 
     void secondConnectionInSameProcessIsRefused() {
