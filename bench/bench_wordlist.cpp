@@ -87,10 +87,6 @@ int main(int argc, char* argv[]) {
     const QString words = QDir(folder).filePath(QStringLiteral("wd.cfg"));
     QTemporaryDir out;
     const int runs = 5;
-
-    struct Figures {
-        double all, letter, level, scroll, write, exportAll;
-    } bare{}, ours{};
     int rows = 0;
     {
         Bare db(words);
@@ -98,13 +94,60 @@ int main(int argc, char* argv[]) {
         db.exec("UPDATE word SET color=NULL WHERE color IS NOT NULL; UPDATE word SET color=255 WHERE rowid % "
                 "100 = 0;");
         rows = db.run(AllWords);
-        bare.all = bench::medianMs(runs, [&] { db.run(AllWords); });
-        bare.letter = bench::medianMs(runs, [&] { db.run(QByteArray(AllWords) + " where kind='S'"); });
-        bare.level = bench::medianMs(runs, [&] { db.run(QByteArray(AllWords) + " where color=255"); });
-        const auto warm = [&] { bench::warmFile(words); };
-        bare.scroll = bench::medianMs(runs, [&] { db.run("select color, checkbox, word from word", 3); }, warm);
-        bare.write = bench::medianMs(21, [&] { db.exec("UPDATE word SET color=7829503 WHERE rowid=12345"); });
-        bare.exportAll = bench::medianMs(runs, [&] {
+    }
+    // Ours and the bare work each read a fresh copy of the file, so that both hold their own file at
+    // once and every measure can alternate between them, and so that both files were written alike:
+    // how a file came to be in the page cache changes how fast it reads back.
+    const QString oursFolder = out.filePath(QStringLiteral("ours"));
+    const QString bareWords = out.filePath(QStringLiteral("bare-wd.cfg"));
+    const QString oursWords = QDir(oursFolder).filePath(QStringLiteral("wd.cfg"));
+    if (!QDir().mkpath(oursFolder) || !QFile::copy(words, oursWords) || !QFile::copy(words, bareWords) ||
+        !QFile::copy(QDir(folder).filePath(QStringLiteral("xs.cfg")), QDir(oursFolder).filePath(QStringLiteral("xs.cfg"))))
+        throw std::runtime_error("cannot copy the vocabulary");
+    Bare db(bareWords);
+    const auto warmOurs = [&] { bench::warmFile(oursWords); };
+    const auto warmBare = [&] { bench::warmFile(bareWords); };
+
+    const long before = bench::residentKiB();
+    auto chooser = std::make_shared<FixedPath>();
+    chooser->path = out.filePath(QStringLiteral("export.txt"));
+    const auto fixture = bench::windowFixture(oursFolder, false);
+    fixture->saveChooser = chooser;
+    Tfrmmain& window = bench::startWindow(*fixture);
+    auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
+    const QAbstractItemModel* model = grid->model();
+    const long windowOpen = bench::residentKiB(); // before the measures, which the bare work shares
+
+    const auto all = bench::alternatingMedians(
+        runs, [&] { wordList(window).LoadWordList(QStringLiteral("全部词汇")); }, [&] { db.run(AllWords); });
+    const auto letter = bench::alternatingMedians(
+        runs, [&] { wordList(window).LoadWordList(Letter); },
+        [&] { db.run(QByteArray(AllWords) + " where kind='S'"); });
+    wordList(window).LoadWordList(QStringLiteral("全部词汇"));
+    const auto level = bench::alternatingMedians(
+        runs, [&] { wordList(window).FilterByLevel(LevelOne); },
+        [&] { db.run(QByteArray(AllWords) + " where color=255"); });
+    wordList(window).LoadWordList(QStringLiteral("全部词汇"));
+    if (model->rowCount() != rows)
+        throw std::runtime_error("row counts differ");
+    const auto scroll = bench::alternatingMedians(
+        runs,
+        [&] {
+            for (int top = 0; top < model->rowCount(); top += PageRows) {
+                for (int row = top; row < qMin(top + PageRows, model->rowCount()); ++row) {
+                    model->index(row, WordListModel::SwatchColumn).data(WordListModel::LevelColorRole);
+                    model->index(row, WordListModel::WordColumn).data();
+                }
+            }
+        },
+        [&] { db.run("select color, checkbox, word from word", 3); }, warmOurs, warmBare);
+    fixture->session().wordQuery().setCurrentRow(12344);
+    const auto write = bench::alternatingMedians(
+        21, [&] { learning(window).SetCurrentLevel(7829503); },
+        [&] { db.exec("UPDATE word SET color=7829503 WHERE rowid=12345"); });
+    const auto exportAll = bench::alternatingMedians(
+        runs, [&] { wordList(window).RzToolbarButton1Click(); },
+        [&] {
             QStringEncoder encoder("GB18030");
             QByteArray bytes;
             db.run("select word, details from word", 0, [&](sqlite3_stmt* stmt) {
@@ -115,46 +158,18 @@ int main(int argc, char* argv[]) {
                 bytes +=
                     encoder.encode(text(0) + QStringLiteral("\r\n") + text(1) + QStringLiteral("\r\n\r\n"));
             });
-        }, warm);
-    }
-    const long before = bench::residentKiB();
-    {
-        auto chooser = std::make_shared<FixedPath>();
-        chooser->path = out.filePath(QStringLiteral("export.txt"));
-        const auto fixture = bench::windowFixture(folder, false);
-        fixture->saveChooser = chooser;
-        Tfrmmain& window = bench::startWindow(*fixture);
-        auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
-        const QAbstractItemModel* model = grid->model();
-        ours.all = bench::medianMs(runs, [&] { wordList(window).LoadWordList(QStringLiteral("全部词汇")); });
-        ours.letter = bench::medianMs(runs, [&] { wordList(window).LoadWordList(Letter); });
-        wordList(window).LoadWordList(QStringLiteral("全部词汇"));
-        ours.level = bench::medianMs(runs, [&] { wordList(window).FilterByLevel(LevelOne); });
-        wordList(window).LoadWordList(QStringLiteral("全部词汇"));
-        if (model->rowCount() != rows)
-            throw std::runtime_error("row counts differ");
-        const auto warm = [&] { bench::warmFile(words); };
-        ours.scroll = bench::medianMs(runs, [&] {
-            for (int top = 0; top < model->rowCount(); top += PageRows) {
-                for (int row = top; row < qMin(top + PageRows, model->rowCount()); ++row) {
-                    model->index(row, WordListModel::SwatchColumn).data(WordListModel::LevelColorRole);
-                    model->index(row, WordListModel::WordColumn).data();
-                }
-            }
-        }, warm);
-        fixture->session().wordQuery().setCurrentRow(12344);
-        ours.write = bench::medianMs(21, [&] { learning(window).SetCurrentLevel(7829503); });
-        ours.exportAll = bench::medianMs(runs, [&] { wordList(window).RzToolbarButton1Click(); }, warm);
-        std::printf("word list on %d words (median)\n", rows);
-        std::printf("  %-34s %13s %13s %9s\n", "operation", "ours", "bare SQLite", "ratio");
-        bench::row("all words", ours.all, bare.all);
-        bench::row("letter S", ours.letter, bare.letter);
-        bench::row("level one", ours.level, bare.level);
-        bench::row("scroll top to bottom (all rows)", ours.scroll, bare.scroll);
-        bench::row("one level write", ours.write, bare.write);
-        bench::row("export every row", ours.exportAll, bare.exportAll);
-        std::printf("  resident memory: %ld KiB with the window open (%+ld KiB)\n", bench::residentKiB(),
-                    bench::residentKiB() - before);
-    }
+        },
+        warmOurs, warmBare);
+
+    std::printf("word list on %d words (median of %d turns each, ours and bare SQLite alternating)\n", rows,
+                bench::runs(runs));
+    std::printf("  %-34s %13s %13s %9s\n", "operation", "ours", "bare SQLite", "ratio");
+    bench::row("all words", all.ours, all.bare);
+    bench::row("letter S", letter.ours, letter.bare);
+    bench::row("level one", level.ours, level.bare);
+    bench::row("scroll top to bottom (all rows)", scroll.ours, scroll.bare);
+    bench::row("one level write", write.ours, write.bare);
+    bench::row("export every row", exportAll.ours, exportAll.bare);
+    std::printf("  resident memory: %ld KiB with the window open (%+ld KiB)\n", windowOpen, windowOpen - before);
     return 0;
 }

@@ -57,6 +57,36 @@ inline double medianMs(int count, const std::function<void()>& work, const std::
     return times[times.size() / 2];
 }
 
+// Medians of our work and the baseline's, measured in turns (ours, then the baseline, `count` times
+// each, capped by runs()), so that a machine that slows down or speeds up during the run weighs on
+// both alike. Each `prepare`, when given, runs untimed before its own work.
+struct Medians {
+    double ours = 0;
+    double bare = 0;
+};
+inline Medians alternatingMedians(int count, const std::function<void()>& ours, const std::function<void()>& bare,
+                                  const std::function<void()>& prepareOurs = {},
+                                  const std::function<void()>& prepareBare = {}) {
+    std::vector<double> oursTimes, bareTimes;
+    const auto timed = [](const std::function<void()>& prepare, const std::function<void()>& work) {
+        if (prepare)
+            prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    for (int i = 0; i < runs(count); ++i) {
+        oursTimes.push_back(timed(prepareOurs, ours));
+        bareTimes.push_back(timed(prepareBare, bare));
+    }
+    const auto median = [](std::vector<double>& times) {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    return {median(oursTimes), median(bareTimes)};
+}
+
 // Reads a file through once, so that the measure after it finds it in the page cache whatever the
 // machine reclaimed meanwhile (virtual machines may drop cold cache pages at any time), for ours and
 // the bare work alike.
