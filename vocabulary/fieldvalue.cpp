@@ -29,9 +29,13 @@ int columnPosition(const QStringList& columns, const QString& column) {
     return -1;
 }
 
+QString nullTextMessage(const QString& column) {
+    return QStringLiteral("字段“%1”为空，无法读作文本").arg(column);
+}
+
 QString fieldText(const FieldValue& field, const QString& column) {
     if (field.value.isNull() && !field.longText)
-        throw StoreError(QStringLiteral("字段“%1”为空，无法读作文本").arg(column));
+        throw StoreError(nullTextMessage(column));
     if (field.value.isNull())
         return QStringLiteral("");
     return field.value.toString();

@@ -30,5 +30,7 @@ int columnPosition(const QStringList& columns, const QString& column);
 
 // The strict text conversion: throws StoreError for a null in a column that is not long text.
 QString fieldText(const FieldValue& field, const QString& column);
+// The failure of reading a null in `column` as text.
+QString nullTextMessage(const QString& column);
 
 } // namespace kzw

@@ -1,12 +1,20 @@
 #include "vocabulary/wordexport.h"
 
+#include "common/text.h"
+#include "vocabulary/fieldvalue.h"
+#include "vocabulary/levels.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/wordquery.h"
-#include "vocabulary/wordstatements.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace kzw {
 
@@ -54,14 +62,16 @@ QString tsvRowText(const QString& word, const QString& gloss) {
 
 const QString AnkiHeader = QStringLiteral("#separator:tab\n#html:true\n#tags column:3\n");
 
-// What differs between the kinds of file: the columns read per row, the row's text (appended to the
-// text so far) and the bytes.
+// What differs between the kinds of file: the columns read per row (first the word and the gloss,
+// read as text, then any others), the header, the encoding and each row's text, appended to the text
+// so far.
 struct FileKind {
     QStringList columns;
     QString header;
     const char* encoding;
-    void (*appendRow)(QString& text, const std::vector<FieldValue>& values, const QStringList& columns);
+    void (*appendRow)(QString& text, const QString& word, const QString& gloss, const QVariant* others);
 };
+constexpr int TextColumns = 2;
 
 FileKind fileKind(ExportFormat format) {
     switch (format) {
@@ -69,16 +79,15 @@ FileKind fileKind(ExportFormat format) {
         return {{QStringLiteral("word"), QStringLiteral("details"), QStringLiteral("color")},
                 AnkiHeader,
                 "UTF-8",
-                [](QString& text, const std::vector<FieldValue>& values, const QStringList& columns) {
-                    text += ankiRowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]),
-                                        values[2].value);
+                [](QString& text, const QString& word, const QString& gloss, const QVariant* others) {
+                    text += ankiRowText(word, gloss, others[0]);
                 }};
     case ExportFormat::Tsv:
         return {{QStringLiteral("word"), QStringLiteral("details")},
                 QString(),
                 "UTF-8",
-                [](QString& text, const std::vector<FieldValue>& values, const QStringList& columns) {
-                    text += tsvRowText(fieldText(values[0], columns[0]), fieldText(values[1], columns[1]));
+                [](QString& text, const QString& word, const QString& gloss, const QVariant*) {
+                    text += tsvRowText(word, gloss);
                 }};
     case ExportFormat::Text:
         break;
@@ -86,22 +95,174 @@ FileKind fileKind(ExportFormat format) {
     return {{QStringLiteral("word"), QStringLiteral("details")},
             QString(),
             "GB18030",
-            [](QString& text, const std::vector<FieldValue>& values, const QStringList& columns) {
+            [](QString& text, const QString& word, const QString& gloss, const QVariant*) {
                 // rowText's layout, appended piece by piece: the commonest export makes no row string.
-                text += fieldText(values[0], columns[0]);
+                text += word;
                 text += LineEnd;
-                text += fieldText(values[1], columns[1]);
+                text += gloss;
                 text += LineEnd;
                 text += LineEnd;
             }};
 }
 
-// Writes one chunk; QSaveFile alone may report success on a full disk, so every write is checked.
-bool writeChunk(QSaveFile& file, QStringEncoder& encoder, QString& chunk) {
-    const QByteArray bytes = encoder.encode(chunk);
-    chunk.clear();
-    return file.write(bytes) == bytes.size();
+// A block of rows as the store holds them, in list order: the UTF-8 bytes of each row's word and gloss
+// one after another, and the row's other values. Reading a block costs the store's work and a copy;
+// turning it into text is left to the writer's thread.
+struct RawBlock {
+    QByteArray bytes;
+    std::vector<qsizetype> textEnds; // per row, where its word and where its gloss end in `bytes`
+    std::vector<QVariant> others;    // per row, the values of the columns after the gloss
+};
+
+// Where reading a block failed: the row's offset in the block (-1 for none) and the column.
+struct BlockFailure {
+    int offset = -1;
+    QString column;
+};
+
+// Reads `count` rows from `first` into a block. A null word or gloss (unless its column is long text,
+// which reads as empty) fails at the first such row in list order.
+BlockFailure readBlock(const WordQuery& query, int first, int count, const QStringList& columns,
+                       const bool (&longText)[TextColumns], RawBlock& block) {
+    const int otherCount = int(columns.size()) - TextColumns;
+    // Rows may arrive out of list order: each is copied where it arrives and found by its offset.
+    std::vector<qsizetype> rowEnds(static_cast<size_t>(count) * TextColumns);
+    std::vector<qsizetype> rowBegins(static_cast<size_t>(count));
+    block.others.assign(size_t(count) * size_t(otherCount), QVariant());
+    QByteArray arrived;
+    BlockFailure failure;
+    int next = 0; // the offset that keeps the rows in list order
+    bool inOrder = true;
+    query.visitBlock(first, count, columns, [&](int offset, const WordQuery::BlockRow& row) {
+        inOrder = inOrder && offset == next++;
+        rowBegins[size_t(offset)] = arrived.size();
+        for (int i = 0; i < TextColumns; ++i) {
+            const QByteArrayView text = row.utf8(i);
+            if (text.isNull() && !longText[i] && (failure.offset < 0 || offset < failure.offset))
+                failure = {offset, columns[i]};
+            arrived += text;
+            rowEnds[size_t(offset) * TextColumns + i] = arrived.size();
+        }
+        for (int i = 0; i < otherCount; ++i)
+            block.others[size_t(offset) * size_t(otherCount) + size_t(i)] = row.value(TextColumns + i);
+    });
+    if (inOrder) { // a list in rowid order: as read
+        block.bytes = std::move(arrived);
+        block.textEnds = std::move(rowEnds);
+        return failure;
+    }
+    block.bytes.clear();
+    block.bytes.reserve(arrived.size());
+    block.textEnds.resize(size_t(count) * TextColumns);
+    for (int row = 0; row < count; ++row) {
+        const qsizetype begin = rowBegins[size_t(row)];
+        const qsizetype end = rowEnds[size_t(row) * TextColumns + TextColumns - 1];
+        const qsizetype shift = block.bytes.size() - begin;
+        block.bytes += QByteArrayView(arrived).sliced(begin, end - begin);
+        for (int i = 0; i < TextColumns; ++i)
+            block.textEnds[size_t(row) * TextColumns + i] = rowEnds[size_t(row) * TextColumns + i] + shift;
+    }
+    return failure;
 }
+
+// Turns blocks into the file's text, encodes it and writes it, on its own thread, while the caller
+// reads the next rows. The file is only touched by that thread until finish() returns.
+class BlockWriter {
+public:
+    BlockWriter(QSaveFile& file, const FileKind& kind)
+        : m_file(file)
+        , m_kind(kind)
+        , m_encoder(kind.encoding)
+        , m_thread([this] { run(); }) {}
+    ~BlockWriter() { finish(); }
+
+    // Hands a block over, waiting while the writer is a few blocks behind. False once a write failed.
+    bool push(RawBlock&& block) {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_queue.size() < MaxQueued || m_failed; });
+        if (m_failed)
+            return false;
+        m_queue.push_back(std::move(block));
+        m_work.notify_one();
+        return true;
+    }
+
+    // Writes what is queued and stops the thread; true if every write succeeded. With `discard` the
+    // queued blocks are dropped instead.
+    bool finish(bool discard = false) {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_done = true;
+                if (discard)
+                    m_queue.clear();
+            }
+            m_work.notify_one();
+            m_thread.join();
+        }
+        return !m_failed;
+    }
+
+private:
+    static constexpr size_t MaxQueued = 8;
+
+    void run() {
+        QString text = m_kind.header;
+        text.reserve(ChunkChars + 4096);
+        QString word, gloss;
+        for (;;) {
+            RawBlock block;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [&] { return !m_queue.empty() || m_done; });
+                if (m_queue.empty())
+                    break;
+                block = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_room.notify_one();
+            if (m_failed)
+                continue;
+            const size_t rows = block.textEnds.size() / TextColumns;
+            const size_t otherCount = rows ? block.others.size() / rows : 0;
+            qsizetype begin = 0;
+            for (size_t row = 0; row < rows; ++row) {
+                const qsizetype wordEnd = block.textEnds[row * TextColumns];
+                const qsizetype glossEnd = block.textEnds[row * TextColumns + 1];
+                assignUtf8(word, QByteArrayView(block.bytes).sliced(begin, wordEnd - begin));
+                assignUtf8(gloss, QByteArrayView(block.bytes).sliced(wordEnd, glossEnd - wordEnd));
+                m_kind.appendRow(text, word, gloss, block.others.data() + row * otherCount);
+                begin = glossEnd;
+            }
+            if (text.size() >= ChunkChars)
+                write(text);
+        }
+        if (!text.isEmpty() && !m_failed)
+            write(text);
+    }
+
+    // QSaveFile alone may report success on a full disk, so every write is checked.
+    void write(QString& text) {
+        const QByteArray bytes = m_encoder.encode(text);
+        text.clear();
+        if (m_file.write(bytes) != bytes.size()) {
+            std::lock_guard lock(m_mutex);
+            m_failed = true;
+            m_room.notify_all();
+        }
+    }
+
+    QSaveFile& m_file;
+    const FileKind& m_kind;
+    QStringEncoder m_encoder;
+    std::mutex m_mutex;
+    std::condition_variable m_work; // a block or the end is queued
+    std::condition_variable m_room; // a block left the queue, or a write failed
+    std::deque<RawBlock> m_queue;
+    bool m_done = false;
+    std::atomic<bool> m_failed = false;
+    std::thread m_thread; // last: starts once the members above exist
+};
 
 } // namespace
 
@@ -132,29 +293,32 @@ ExportResult exportWordList(const WordQuery& query, const QString& path, ExportF
         return result;
     }
     const FileKind kind = fileKind(format);
-    QStringEncoder encoder(kind.encoding);
-    const QStringList& columns = kind.columns;
-    QString chunk = kind.header;
-    chunk.reserve(ChunkChars + 4096);
+    bool longText[TextColumns] = {};
+    for (int i = 0; i < TextColumns && rows > 0; ++i)
+        longText[i] = query.isLongText(kind.columns[i]);
+    BlockWriter writer(file, kind);
     bool written = true;
     for (int first = 0; first < rows && written; first += BlockRows) {
-        int row = first;
+        RawBlock block;
+        BlockFailure failure;
         try {
-            query.visitRows(first, BlockRows, columns, [&](int, const std::vector<FieldValue>& values) {
-                kind.appendRow(chunk, values, columns);
-                ++row;
-            });
+            failure = readBlock(query, first, qMin(BlockRows, rows - first), kind.columns, longText, block);
         } catch (const StoreError& error) {
-            file.cancelWriting();
-            result.lastRow = row;
+            failure = {0, QString()};
             result.error = error.message();
+        }
+        if (failure.offset >= 0) {
+            writer.finish(true);
+            file.cancelWriting();
+            result.lastRow = first + failure.offset;
+            if (result.error.isEmpty())
+                result.error = nullTextMessage(failure.column);
             return result;
         }
-        if (chunk.size() >= ChunkChars)
-            written = writeChunk(file, encoder, chunk);
+        written = writer.push(std::move(block));
     }
     result.lastRow = rows - 1;
-    written = written && (chunk.isEmpty() || writeChunk(file, encoder, chunk)) && file.flush();
+    written = writer.finish() && written && file.flush();
     if (!written) {
         result.error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
         file.cancelWriting();

@@ -57,6 +57,8 @@ public:
 
     const QStringList& columns() const { return m_columns; }
     bool hasColumn(const QString& column) const;
+    // Whether a column is declared as long text: a null there reads as empty text (see FieldValue).
+    bool isLongText(const QString& column) const { return m_longText[size_t(columnIndex(column))]; }
 
     // Values of the current row and of any row, read from the store at each call.
     FieldValue value(const QString& column) const;

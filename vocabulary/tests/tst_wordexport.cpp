@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 using namespace kzw;
@@ -156,6 +158,62 @@ private slots:
         QCOMPARE(QString::fromUtf8(readAll(m_out)).count("\r\n\r\n"), 2);
         QVERIFY(readAll(m_out).startsWith("one\r\n"));
         QVERIFY(!readAll(m_out).contains("two"));
+    }
+
+    // Lists longer than a block, read in rowid order or in an order of their own: every row once, in
+    // list order, with its own level, and a null stops the export at its row in list order.
+    void longListsInListOrder_data() {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QList<int>>("nullRows"); // table rows given a null gloss
+        QTest::newRow("rowid order") << "" << QList<int>{};
+        QTest::newRow("an order of its own") << " order by word desc" << QList<int>{};
+        QTest::newRow("rowid order, a null in the third block") << "" << QList<int>{1100};
+        // Read in rowid order, the null of table row 5 comes first, but row 9 is earlier in the list.
+        QTest::newRow("an order of its own, two nulls in a block")
+            << " order by word desc" << QList<int>{5, 9};
+    }
+    void longListsInListOrder() {
+        QFETCH(QString, order);
+        QFETCH(QList<int>, nullRows);
+        const int count = 1300; // three blocks, and more text than one write
+        QList<WordRow> rows;
+        for (int i = 0; i < count; ++i) {
+            const QString word = QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+            const QVariant level = i % 3 == 0 ? QVariant(level::Two) : QVariant();
+            rows << row(word, QStringLiteral("释义%1 ").arg(i).repeated(8), level);
+        }
+        for (const int nullRow : nullRows)
+            rows[nullRow].details = QVariant();
+        openWith(rows);
+        m_query->close();
+        m_query->setStatement("select * from word" + order);
+        m_query->open();
+        QList<WordRow> listed = rows;
+        if (!order.isEmpty())
+            std::reverse(listed.begin(), listed.end());
+        writeOld("keep me");
+
+        for (const ExportFormat format : {ExportFormat::Text, ExportFormat::Anki}) {
+            const ExportResult result = exportWordList(*m_query, m_out, format);
+            if (!nullRows.isEmpty()) {
+                const int last = nullRows.last();
+                QVERIFY(!result.ok);
+                QCOMPARE(result.lastRow, order.isEmpty() ? last : count - 1 - last);
+                QVERIFY(result.error.contains("details"));
+                QCOMPARE(readAll(m_out), QByteArray("keep me"));
+                continue;
+            }
+            QVERIFY2(result.ok, qPrintable(result.error));
+            QString text;
+            QByteArray anki = "#separator:tab\n#html:true\n#tags column:3\n";
+            for (const WordRow& r : listed) {
+                text += r.word.toString() + "\r\n" + r.details.toString() + "\r\n\r\n";
+                anki += (r.word.toString() + '\t' + r.details.toString() + '\t' +
+                         (r.color.isNull() ? QString() : QStringLiteral("level2")) + '\n')
+                            .toUtf8();
+            }
+            QCOMPARE(readAll(m_out), format == ExportFormat::Text ? viaIconv(text) : anki);
+        }
     }
 
     void nullStopsAtItsRowAndWritesNothing_data() {
