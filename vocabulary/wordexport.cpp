@@ -123,7 +123,10 @@ struct BlockFailure {
 // Reads `count` rows from `first` into a block. A null word or gloss (unless its column is long text,
 // which reads as empty) fails at the first such row in list order.
 BlockFailure readBlock(const WordQuery& query, int first, int count, const QStringList& columns,
-                       const bool (&longText)[TextColumns], RawBlock& block) {
+                       RawBlock& block) {
+    bool longText[TextColumns];
+    for (int i = 0; i < TextColumns; ++i)
+        longText[i] = query.isLongText(columns[i]);
     const int otherCount = int(columns.size()) - TextColumns;
     // Rows may arrive out of list order: each is copied where it arrives and found by its offset.
     std::vector<qsizetype> rowEnds(static_cast<size_t>(count) * TextColumns);
@@ -293,16 +296,13 @@ ExportResult exportWordList(const WordQuery& query, const QString& path, ExportF
         return result;
     }
     const FileKind kind = fileKind(format);
-    bool longText[TextColumns] = {};
-    for (int i = 0; i < TextColumns && rows > 0; ++i)
-        longText[i] = query.isLongText(kind.columns[i]);
     BlockWriter writer(file, kind);
     bool written = true;
     for (int first = 0; first < rows && written; first += BlockRows) {
         RawBlock block;
         BlockFailure failure;
         try {
-            failure = readBlock(query, first, qMin(BlockRows, rows - first), kind.columns, longText, block);
+            failure = readBlock(query, first, qMin(BlockRows, rows - first), kind.columns, block);
         } catch (const StoreError& error) {
             failure = {0, QString()};
             result.error = error.message();

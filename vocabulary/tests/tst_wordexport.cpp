@@ -242,6 +242,26 @@ private slots:
                  (QStringList{"wd.cfg", "英语词汇.txt"})); // no leftovers
     }
 
+    // A list whose statement lacks a column the file needs fails with the reason, and writes nothing.
+    void listWithoutTheGlossFails_data() {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::newRow("text") << ExportFormat::Text;
+        QTest::newRow("anki") << ExportFormat::Anki;
+    }
+    void listWithoutTheGlossFails() {
+        QFETCH(ExportFormat, format);
+        openWith({row("a", "ok"), row("b", "ok")});
+        m_query->close();
+        m_query->setStatement("select word, color from word");
+        m_query->open();
+        writeOld("keep me");
+        const ExportResult result = exportWordList(*m_query, m_out, format);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.lastRow, 0);
+        QVERIFY2(result.error.contains("details"), qPrintable(result.error));
+        QCOMPARE(readAll(m_out), QByteArray("keep me"));
+    }
+
     void missingFolderFails() {
         openWith({row("a", "b")});
         const ExportResult result = exportWordList(*m_query, m_dir->filePath("no/such/folder/x.txt"));
