@@ -41,20 +41,28 @@ inline int runs(int wanted) {
     return cap > 0 ? std::min(wanted, cap) : wanted;
 }
 
+// Wall time of one call of `work` in milliseconds; `prepare`, when given, runs before it, untimed.
+inline double timedMs(const std::function<void()>& work, const std::function<void()>& prepare = {}) {
+    if (prepare)
+        prepare();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+inline double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // Median wall time of `count` calls of `work` (capped by runs()), in milliseconds. `prepare`, when
 // given, runs before each call, untimed.
 inline double medianMs(int count, const std::function<void()>& work, const std::function<void()>& prepare = {}) {
     std::vector<double> times;
-    for (int i = 0; i < runs(count); ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (int i = 0; i < runs(count); ++i)
+        times.push_back(timedMs(work, prepare));
+    return median(std::move(times));
 }
 
 // Medians of our work and the baseline's, measured in turns (ours, then the baseline, `count` times
@@ -68,23 +76,11 @@ inline Medians alternatingMedians(int count, const std::function<void()>& ours, 
                                   const std::function<void()>& prepareOurs = {},
                                   const std::function<void()>& prepareBare = {}) {
     std::vector<double> oursTimes, bareTimes;
-    const auto timed = [](const std::function<void()>& prepare, const std::function<void()>& work) {
-        if (prepare)
-            prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        return double(timer.nsecsElapsed()) / 1e6;
-    };
     for (int i = 0; i < runs(count); ++i) {
-        oursTimes.push_back(timed(prepareOurs, ours));
-        bareTimes.push_back(timed(prepareBare, bare));
+        oursTimes.push_back(timedMs(ours, prepareOurs));
+        bareTimes.push_back(timedMs(bare, prepareBare));
     }
-    const auto median = [](std::vector<double>& times) {
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    };
-    return {median(oursTimes), median(bareTimes)};
+    return {median(std::move(oursTimes)), median(std::move(bareTimes))};
 }
 
 // Reads a file through once, so that the measure after it finds it in the page cache whatever the

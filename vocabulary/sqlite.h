@@ -59,8 +59,8 @@ public:
     qint64 int64(int column) const;
     // The column's value when it is stored as an integer.
     std::optional<qint64> integer(int column) const;
-    // A column's text as stored (UTF-8; empty for null), without a copy: valid until the statement
-    // steps, resets or goes.
+    // A column's text as stored (UTF-8), without a copy: valid until the statement steps, resets or
+    // goes. A null view (isNull()) for SQL NULL; empty text gives an empty view that is not null.
     QByteArrayView utf8(int column) const;
     bool isNull(int column) const;
 

@@ -88,7 +88,7 @@ public:
     class BlockRow {
     public:
         std::optional<qint64> integer(int column) const; // when stored as an integer
-        QByteArrayView utf8(int column) const;           // the stored bytes, valid until the next row
+        QByteArrayView utf8(int column) const;           // as Statement::utf8: a null view for null
         QVariant value(int column) const;                // null QVariant for null
     private:
         friend class WordQuery;

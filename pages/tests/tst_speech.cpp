@@ -58,33 +58,24 @@ private slots:
         QTest::addColumn<QString>("runtimeDir");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<bool>("addressed");
-        QTest::newRow("the user's socket")
-            << ""
-            << "/run/user/7" << QStringList{"/run/user/7/pulse/native"} << true;
-        QTest::newRow("no socket anywhere") << ""
-                                            << "/run/user/7" << QStringList{} << false;
-        QTest::newRow("no runtime folder, the system's socket")
-            << ""
-            << "" << QStringList{"/run/pulse/native"} << true;
-        QTest::newRow("a socket address that exists") << "unix:/tmp/s"
-                                                      << "" << QStringList{"/tmp/s"} << true;
-        QTest::newRow("a socket address that does not")
-            << "unix:/tmp/s"
-            << "/run/user/7" << QStringList{"/run/user/7/pulse/native"} << false;
-        QTest::newRow("a bare path") << "/tmp/s"
-                                     << "" << QStringList{"/tmp/s"} << true;
-        QTest::newRow("a network address is trusted") << "tcp:192.0.2.1:4713"
-                                                      << "" << QStringList{} << true;
-        QTest::newRow("the second of two addresses") << "unix:/gone {abc}unix:/tmp/s"
-                                                     << "" << QStringList{"/tmp/s"} << true;
+        QTest::newRow("the user's socket") << "" << "/run/user/7" << QStringList{"/run/user/7/pulse/native"} << true;
+        QTest::newRow("no socket anywhere") << "" << "/run/user/7" << QStringList{} << false;
+        QTest::newRow("no runtime folder, the system's socket") << "" << "" << QStringList{"/run/pulse/native"} << true;
+        QTest::newRow("a socket address that exists") << "unix:/tmp/s" << "" << QStringList{"/tmp/s"} << true;
+        QTest::newRow("a socket address that does not") << "unix:/tmp/s" << "/run/user/7"
+                                                         << QStringList{"/run/user/7/pulse/native"} << false;
+        QTest::newRow("a bare path") << "/tmp/s" << "" << QStringList{"/tmp/s"} << true;
+        QTest::newRow("a network address is trusted") << "tcp:192.0.2.1:4713" << "" << QStringList{} << true;
+        QTest::newRow("the second of two addresses") << "unix:/gone {abc}unix:/tmp/s" << ""
+                                                     << QStringList{"/tmp/s"} << true;
     }
     void soundServerAddressed() {
         QFETCH(QString, pulseServer);
         QFETCH(QString, runtimeDir);
         QFETCH(QStringList, existing);
         QFETCH(bool, addressed);
-        QCOMPARE(kzw::pages::soundServerAddressed(
-                     pulseServer, runtimeDir, [&](const QString& path) { return existing.contains(path); }),
+        QCOMPARE(kzw::pages::soundServerAddressed(pulseServer, runtimeDir,
+                                                  [&](const QString& path) { return existing.contains(path); }),
                  addressed);
     }
 
