@@ -1,6 +1,7 @@
 // The program's entry: one running copy per user, then the main window and the event loop.
 #include "app/services.h"
 #include "app/singleinstance.h"
+#include "common/privatefolder.h"
 #include "pages/appscheme.h"
 #include "shell/appearance.h"
 #include "shell/mainwindow.h"
@@ -12,15 +13,37 @@
 
 #include <cstdio>
 
+namespace {
+
+using kzw::app::SingleInstance;
+
+// A start that may not run says why, on standard error and in a message box, and opens nothing.
+int refuseToStart(int argc, char* argv[], SingleInstance::Role role, const QString& reason) {
+    const bool running = role == SingleInstance::Role::Unreachable;
+    const QString text =
+        running ? QStringLiteral("悦词坊已经在运行，但没有回应，无法把它调到前面。")
+                : QStringLiteral("无法确认悦词坊是否已经在运行。为保护词库和复习记录，这次没有启动。");
+    std::fprintf(stderr, "kzw: %s %s\n", qPrintable(text), qPrintable(reason));
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf16(kzw::ApplicationTitle));
+    QApplication::setWindowIcon(kzw::programIcon());
+    const auto box = kzw::makeMessageBox({QString::fromUtf16(kzw::ApplicationTitle), text,
+                                          running ? QMessageBox::Information : QMessageBox::Warning, reason},
+                                         nullptr);
+    box->exec();
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     // Decide who runs before anything else: a forwarding copy opens no store and makes no call.
-    kzw::app::SingleInstance instance(kzw::app::privateRuntimeFolder());
-    const auto role = instance.claim();
-    if (role == kzw::app::SingleInstance::Role::Forwarded)
+    SingleInstance instance(kzw::learnerDataFolder());
+    const auto role = instance.claim(SingleInstance::activationToken());
+    if (role == SingleInstance::Role::Forwarded)
         return 0;
-    if (role == kzw::app::SingleInstance::Role::Failed)
-        std::fprintf(stderr, "kzw: running without the single-copy guard: %s\n",
-                     qPrintable(instance.errorString()));
+    if (role != SingleInstance::Role::Primary)
+        return refuseToStart(argc, argv, role, instance.errorString());
 
     // The program's data lies next to it. The settings store's key takes a while to derive: the
     // session starts on it now, while the application object is made.
@@ -37,14 +60,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString::fromUtf16(kzw::ApplicationTitle));
     kzw::applyControlTheme(app);
     QApplication::setWindowIcon(kzw::programIcon());
-    if (role == kzw::app::SingleInstance::Role::Primary && !instance.listen())
+    // Without it, later starts cannot bring this copy forward, but still do not run beside it.
+    if (!instance.listen())
         std::fprintf(stderr, "kzw: cannot listen for later starts: %s\n", qPrintable(instance.errorString()));
 
     // The window goes before the services it was handed.
     services->completeForDesktop();
     kzw::Tfrmmain frmmain(services->windowDeps());
-    QObject::connect(&instance, &kzw::app::SingleInstance::restoreRequested, &frmmain,
-                     &kzw::Tfrmmain::WMRestoreApp);
+    QObject::connect(&instance, &SingleInstance::restoreRequested, &frmmain, &kzw::Tfrmmain::WMRestoreApp);
     frmmain.show();
     app.exec();
     return 0;

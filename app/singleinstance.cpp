@@ -1,13 +1,20 @@
 #include "app/singleinstance.h"
 
+#include "common/privatefolder.h"
+
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -23,26 +30,19 @@ const QByteArray SingleInstance::Acknowledgement = QByteArrayLiteral("OK\n");
 
 namespace {
 
+// The request's first word; a bare request ends right after it, one with a token goes on with a space.
+const QByteArray RequestWord = SingleInstance::Request.chopped(1);
+// The longest request: the word, a space, a token and the line's end.
+const qsizetype LongestRequest = RequestWord.size() + 1 + SingleInstance::MaxTokenBytes + 1;
+// A client that has not finished its request by then is dropped.
 constexpr int IdleClientTimeoutMs = 2000;
+// Clients heard at once; more are dropped at once, so a flood cannot hold the running copy.
+constexpr int MaxClients = 16;
+// How long a forwarding copy waits for one answer.
+constexpr int AnswerTimeoutMs = 3000;
 
-// A folder of ours that nobody else can enter or swap for a link.
-bool isPrivateFolder(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
-// Removes whatever stands at `path` that is not a plain file (a folder, a link, a pipe): the lock
-// and the socket are ours to make there, and the folder is private.
-void clearNonFile(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
-        return;
-    if (S_ISDIR(info.st_mode))
-        QDir(path).removeRecursively();
-    else
-        ::unlink(QFile::encodeName(path).constData());
+QString systemReason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // The uid of the process at the other end of a local socket, or -1.
@@ -54,16 +54,75 @@ long peerUid(qintptr descriptor) {
     return long(credentials.uid);
 }
 
-} // namespace
-
-QString privateRuntimeFolder() {
-    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && isPrivateFolder(xdg))
-        return xdg;
-    const QString fallback = QDir::tempPath() + QStringLiteral("/kzw-runtime-%1").arg(::geteuid());
-    ::mkdir(QFile::encodeName(fallback).constData(), 0700);
-    return isPrivateFolder(fallback) ? fallback : QString();
+bool isOurs(QLocalSocket& socket) {
+    return peerUid(socket.socketDescriptor()) == long(::geteuid());
 }
+
+// Lets the learner into a tree of folders again, so that it can be removed; links are not followed.
+void openUpTree(const QString& folder) {
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    const auto entries =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink())
+            openUpTree(entry.filePath());
+    }
+}
+
+// Moves whatever stands at `path` out of the way under a name of its own, then tries to remove it.
+// Only ever used on what cannot be a running copy's lock (never a regular file), in the learner's
+// private folder.
+bool moveAside(const QString& path) {
+    const QString aside =
+        path +
+        QStringLiteral(".stale-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return false;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(aside).constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        openUpTree(aside);
+        QDir(aside).removeRecursively();
+    } else {
+        ::unlink(QFile::encodeName(aside).constData());
+    }
+    return true;
+}
+
+// Opens the lock file, stepping past what stands in its way. -1 with errno set when that fails.
+int openLockFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK keeps a pipe or a device from holding the open; a regular file ignores it.
+    constexpr int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int fd = ::open(name.constData(), flags, 0600);
+        struct stat info {};
+        if (fd >= 0) {
+            if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+                return fd;
+            ::close(fd);
+        } else if (errno == EACCES || errno == EPERM) {
+            // The learner's own lock file without the learner's rights (mode 000 or 0400): its mode
+            // is given back. Never removed: another copy may hold a lock on it.
+            if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+                info.st_uid == ::geteuid()) {
+                if (::chmod(name.constData(), 0600) != 0)
+                    return -1;
+                continue;
+            }
+            if (::lstat(name.constData(), &info) != 0 || S_ISREG(info.st_mode))
+                return -1;
+        } else if (errno != EISDIR && errno != ELOOP && errno != ENXIO && errno != ENOTDIR) {
+            return -1;
+        }
+        // Not a regular file (a folder, a link, a pipe, a socket, a device): a leftover, never a lock.
+        if (!moveAside(path))
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
 
 SingleInstance::SingleInstance(QString folder, QString name, QObject* parent)
     : QObject(parent)
@@ -77,98 +136,127 @@ SingleInstance::~SingleInstance() {
         ::close(m_lockFd); // releases the lock; the file stays for the next copy
 }
 
-namespace {
-
-// Opens the lock file, replacing whatever non-file stands at its path (a folder, a pipe, a socket,
-// a device, a link): the runtime folder is private, so that is a leftover, never another copy's lock.
-// O_NONBLOCK keeps a pipe or a device from holding the open; a regular file ignores it.
-int openLockFile(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    constexpr int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    clearNonFile(path);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(name.constData(), flags, 0600);
-        if (fd < 0 && errno != EISDIR && errno != ELOOP && errno != ENXIO)
-            return -1;
-        struct stat info {};
-        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-            return fd;
-        if (fd >= 0)
-            ::close(fd);
-        clearNonFile(path); // something else appeared between the check and the open
-    }
-    errno = EEXIST;
-    return -1;
+QString SingleInstance::lockPath() const {
+    return QDir(m_folder).filePath(m_name + QStringLiteral(".lock"));
 }
 
-} // namespace
+QString SingleInstance::socketName() const {
+    // One name per user and lock folder: a copy with another data folder is another program.
+    const QFileInfo folder(m_folder);
+    const QString where = folder.exists() ? folder.canonicalFilePath() : folder.absoluteFilePath();
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(where), QCryptographicHash::Sha256);
+    return QStringLiteral("%1-%2-%3")
+        .arg(m_name)
+        .arg(::geteuid())
+        .arg(QString::fromLatin1(hash.toHex().left(16)));
+}
+
+bool SingleInstance::isValidToken(const QByteArray& token) {
+    if (token.isEmpty() || token.size() > MaxTokenBytes)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+QByteArray SingleInstance::activationToken() {
+    for (const char* variable : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QByteArray token = qgetenv(variable);
+        if (!token.isEmpty())
+            return isValidToken(token) ? token : QByteArray();
+    }
+    return {};
+}
 
 bool SingleInstance::tryLock() {
-    const int fd = openLockFile(lockPath());
-    if (fd < 0) {
-        m_error = QStringLiteral("cannot open the lock %1: %2")
-                      .arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+    const QString path = lockPath();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int fd = openLockFile(path);
+        if (fd < 0) {
+            m_error = QStringLiteral("无法打开锁文件 %1：%2").arg(path, systemReason());
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK)
+                m_error = QStringLiteral("无法锁定 %1：%2").arg(path, systemReason());
+            ::close(fd);
+            return false;
+        }
+        // The lock counts only while the path still names the file locked: whatever was moved aside
+        // meanwhile is tried again.
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(fd, &locked) != 0 || ::lstat(QFile::encodeName(path).constData(), &named) != 0 ||
+            locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        ::fchmod(fd, 0600);
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t written =
+                ::write(fd, pid.constData(), size_t(pid.size())); // informative only
+        }
+        m_lockFd = fd;
+        return true;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK)
-            m_error = QStringLiteral("cannot take the lock %1: %2")
-                          .arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
-        ::close(fd);
-        return false;
-    }
-    // Ours now: private, and naming its owner for whoever looks.
-    ::fchmod(fd, 0600);
-    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t written =
-            ::write(fd, pid.constData(), size_t(pid.size())); // informative only
-    }
-    m_lockFd = fd;
-    return true;
+    m_error = QStringLiteral("锁文件 %1 一再被替换").arg(path);
+    return false;
 }
 
-QString SingleInstance::lockPath() const {
-    return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock");
-}
-
-QString SingleInstance::socketPath() const {
-    return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket");
-}
-
-SingleInstance::Role SingleInstance::claim(int forwardTimeoutMs) {
-    if (m_folder.isEmpty() || !isPrivateFolder(m_folder)) {
-        m_error = QStringLiteral("no private runtime folder for the single-instance lock");
-        return Role::Failed;
+SingleInstance::Role SingleInstance::claim(const QByteArray& token, int forwardTimeoutMs) {
+    if (const QString problem = makePrivateFolder(m_folder); !problem.isEmpty()) {
+        m_error = problem;
+        return Role::Unsure;
     }
     m_error.clear();
     if (tryLock())
         return Role::Primary;
     if (!m_error.isEmpty())
-        return Role::Failed;
-    return forward(forwardTimeoutMs) ? Role::Forwarded : (m_lockFd >= 0 ? Role::Primary : Role::Forwarded);
+        return Role::Unsure;
+    return forward(token, forwardTimeoutMs);
 }
 
-bool SingleInstance::forward(int timeoutMs) {
-    // The owner may still be starting and not listen yet, or may just have died: keep trying both.
+SingleInstance::Forwarding SingleInstance::forwardOnce(const QByteArray& request) {
+    QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(socketName());
+    if (!socket.waitForConnected(200))
+        return Forwarding::NoAnswer;
+    // Whoever holds the name must be this user: nothing, the token included, goes to anyone else.
+    if (!isOurs(socket))
+        return Forwarding::Refused;
+    socket.write(request);
+    socket.flush();
+    QByteArray answer;
+    const QDeadlineTimer deadline(AnswerTimeoutMs);
+    while (answer.size() < Acknowledgement.size() &&
+           socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+        answer += socket.readAll();
+    return answer.startsWith(Acknowledgement) ? Forwarding::Acknowledged : Forwarding::NoAnswer;
+}
+
+SingleInstance::Role SingleInstance::forward(const QByteArray& token, int timeoutMs) {
+    const QByteArray request = isValidToken(token) ? RequestWord + ' ' + token + '\n' : Request;
+    // The owner may still be starting and not listen yet, may be busy with other clients, or may
+    // just have died: keep trying all three.
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(200)) {
-            socket.write(Request);
-            socket.flush();
-            QByteArray answer;
-            while (answer.size() < Acknowledgement.size() &&
-                   socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                answer += socket.readAll();
-            return answer.startsWith(Acknowledgement);
+        switch (forwardOnce(request)) {
+        case Forwarding::Acknowledged:
+            return Role::Forwarded;
+        case Forwarding::Refused:
+            m_error = QStringLiteral("另一个用户的程序占用了通信名称 %1").arg(socketName());
+            return Role::Unreachable;
+        case Forwarding::NoAnswer:
+            break;
         }
         if (tryLock())
-            return false; // the owner is gone; this copy runs instead
+            return Role::Primary; // the owner is gone; this copy runs instead
+        if (!m_error.isEmpty())
+            return Role::Unsure;
         QThread::msleep(50);
     }
-    return false;
+    m_error = QStringLiteral("正在运行的悦词坊没有回应");
+    return Role::Unreachable;
 }
 
 bool SingleInstance::listen() {
@@ -177,11 +265,8 @@ bool SingleInstance::listen() {
         return false;
     }
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Holding the lock proves that whatever stands at the socket's path belongs to no running copy.
-    clearNonFile(socketPath());
-    QLocalServer::removeServer(socketPath());
-    if (!m_server->listen(socketPath())) {
+    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (!m_server->listen(socketName())) {
         m_error = m_server->errorString();
         return false;
     }
@@ -192,30 +277,53 @@ bool SingleInstance::listen() {
 void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (peerUid(socket->socketDescriptor()) != long(::geteuid())) {
+        const int clients = int(m_server->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size());
+        if (!isOurs(*socket) || clients > MaxClients) {
             socket->abort();
+            socket->deleteLater();
             continue;
         }
+        // Qt stops reading from the system once this much waits: a request is never longer.
+        socket->setReadBufferSize(LongestRequest);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        // A client that never finishes its request is dropped.
         QTimer::singleShot(IdleClientTimeoutMs, socket, [socket] { socket->abort(); });
     }
 }
 
 void SingleInstance::onReadyRead(QLocalSocket* socket) {
-    QByteArray received = socket->property("received").toByteArray() + socket->readAll();
-    if (received.size() < Request.size() && Request.startsWith(received)) {
+    if (socket->property("answered").toBool())
+        return;
+    const QByteArray earlier = socket->property("received").toByteArray();
+    const QByteArray received = earlier + socket->read(LongestRequest - earlier.size());
+    // Anything that does not begin like a request changes nothing.
+    const qsizetype compared = qMin(received.size(), RequestWord.size());
+    if (received.left(compared) != RequestWord.left(compared)) {
+        socket->abort();
+        return;
+    }
+    const qsizetype end = received.indexOf('\n');
+    if (received.size() <= RequestWord.size() || (end < 0 && received.size() < LongestRequest)) {
         socket->setProperty("received", received);
+        return; // the rest is still on its way
+    }
+    const char after = received.at(RequestWord.size());
+    if ((after != '\n' && after != ' ') || (end >= 0 && end != received.size() - 1)) {
+        socket->abort(); // another word, or more after the request
         return;
     }
-    if (received == Request) {
-        socket->write(Acknowledgement);
-        socket->flush();
-        socket->disconnectFromServer();
-        emit restoreRequested();
-        return;
-    }
-    socket->abort(); // anything else changes nothing
+    // A request whose token is unusable (too long, not printable) still counts, without the token.
+    const QByteArray token = after == ' ' && end >= 0
+                                 ? received.mid(RequestWord.size() + 1, end - RequestWord.size() - 1)
+                                 : QByteArray();
+    answer(socket, isValidToken(token) ? token : QByteArray());
+}
+
+void SingleInstance::answer(QLocalSocket* socket, const QByteArray& token) {
+    socket->setProperty("answered", true);
+    socket->write(Acknowledgement);
+    socket->flush();
+    socket->disconnectFromServer();
+    emit restoreRequested(token);
 }
 
 } // namespace kzw::app

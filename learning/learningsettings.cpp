@@ -1,5 +1,6 @@
 #include "learning/learningsettings.h"
 
+#include "common/privatefolder.h"
 #include "vocabulary/storeerror.h"
 
 #include <QDir>
@@ -26,8 +27,8 @@ LearningSettings LearningSettings::load(const QString& path) {
 }
 
 void LearningSettings::save(const QString& path) const {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw StoreError(QStringLiteral("无法创建学习设置的文件夹 %1").arg(QFileInfo(path).absolutePath()));
+    if (const QString problem = makePrivateFolder(QFileInfo(path).absolutePath()); !problem.isEmpty())
+        throw StoreError(problem);
     QSettings file(path, QSettings::IniFormat);
     file.setValue(NewPerDayKey, newPerDay);
     file.sync();

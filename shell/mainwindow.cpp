@@ -15,10 +15,12 @@
 #include "shell/navbarpanel.h"
 #include "shell/trayicon.h"
 #include "shell/updatedialogs.h"
+#include "shell/windowactivation.h"
 #include "shell/wordgrid.h"
 #include "shell/wordlistcontroller.h"
 #include "shell/wordlistpanel.h"
 #include "update/updater.h"
+#include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
 
 #include <QCloseEvent>
@@ -146,8 +148,10 @@ void Tfrmmain::FormCreate() {
         const auto& address = session.settings().announcementUrl;
         if (WebConnect1->IsConnected() && address && !address->isEmpty())
             m_deps.announcement->start(*address);
-    } catch (const std::exception&) {
-        m_failures->show(startupErrorMessage());
+    } catch (const StoreError& error) {
+        m_failures->show(startupErrorMessage(error.message()));
+    } catch (const std::exception& error) {
+        m_failures->show(startupErrorMessage(QString::fromLocal8Bit(error.what())));
     }
 }
 
@@ -226,8 +230,8 @@ void Tfrmmain::resizeEvent(QResizeEvent* event) {
     pnlleft->grid()->viewport()->update();
 }
 
-void Tfrmmain::WMRestoreApp() {
-    bringBack(*this);
+void Tfrmmain::WMRestoreApp(const QByteArray& token) {
+    bringBack(*this, token);
 }
 
 } // namespace kzw

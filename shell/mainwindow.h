@@ -84,7 +84,8 @@ public:
 
     // The request to come forward: un-minimise (a maximised window stays maximised) or show a hidden
     // window, then raise the last active window (a dialog open over the main window, or this one).
-    void WMRestoreApp();
+    // `token` is the later start's activation token (see bringBack), empty when it had none.
+    void WMRestoreApp(const QByteArray& token = {});
 
 signals:
     // The definition page exists now (shortly after the first show).

@@ -27,19 +27,6 @@ TrayIcon::TrayIcon(std::function<bool()> available, QObject* parent)
 
 TrayIcon::~TrayIcon() = default;
 
-void bringBack(QWidget& window) {
-    // Only the minimised state is cleared: a maximised window comes back maximised.
-    if (window.isMinimized())
-        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (window.isHidden())
-        window.show();
-    QWidget* target = QApplication::activeModalWidget();
-    if (!target)
-        target = &window;
-    target->raise();
-    target->activateWindow();
-}
-
 void TrayIcon::watch(QWidget* window) {
     m_window = window;
     window->installEventFilter(this);

@@ -11,11 +11,6 @@ class QSystemTrayIcon;
 
 namespace kzw {
 
-// Brings a window back at a request from outside (a later start of the program): un-minimised (a
-// maximised window stays maximised) or shown, then the last active window raised (a dialog open
-// over it, or the window itself).
-void bringBack(QWidget& window);
-
 // The icon in the desktop's notification area (`bsTrayIcon1`) and its menu (`bsSkinPopupMenu2`).
 // The icon is absent until the first minimise and stays from then on. The window it watches goes
 // there when minimised, where the desktop has a notification area; a double click and the menu's

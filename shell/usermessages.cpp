@@ -8,6 +8,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageSpec& message, QWidget*
     auto box =
         std::make_unique<QMessageBox>(message.icon, message.caption, message.text, QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("messageBox"));
+    box->setInformativeText(message.informativeText);
     return box;
 }
 
@@ -15,8 +16,9 @@ void MessageBoxes::show(const MessageSpec& message, QWidget* parent) {
     makeMessageBox(message, parent)->exec();
 }
 
-MessageSpec startupErrorMessage() {
-    return {QStringLiteral("提示"), QStringLiteral("运行期间发生错误，但可以继续"), QMessageBox::Critical};
+MessageSpec startupErrorMessage(const QString& reason) {
+    return {QStringLiteral("提示"), QStringLiteral("运行期间发生错误，但可以继续"), QMessageBox::Critical,
+            reason};
 }
 
 } // namespace kzw

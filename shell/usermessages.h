@@ -17,6 +17,7 @@ struct MessageSpec {
     QString caption;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString informativeText; // under the text, when there is more to say (a reason, a path)
 };
 
 // Where the window layer shows its messages; tests hand in a recorder instead of modal boxes.
@@ -35,8 +36,9 @@ public:
 // The box MessageBoxes runs, ready to exec().
 std::unique_ptr<QMessageBox> makeMessageBox(const MessageSpec& message, QWidget* parent);
 
-// The start-up failure message: caption "提示", the error icon.
-MessageSpec startupErrorMessage();
+// The start-up failure message: caption "提示", the error icon, and `reason` (what failed, with the
+// file) under it so that the learner can act.
+MessageSpec startupErrorMessage(const QString& reason = {});
 
 // The About message: caption "悦词坊", no icon, three lines with the maker's web address, e-mail
 // address and QQ number (build settings).

@@ -1,16 +1,20 @@
 #include "vocabulary/progresslog.h"
 
+#include "common/privatefolder.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/storeerror.h"
-#include "vocabulary/wordstatements.h"
 #include "vocabulary/wordschedule.h"
+#include "vocabulary/wordstatements.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <map>
+
+#include <sqlite3.h>
 
 namespace kzw {
 
@@ -41,9 +45,9 @@ constexpr int ScheduleVersion = 1;
 const QString MenuSource = QStringLiteral("menu");
 const QString ReviewSource = QStringLiteral("review");
 
-QStringList columnsOf(sql::Database& db) {
+QStringList columnsOf(sql::Database& db, const QString& table = QStringLiteral("answers")) {
     QStringList names;
-    sql::Statement columns(db, QStringLiteral("pragma table_info(answers)"));
+    sql::Statement columns(db, QStringLiteral("pragma table_info(%1)").arg(table));
     while (columns.step())
         names << columns.value(1).toString();
     return names;
@@ -120,6 +124,48 @@ int userVersion(sql::Database& db) {
     return version.step() ? int(version.int64(0)) : 0;
 }
 
+// What a file at the history's path holds.
+enum class Layout {
+    Empty,   // no table at all (a file of zero bytes, or a fresh one): a history not yet written
+    History, // the answers, with or without the schedule, in a form this program wrote
+    Foreign  // anything else: not ours to read or change
+};
+
+Layout layoutOf(sql::Database& db) {
+    QStringList tables;
+    sql::Statement names(
+        db,
+        QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite_%'"));
+    while (names.step())
+        tables << names.value(0).toString();
+    if (tables.isEmpty())
+        return Layout::Empty;
+    const QSet<QString> ours{QStringLiteral("answers"), QStringLiteral("schedule")};
+    if (!tables.contains(QStringLiteral("answers")) ||
+        !ours.contains(QSet<QString>(tables.begin(), tables.end())))
+        return Layout::Foreign;
+    // Every form the answers table has had: the first five columns, then source, then grade.
+    static const QStringList answerColumns{QStringLiteral("at"),           QStringLiteral("word"),
+                                           QStringLiteral("level_before"), QStringLiteral("level_after"),
+                                           QStringLiteral("known"),        QStringLiteral("source"),
+                                           QStringLiteral("grade")};
+    const QStringList answers = columnsOf(db);
+    if (answers.size() < 5 || answers != answerColumns.mid(0, answers.size()))
+        return Layout::Foreign;
+    if (!tables.contains(QStringLiteral("schedule")))
+        return Layout::History;
+    static const QStringList scheduleColumns{
+        QStringLiteral("word"),           QStringLiteral("state"),        QStringLiteral("step"),
+        QStringLiteral("stability"),      QStringLiteral("difficulty"),   QStringLiteral("due"),
+        QStringLiteral("last_review"),    QStringLiteral("reps"),         QStringLiteral("lapses"),
+        QStringLiteral("scheduled_days"), QStringLiteral("elapsed_days"), QStringLiteral("first_answer")};
+    return columnsOf(db, QStringLiteral("schedule")) == scheduleColumns ? Layout::History : Layout::Foreign;
+}
+
+StoreError foreignFile(const QString& path) {
+    return StoreError(QStringLiteral("%1 不是悦词坊的复习记录，没有读取或改动它").arg(path));
+}
+
 // Brings a history file to the current form inside the caller's transaction: the tables, the
 // columns, and the schedule replayed from the answers when it was never built.
 void upgrade(sql::Database& db) {
@@ -186,11 +232,34 @@ QString ProgressLog::defaultPath() {
 
 std::unique_ptr<sql::Database> ProgressLog::openForWriting() const {
     const bool fresh = !QFileInfo::exists(m_path);
-    if (fresh && !QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        throw StoreError(QStringLiteral("无法创建复习记录的文件夹 %1").arg(QFileInfo(m_path).absolutePath()));
+    if (fresh) {
+        if (const QString problem = makePrivateFolder(QFileInfo(m_path).absolutePath()); !problem.isEmpty())
+            throw StoreError(problem);
+    }
     auto db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::Create);
     if (fresh)
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    if (layoutOf(*db) == Layout::Foreign)
+        throw foreignFile(m_path);
+    return db;
+}
+
+std::unique_ptr<sql::Database> ProgressLog::openForReading() const {
+    if (!QFileInfo(m_path).isFile())
+        return nullptr;
+    auto db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::ReadOnly);
+    try {
+        if (layoutOf(*db) == Layout::Foreign)
+            throw foreignFile(m_path);
+    } catch (const StoreError& error) {
+        // A write cut off by a kill leaves its journal; the first reader has to roll it back, which a
+        // read-only connection cannot do. Rolling back only puts the last complete write back.
+        if (error.engineCode() != SQLITE_READONLY_ROLLBACK)
+            throw;
+        db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::OpenExisting);
+        if (layoutOf(*db) == Layout::Foreign)
+            throw foreignFile(m_path);
+    }
     return db;
 }
 
@@ -229,37 +298,35 @@ void ProgressLog::append(const std::vector<LevelChange>& changes) {
             writeScheduled(write, it.key(), it.value());
         transaction.commit();
     } catch (const StoreError& error) {
-        throw StoreError(QStringLiteral("无法记录复习进度：%1").arg(error.message()));
+        throw fileFailure(QStringLiteral("无法记录复习进度"), m_path, error);
     }
 }
 
 std::vector<LevelChange> ProgressLog::history() const {
-    if (!QFileInfo(m_path).isFile())
-        return {};
     try {
-        sql::Database db(m_path, sql::Database::Mode::OpenExisting);
-        return readHistory(db);
+        const auto db = openForReading();
+        if (!db || layoutOf(*db) == Layout::Empty)
+            return {};
+        return readHistory(*db);
     } catch (const StoreError& error) {
-        throw StoreError(QStringLiteral("无法读取复习记录：%1").arg(error.message()));
+        throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
     }
 }
 
 Schedule ProgressLog::schedule() const {
     Schedule schedule;
-    if (!QFileInfo(m_path).isFile())
-        return schedule;
     try {
-        const auto db = openForWriting();
-        if (userVersion(*db) < ScheduleVersion) {
-            Transaction transaction(*db);
-            upgrade(*db);
-            transaction.commit();
-        }
+        const auto db = openForReading();
+        if (!db || layoutOf(*db) == Layout::Empty)
+            return schedule;
+        // A history from before the schedule is replayed here; it is stored at the next answer.
+        if (userVersion(*db) < ScheduleVersion)
+            return replaySchedule(readHistory(*db));
         sql::Statement rows(*db, QStringLiteral("select * from schedule"));
         while (rows.step())
             schedule.insert(rows.value(0).toString(), scheduledFrom(rows));
     } catch (const StoreError& error) {
-        throw StoreError(QStringLiteral("无法读取复习计划：%1").arg(error.message()));
+        throw fileFailure(QStringLiteral("无法读取复习计划"), m_path, error);
     }
     return schedule;
 }

@@ -29,8 +29,11 @@ struct LevelCounts {
 
 // The learner's level history: one row per level change (a review answer or a menu command) with its
 // time, the word, the level before and after, its source and grade, in a small SQLite file of its
-// own, beside the schedule those answers give (see replaySchedule). The file and its folder are made
-// with the first change; reading a history that was never written gives nothing and makes nothing.
+// own, beside the schedule those answers give (see replaySchedule). The file, its tables and its
+// folder are made with the first change; reading never changes the file, and a history that was
+// never written (no file, or one of zero bytes) reads as empty. A file at the path that holds
+// anything else (other tables, or ours in a form this program never wrote) is refused with a
+// StoreError that names it, and left as it is.
 class ProgressLog final {
 public:
     explicit ProgressLog(QString path);
@@ -48,12 +51,15 @@ public:
     // Every change in the order made, times in local time. Throws StoreError when the file exists
     // but cannot be read.
     std::vector<LevelChange> history() const;
-    // Every answered word's schedule. A history from before the schedule is replayed into it first
-    // (the one time reading writes). Throws StoreError when the file exists but cannot be used.
+    // Every answered word's schedule. A history from before the schedule is replayed in memory (the
+    // next append stores it). Throws StoreError when the file exists but cannot be used.
     Schedule schedule() const;
 
 private:
+    // The file for a write, made when missing; a file that is not a history is refused untouched.
     std::unique_ptr<sql::Database> openForWriting() const;
+    // The file read-only, or null when there is none; a file that is not a history is refused.
+    std::unique_ptr<sql::Database> openForReading() const;
 
     QString m_path;
 };

@@ -14,6 +14,11 @@ QString engineMessage(sqlite3* db, int rc) {
     return QString::fromUtf8(sqlite3_errstr(rc));
 }
 
+// The engine's failure as it stands: its text is the message, until a caller tells it better.
+StoreError engineFailure(const QString& message, int rc) {
+    return StoreError(message, rc, message);
+}
+
 } // namespace
 
 Database::Database(const QString& path, Mode mode)
@@ -29,7 +34,7 @@ Database::Database(const QString& path, Mode mode)
         const QString message = engineMessage(m_db, rc);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw StoreError(QStringLiteral("%1: %2").arg(message, path));
+        throw StoreError(QStringLiteral("%1: %2").arg(message, path), rc, message);
     }
     sqlite3_extended_result_codes(m_db, 1);
 }
@@ -44,7 +49,7 @@ void Database::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : engineMessage(m_db, rc);
         sqlite3_free(error);
-        throw StoreError(message);
+        throw engineFailure(message, sqlite3_extended_errcode(m_db));
     }
 }
 
@@ -66,7 +71,7 @@ Statement::Statement(const Database& db, const QString& sql)
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK)
-        throw StoreError(engineMessage(db.handle(), rc));
+        throw engineFailure(engineMessage(db.handle(), rc), rc);
     if (!m_stmt)
         throw StoreError(QStringLiteral("The statement is empty"));
 }
@@ -105,7 +110,7 @@ void Statement::bind(int index, const QVariant& value) {
         }
     }
     if (rc != SQLITE_OK)
-        throw StoreError(engineMessage(m_db.handle(), rc));
+        throw engineFailure(engineMessage(m_db.handle(), rc), rc);
 }
 
 void Statement::bindAll(const QVariantList& values) {
@@ -121,7 +126,7 @@ bool Statement::step() {
         return false;
     const QString message = engineMessage(m_db.handle(), rc);
     sqlite3_reset(m_stmt);
-    throw StoreError(message);
+    throw engineFailure(message, rc);
 }
 
 void Statement::reset() {

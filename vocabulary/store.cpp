@@ -37,22 +37,26 @@ std::unique_ptr<sql::Database> openStore(const QString& path, const QString& pas
     if (!looksLikeStore(path, !password.isEmpty()))
         throw StoreError(QStringLiteral("数据文件已损坏或不是数据库：%1").arg(path));
     const bool writable = storeIsWritable(path);
-    auto db = std::make_unique<sql::Database>(path, writable ? sql::Database::Mode::OpenExisting
-                                                             : sql::Database::Mode::ReadOnly);
-    if (!password.isEmpty())
-        db->setKey(password);
-    // A read first: a wrong key or a damaged file fails here, before anything could be written.
-    db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
-    if (!writable) {
-        // In exclusive locking mode the next read's shared lock is kept until the store closes.
-        db->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master;"));
+    try {
+        auto db = std::make_unique<sql::Database>(path, writable ? sql::Database::Mode::OpenExisting
+                                                                 : sql::Database::Mode::ReadOnly);
+        if (!password.isEmpty())
+            db->setKey(password);
+        // A read first: a wrong key or a damaged file fails here, before anything could be written.
+        db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+        if (!writable) {
+            // In exclusive locking mode the next read's shared lock is kept until the store closes.
+            db->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master;"));
+            return db;
+        }
+        // With locking_mode=EXCLUSIVE a mere read keeps only a shared lock that others can share;
+        // an exclusive transaction takes the lock for real and the mode keeps it after COMMIT.
+        db->exec(QStringLiteral(
+            "PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));
         return db;
+    } catch (const StoreError& error) {
+        throw fileFailure(QStringLiteral("无法打开数据文件"), path, error);
     }
-    // With locking_mode=EXCLUSIVE a mere read keeps only a shared lock that others can share;
-    // an exclusive transaction takes the lock for real and the mode keeps it after COMMIT.
-    db->exec(
-        QStringLiteral("PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"));
-    return db;
 }
 
 bool storeIsWritable(const QString& path) {

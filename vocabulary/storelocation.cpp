@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -63,10 +62,6 @@ void copyWhole(const QString& source, const QString& target) {
 
 } // namespace
 
-QString learnerDataFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("kzw"));
-}
-
 QString learnerVocabulary(const QString& programFolder, const QString& dataFolder) {
     const QString shipped = QDir(programFolder).filePath(StoreName);
     // A missing shipped store is reported by opening it, with its own message. An installed package
@@ -77,8 +72,8 @@ QString learnerVocabulary(const QString& programFolder, const QString& dataFolde
     const QString own = QDir(dataFolder).filePath(StoreName);
     if (QFileInfo::exists(own))
         return own;
-    if (!QDir().mkpath(dataFolder))
-        throw StoreError(copyFailure(own, QStringLiteral("无法创建文件夹")));
+    if (const QString problem = makePrivateFolder(dataFolder); !problem.isEmpty())
+        throw StoreError(copyFailure(own, problem));
     copyWhole(shipped, own);
     return own;
 }

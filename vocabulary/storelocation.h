@@ -1,11 +1,10 @@
 #pragma once
 
+#include "common/privatefolder.h"
+
 #include <QString>
 
 namespace kzw {
-
-// The learner's own data folder: "kzw" under $XDG_DATA_HOME (~/.local/share/kzw).
-QString learnerDataFolder();
 
 // Where the learner's vocabulary is opened. Beside the program ("wd.cfg" in `programFolder`) when
 // the learner may write it and its folder, as in a build tree or an installation of one's own.

@@ -19,6 +19,7 @@ const QString WordColumn = QStringLiteral("word");
 const QString DetailsColumn = QStringLiteral("details");
 const QString WebDetailsColumn = QStringLiteral("webdetails");
 const QString ColorColumn = QStringLiteral("color");
+const QString LevelWriteFailure = QStringLiteral("无法保存单词的级别");
 
 // Today's round looks words up by their text; stores made before it have no index for that. The
 // index is added once where the store can be written (a read-only store is searched without it).
@@ -122,6 +123,9 @@ std::optional<LevelChange> VocabularySession::setCurrentLevel(const QVariant& co
     try {
         m_query->assign(QStringLiteral("color"), color);
         m_query->post();
+    } catch (const StoreError& error) {
+        m_query->cancel();
+        throw fileFailure(LevelWriteFailure, m_vocabularyPath, error);
     } catch (...) {
         m_query->cancel();
         throw;
@@ -220,9 +224,13 @@ LevelChange VocabularySession::answerWordWithId(qint64 rowId, Answer answer) {
     result.after = levelAfterAnswer(result.before, answer);
     result.answer = answer;
     if (!sameLevel(result.before, result.after)) {
-        sql::Statement write(*m_words, QStringLiteral("update word set color = ? where rowid = ?"));
-        write.bindAll({result.after, rowId});
-        write.step();
+        try {
+            sql::Statement write(*m_words, QStringLiteral("update word set color = ? where rowid = ?"));
+            write.bindAll({result.after, rowId});
+            write.step();
+        } catch (const StoreError& error) {
+            throw fileFailure(LevelWriteFailure, m_vocabularyPath, error);
+        }
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include "testsupport/fixtures.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtestmain.h"
+#include "vocabulary/progresslog.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
@@ -75,28 +76,35 @@ private slots:
         QTest::addColumn<QString>("footer");
         QTest::addColumn<QString>("currentSql");
         QTest::addColumn<QStringList>("settings"); // template, name, short name, version, home page
+        QTest::addColumn<QStringList>("reason");   // what the message's second text says
         const QString sql = QStringLiteral("select   * from word\r\n");
         const QString page = QStringLiteral("<html><body>wordcontent</body></html>");
         const QStringList full = {page, "悦词坊测试", "六级", "1.3", "http://127.0.0.1/home.html"};
         QTest::newRow("normal") << Failure::None << 0 << 3 << "六级词汇列表"
-                                << "3个词条" << sql << full;
+                                << "3个词条" << sql << full << QStringList{};
         QTest::newRow("empty word table") << Failure::EmptyWordTable << 0 << 0 << "六级词汇列表"
-                                          << "0个词条" << sql << full;
+                                          << "0个词条" << sql << full << QStringList{};
         QTest::newRow("empty short name")
             << Failure::EmptyShortName << 0 << 3 << "词汇列表"
-            << "3个词条" << sql << QStringList{page, "悦词坊测试", "", "1.3", "http://127.0.0.1/home.html"};
-        QTest::newRow("wd.cfg missing") << Failure::NoWordFile << 1 << 0 << "六级词汇列表"
-                                        << ""
-                                        << "" << QStringList{"", "", "", "", ""};
-        QTest::newRow("xs.cfg missing") << Failure::NoSettingsFile << 1 << 3 << "六级词汇列表"
-                                        << ""
-                                        << "" << QStringList{"", "", "", "", ""};
-        QTest::newRow("xs.cfg with another key") << Failure::WrongKey << 1 << 3 << "六级词汇列表"
-                                                 << ""
-                                                 << "" << QStringList{"", "", "", "", ""};
-        QTest::newRow("null firstpageurl") << Failure::NullFirstPageUrl << 1 << 3 << "六级词汇列表"
-                                           << ""
-                                           << "" << QStringList{page, "悦词坊测试", "六级", "1.3", ""};
+            << "3个词条" << sql << QStringList{page, "悦词坊测试", "", "1.3", "http://127.0.0.1/home.html"}
+            << QStringList{};
+        QTest::newRow("wd.cfg missing")
+            << Failure::NoWordFile << 1 << 0 << "六级词汇列表"
+            << ""
+            << "" << QStringList{"", "", "", "", ""} << QStringList{"数据文件不存在", "wd.cfg"};
+        QTest::newRow("xs.cfg missing")
+            << Failure::NoSettingsFile << 1 << 3 << "六级词汇列表"
+            << ""
+            << "" << QStringList{"", "", "", "", ""} << QStringList{"数据文件不存在", "xs.cfg"};
+        QTest::newRow("xs.cfg with another key")
+            << Failure::WrongKey << 1 << 3 << "六级词汇列表"
+            << ""
+            << "" << QStringList{"", "", "", "", ""}
+            << QStringList{"文件不是有效的数据库", "xs.cfg", "not a database"};
+        QTest::newRow("null firstpageurl")
+            << Failure::NullFirstPageUrl << 1 << 3 << "六级词汇列表"
+            << ""
+            << "" << QStringList{page, "悦词坊测试", "六级", "1.3", ""} << QStringList{"firstpageurl"};
     }
     void startUp() {
         QFETCH(Failure, failure);
@@ -106,6 +114,7 @@ private slots:
         QFETCH(QString, footer);
         QFETCH(QString, currentSql);
         QFETCH(QStringList, settings);
+        QFETCH(QStringList, reason);
 
         Started s = start(failure, /*online=*/true);
         Tfrmmain& w = *s.window;
@@ -114,6 +123,10 @@ private slots:
         if (messages) {
             QCOMPARE(s.messages->shown.first().text, QStringLiteral("运行期间发生错误，但可以继续"));
             QCOMPARE(s.messages->shown.first().caption, QStringLiteral("提示"));
+            // The reason comes with the message, so that the learner can act on it.
+            const QString told = s.messages->shown.first().informativeText;
+            for (const QString& part : reason)
+                QVERIFY2(told.contains(part), qPrintable(told));
         }
         QCOMPARE(grid(w)->model()->rowCount(), gridRows);
         QCOMPARE(w.findChild<QLabel*>("navBarCaption")->text(), panelCaption);
@@ -323,6 +336,69 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), &dialog);
     }
 
+    // A plain start only reads the history: whatever lies at its path is byte for byte the same
+    // afterwards, and a file that is not a history is named in a warning.
+    void historyFileAtAPlainStart_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("zero bytes") << "empty" << false;
+        QTest::newRow("a foreign SQLite file") << "foreign" << true;
+        QTest::newRow("our layout from before the schedule") << "older" << false;
+        QTest::newRow("our layout") << "ours" << false;
+        QTest::newRow("our tables with other columns") << "other columns" << true;
+        QTest::newRow("a damaged file") << "damaged" << true;
+    }
+    void historyFileAtAPlainStart() {
+        QFETCH(QString, kind);
+        QFETCH(bool, warned);
+        const QString path = m_dir->filePath("history/progress.db");
+        QVERIFY(QDir().mkpath(m_dir->filePath("history")));
+        const auto sqlite = [&](const char* script) {
+            return runTool("sqlite3", {path, QLatin1String(script)}).exitCode;
+        };
+        if (kind == "empty") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == "foreign") {
+            QCOMPARE(sqlite("create table notes(x); insert into notes values ('mine');"), 0);
+        } else if (kind == "older") {
+            QCOMPARE(
+                sqlite("create table answers(at integer not null, word text not null, level_before integer, "
+                       "level_after integer, known integer not null); "
+                       "insert into answers values (1764590400000, 'abide', null, 255, 0);"),
+                0);
+        } else if (kind == "ours") {
+            ProgressLog(path).append({QDateTime::currentDateTime().addDays(-3), QStringLiteral("abide"),
+                                      QVariant(), QVariant(255), Answer::NotKnown});
+        } else if (kind == "other columns") {
+            QCOMPARE(sqlite("create table answers(id integer primary key, text text);"), 0);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("SQLite format 3") + QByteArray(4096, '\x5a'));
+        }
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        Started s = prepare(Failure::None, true);
+        s.fixture->progressPath = path;
+        s.window = &s.fixture->start();
+        QVERIFY(s.fixture->show()); // today's count reads the history after the first frame
+        QTest::qWait(200);
+
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+        QCOMPARE(QDir(m_dir->filePath("history")).entryList(QDir::Files), QStringList{"progress.db"});
+        QStringList texts;
+        for (const MessageSpec& message : s.messages->shown)
+            texts << message.text;
+        QCOMPARE(texts.size(), warned ? 1 : 0);
+        if (warned)
+            QVERIFY2(texts.first().contains(path), qPrintable(texts.first()));
+    }
+
     // The real CET-6 data made by the run command.
     void realVocabulary() {
         const QString folder = QStringLiteral(KZW_BIN_DIR);
@@ -351,6 +427,13 @@ private:
     static WordGrid* grid(Tfrmmain& w) { return w.findChild<WordGrid*>("NextDBGrid1"); }
 
     Started start(Failure failure, bool online, const QByteArray& announcement = {}) {
+        Started s = prepare(failure, online, announcement);
+        s.window = &s.fixture->start();
+        return s;
+    }
+
+    // The stores and the fixture, not started yet.
+    Started prepare(Failure failure, bool online, const QByteArray& announcement = {}) {
         const QDir dir(m_dir->path());
         QList<WordRow> rows = {word("abandon"), word("abide"), word("zeal")};
         if (failure == Failure::EmptyWordTable)
@@ -376,7 +459,6 @@ private:
         s.fetcher = s.fixture->fakeFetcher;
         if (!announcement.isNull())
             s.fetcher->answer(announcement);
-        s.window = &s.fixture->start();
         return s;
     }
 

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace kzw;
 using namespace kzw::test;
 
@@ -202,7 +204,60 @@ private slots:
     void readingMakesNothing() {
         ProgressLog log(m_dir->filePath("kzw/progress.db"));
         QVERIFY(log.history().empty());
+        QVERIFY(log.schedule().isEmpty());
         QVERIFY(!QFileInfo::exists(m_dir->filePath("kzw")));
+    }
+
+    // The first write makes the tables, in a file of zero bytes too; a file that is not a history is
+    // refused with its name and left byte for byte.
+    void firstWrite_data() {
+        QTest::addColumn<QString>("script"); // for sqlite3; empty: a file of zero bytes
+        QTest::addColumn<bool>("history");
+        QTest::newRow("zero bytes") << "" << true;
+        QTest::newRow("an empty database") << "pragma user_version = 0; vacuum;" << true;
+        QTest::newRow("another program's tables")
+            << "create table notes(x); insert into notes values (1);" << false;
+        QTest::newRow("our tables beside others")
+            << "create table answers(at integer not null, word text not null, level_before integer, "
+               "level_after integer, known integer not null); create table notes(x);"
+            << false;
+        QTest::newRow("answers in another layout")
+            << "create table answers(id integer primary key, text);" << false;
+    }
+    void firstWrite() {
+        QFETCH(QString, script);
+        QFETCH(bool, history);
+        const QString path = m_dir->filePath("progress.db");
+        if (script.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QCOMPARE(runTool("sqlite3", {path, script}).exitCode, 0);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        ProgressLog log(path);
+        if (history) {
+            QVERIFY(log.history().empty());
+            log.append(recorded(QDate(2026, 2, 1), None, One, Answer::NotKnown));
+            QCOMPARE(int(log.history().size()), 1);
+            QCOMPARE(log.schedule().size(), 1);
+            return;
+        }
+        for (const auto& attempt : std::vector<std::function<void()>>{
+                 [&] { log.append(recorded(QDate(2026, 2, 1), None, One, Answer::NotKnown)); },
+                 [&] { log.history(); }, [&] { log.schedule(); }}) {
+            try {
+                attempt();
+                QFAIL("a foreign file was used");
+            } catch (const StoreError& error) {
+                QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+            }
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void defaultPathIsUnderTheDataFolder() {

@@ -1,12 +1,14 @@
 // The vocabulary session: what an open reaches, the settings it reads, and the word-list calls with
 // and without an open list.
 #include "testsupport/fixtures.h"
+#include "vocabulary/progresslog.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +106,58 @@ private slots:
         QCOMPARE(result.error, noOpenListMessage());
         QVERIFY(!QFile::exists(path("out.txt")));
         QVERIFY_THROWS_EXCEPTION(StoreError, session.currentWord());
+    }
+
+    // A level that cannot be written says why in the learner's words, with the file, and keeps
+    // the engine's text as detail; the word keeps its level.
+    void levelWriteFailureSaysWhy_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("disk full") << "full"
+                                   << "磁盘已满"
+                                   << "database or disk is full";
+        QTest::newRow("read-only file") << "read-only"
+                                        << "文件是只读的"
+                                        << "readonly database";
+    }
+    void levelWriteFailureSaysWhy() {
+        QFETCH(QString, cause);
+        QFETCH(QString, told);
+        QFETCH(QString, engine);
+        std::unique_ptr<TinyFileSystem> disk;
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        QString folder;
+        if (cause == "full") {
+            disk = std::make_unique<TinyFileSystem>(QStringLiteral("256k"));
+            if (!disk->isMounted())
+                QSKIP(qPrintable(disk->reason()));
+            folder = QFileInfo(disk->filePath("wd.cfg")).absolutePath();
+            writeStores(folder, {word("abandon")});
+        } else {
+            writeStores(m_dir->path(), {word("abandon")});
+            readOnly = std::make_unique<ReadOnlyFolder>(QStringList{path("wd.cfg"), path("xs.cfg")});
+            if (!readOnly->isReady())
+                QSKIP(qPrintable(readOnly->reason()));
+            folder = readOnly->path();
+        }
+        VocabularySession session(folder, QString::fromLatin1(TestPassword));
+        session.setLearnerDataFolder(folder); // the copy in use is the read-only file itself
+        session.open();
+        if (disk)
+            disk->fill();
+        try {
+            session.setCurrentLevel(255);
+            QFAIL("the level was written");
+        } catch (const StoreError& error) {
+            const QString text = error.message();
+            QVERIFY2(text.startsWith(QStringLiteral("无法保存单词的级别：") + told), qPrintable(text));
+            QVERIFY2(text.contains(session.vocabularyPath()), qPrintable(text));
+            QVERIFY2(text.contains(engine), qPrintable(text));
+        }
+        QCOMPARE(session.levelCounts(), (LevelCounts{0, 0, 0}));
+        if (disk)
+            QFile::remove(disk->filePath("filler"));
     }
 
     void filtersAndTheCurrentWord() {

@@ -21,6 +21,53 @@ private slots:
         QVERIFY(m_dir->isValid());
     }
 
+    // Real failures of the engine, told in the learner's words with the file; the engine's own text
+    // stays as detail.
+    void engineFailuresAreTold_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("disk full") << "full"
+                                   << "磁盘已满";
+        QTest::newRow("read-only") << "read-only"
+                                   << "文件是只读的";
+        QTest::newRow("locked by another program") << "locked"
+                                                   << "文件正被另一个程序锁定";
+        QTest::newRow("not a database") << "garbage"
+                                        << "文件不是有效的数据库";
+    }
+    void engineFailuresAreTold() {
+        QFETCH(QString, cause);
+        QFETCH(QString, told);
+        const QString path = m_dir->filePath("store.db");
+        {
+            sql::Database made(path, sql::Database::Mode::Create);
+            made.exec(QStringLiteral("create table t(x); insert into t values (zeroblob(2000));"));
+        }
+        if (cause == "garbage") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, '\x33'));
+        }
+        sql::Database holder(path, sql::Database::Mode::OpenExisting);
+        if (cause == "locked")
+            holder.exec(QStringLiteral("begin exclusive"));
+        const auto mode =
+            cause == "read-only" ? sql::Database::Mode::ReadOnly : sql::Database::Mode::OpenExisting;
+        sql::Database db(path, mode);
+        if (cause == "full")
+            db.exec(QStringLiteral("pragma max_page_count = 2"));
+        try {
+            db.exec(QStringLiteral("insert into t values (zeroblob(9000))"));
+            QFAIL("the write went through");
+        } catch (const StoreError& failure) {
+            QVERIFY(failure.engineCode() != 0);
+            const QString text = fileFailure(QStringLiteral("无法保存单词的级别"), path, failure).message();
+            QVERIFY2(text.startsWith(QStringLiteral("无法保存单词的级别：") + told), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("文件：") + path), qPrintable(text));
+            QVERIFY2(text.endsWith(QStringLiteral("详细信息：") + failure.engineText()), qPrintable(text));
+        }
+    }
+
     void missingFileIsNotCreated_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");

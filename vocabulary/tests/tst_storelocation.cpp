@@ -64,6 +64,10 @@ private slots:
         QCOMPARE(copy, QDir(data).filePath("wd.cfg"));
         QCOMPARE(contents(copy), contents(m_shipped->filePath("wd.cfg")));
         QCOMPARE(QFile::permissions(copy) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        // The folder is the learner's alone too.
+        QCOMPARE(QFile::permissions(data) &
+                     (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
     }
 
     // A system-wide installation: the first start copies the shipped store, levels go into the copy,
