@@ -54,8 +54,8 @@ void completeStartup(xcb_connection_t* connection, xcb_window_t window, xcb_wind
     }
 }
 
-// Gives the top-level window the later start's startup id and launch time, asks the window
-// manager to activate it as of that time, and completes the start's notification.
+// Gives the top-level window the later start's startup id, asks the window manager to activate it
+// as of the start's launch time, and completes the start's notification.
 void handOverStartupId(QWidget& window, const QByteArray& id) {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !window.windowHandle())
