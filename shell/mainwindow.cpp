@@ -61,6 +61,10 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     connect(tray, &TrayIcon::exitRequested, this, &Tfrmmain::N2Click);
 
     buildMenus();
+    // Where a minimise cannot reach the notification area, the window is sent there by command.
+    QMenu* basics = menuBar()->findChild<QMenu*>(QStringLiteral("N1"));
+    basics->insertAction(basics->findChild<QAction*>(QStringLiteral("N7")), tray->hideCommand());
+    connect(basics, &QMenu::aboutToShow, tray, &TrayIcon::updateHideCommand);
     connect(buildToolBar(*this), &QToolButton::clicked, this, &Tfrmmain::bsSkinSpeedButton1Click);
     const CentralArea central = buildCentralArea(*this, session.wordQuery());
     pnlleft = central.panel;

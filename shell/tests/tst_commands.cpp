@@ -27,10 +27,13 @@ using namespace kzw::test;
 
 namespace {
 
+// The menu's items as the learner sees them (those not shown here left out).
 QStringList captionsOf(const QMenu* menu) {
     QStringList captions;
-    for (const QAction* action : menu->actions())
-        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (const QAction* action : menu->actions()) {
+        if (action->isVisible())
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
     return captions;
 }
 
@@ -53,7 +56,7 @@ private slots:
         QCOMPARE(w.menuBar()->actions().first()->text(), QStringLiteral("基础设置"));
         QCOMPARE(captionsOf(menu), (QStringList{"界面切换", "在线更新", "-", "关于", "退出系统"}));
         for (const QAction* action : menu->actions())
-            QVERIFY(action->isEnabled());
+            QVERIFY(action->isEnabled() || !action->isVisible());
         QCOMPARE(captionsOf(trayIcon(w).menu()), (QStringList{"显示主界面", "-", "退出系统"}));
     }
 
@@ -193,6 +196,48 @@ private slots:
         // "显示主界面" brings the window back from wherever it is.
         w.hide();
         trayIcon(w).menu()->findChild<QAction*>("N8")->trigger();
+        QVERIFY(w.isVisible());
+    }
+
+    // Where the platform reports no minimise (Wayland), "隐藏到托盘" in the window's menu and in the
+    // icon's menu sends the window to the notification area, and the icon brings it back; where it
+    // does, or where there is no notification area, the command is not offered.
+    void hideToTray_data() {
+        QTest::addColumn<bool>("minimiseReported");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("Wayland with a notification area") << false << true << true;
+        QTest::newRow("Wayland without one") << false << false << false;
+        QTest::newRow("X11: the minimise goes there itself") << true << true << false;
+    }
+    void hideToTray() {
+        QFETCH(bool, minimiseReported);
+        QFETCH(bool, available);
+        QFETCH(bool, offered);
+        m_fixture->trayAvailable = available;
+        Tfrmmain& w = start();
+        trayIcon(w).setMinimiseReported([minimiseReported] { return minimiseReported; });
+        QVERIFY(m_fixture->show());
+        auto* basics = w.menuBar()->findChild<QMenu*>("N1");
+        QAction* command = trayIcon(w).hideCommand();
+        QCOMPARE(command->objectName(), QStringLiteral("acthidetotray"));
+        QVERIFY(basics->actions().contains(command));
+        QVERIFY(trayIcon(w).menu()->actions().contains(command));
+        QCOMPARE(command->text(), QStringLiteral("隐藏到托盘"));
+        emit basics->aboutToShow();
+        QCOMPARE(command->isVisible(), offered);
+        if (!offered)
+            return;
+        command->trigger();
+        QTRY_VERIFY(w.isHidden());
+        QVERIFY(trayIcon(w).isShown());
+        emit trayIcon(w).menu()->aboutToShow();
+        QVERIFY(!command->isEnabled()); // already there
+        emit trayIcon(w).icon()->activated(QSystemTrayIcon::DoubleClick);
+        QTRY_VERIFY(w.isVisible());
+        // The title bar's minimise stays an ordinary one.
+        w.showMinimized();
+        QTRY_VERIFY(w.isMinimized());
         QVERIFY(w.isVisible());
     }
 
