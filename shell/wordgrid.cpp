@@ -99,6 +99,19 @@ int WordGrid::fixedWidth() const {
     return width;
 }
 
+int WordGrid::widthForText(const QString& text) const {
+    const QFontMetrics metrics(font());
+    int widestDigit = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QLatin1Char(digit)));
+    int width = 0;
+    for (const QChar c : text)
+        width += c.isDigit() ? widestDigit : metrics.horizontalAdvance(c);
+    // A cell's text keeps the style's margin on both sides, and the grid line takes a pixel.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return width + 2 * margin + 1;
+}
+
 void WordGrid::syncFixedColumns() {
     const int columns = model() ? model()->columnCount() : 0;
     for (int column = 0; column < columns; ++column) {

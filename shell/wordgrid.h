@@ -21,6 +21,8 @@ public:
     int fixedColumnCount() const { return m_fixedCount; }
     // Width of the fixed columns together.
     int fixedWidth() const;
+    // The width a column needs to show `text` whole in a cell (its digits taken at the widest digit).
+    int widthForText(const QString& text) const;
     // The view that shows the fixed columns over the grid's own.
     QTableView* fixedView() const;
     // Sets a column's delegate in the grid and in its fixed view alike.

@@ -126,6 +126,8 @@ void WordListPanel::buildGrid() {
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(Qt::black));
     NextDBGrid1->setPalette(palette);
     NextDBGrid1->setFooterCaption(WordListModel::RowNumberColumn, QStringLiteral("合计"));
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &WordListPanel::fitRowNumbers);
+    fitRowNumbers();
     buildLevelMenu();
 
     // The current row of the word query follows the grid's selection, and the other way round.
@@ -143,6 +145,14 @@ void WordListPanel::buildGrid() {
         if (index.isValid())
             emit wordClicked(index.row());
     });
+}
+
+void WordListPanel::fitRowNumbers() {
+    const int largest = std::max(m_model->rowCount(), 1);
+    const int needed = NextDBGrid1->widthForText(QString(QString::number(largest).size(), QLatin1Char('0')));
+    QHeaderView* header = NextDBGrid1->horizontalHeader();
+    if (needed > header->sectionSize(WordListModel::RowNumberColumn))
+        header->resizeSection(WordListModel::RowNumberColumn, needed);
 }
 
 void WordListPanel::buildLevelMenu() {

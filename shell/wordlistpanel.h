@@ -64,6 +64,9 @@ private:
     QWidget* buildExportBar();
     QWidget* buildLevelBoxes();
     void buildGrid();
+    // Widens the row numbers' column for the largest number the list has shown (it never narrows,
+    // so the columns stay put while the learner filters).
+    void fitRowNumbers();
     void buildLevelMenu();
     void onLetterTextChanged(const QString& text);
 

@@ -322,6 +322,43 @@ private slots:
         QCOMPARE(m_messages->shown.first().caption, QStringLiteral("悦词坊"));
     }
 
+    // The row numbers' column is wide enough for the list's largest number, so no number is cut
+    // ("5…"), at the end of the CET-6 list and of the whole dictionary alike.
+    void rowNumbersFitTheLargestNumber_data() {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("the CET-6 list") << 5407;
+        QTest::newRow("the whole dictionary") << 770611;
+    }
+    void rowNumbersFitTheLargestNumber() {
+        QFETCH(int, rows);
+        QTemporaryDir folder;
+        writeStores(folder.path(), {word("a")});
+        const QString fill =
+            QStringLiteral("with recursive n(i) as (select 2 union all select i + 1 from n where i < %1) "
+                           "insert into word (checkbox, color, word, details, webdetails, kind) "
+                           "select 0, null, 'w' || i, 'd', '', 'W' from n;")
+                .arg(rows);
+        QCOMPARE(runTool("sqlite3", {folder.filePath("wd.cfg"), fill}).exitCode, 0);
+        MainWindowFixture fixture(folder.path());
+        Tfrmmain& w = fixture.start();
+        QVERIFY(fixture.show());
+        WordGrid* grid = w.findChild<WordGrid*>("NextDBGrid1");
+        QCOMPARE(grid->model()->rowCount(), rows);
+        const QString last = grid->model()->index(rows - 1, WordListModel::RowNumberColumn).data().toString();
+        QCOMPARE(last, QString::number(rows));
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        const int needed = grid->fontMetrics().horizontalAdvance(last) + 2 * margin;
+        QVERIFY2(grid->columnWidth(WordListModel::RowNumberColumn) >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(grid->columnWidth(0)).arg(needed)));
+        // The fixed copy of the column, which is what shows, is as wide.
+        QCOMPARE(grid->fixedView()->columnWidth(WordListModel::RowNumberColumn),
+                 grid->columnWidth(WordListModel::RowNumberColumn));
+        // A shorter list keeps the columns where they are.
+        const int width = grid->columnWidth(WordListModel::RowNumberColumn);
+        fixture.session().loadWordList(QStringLiteral("A"));
+        QCOMPARE(grid->columnWidth(WordListModel::RowNumberColumn), width);
+    }
+
 private:
     QComboBox* letters() const { return m_window->findChild<QComboBox*>("letters1"); }
     WordGrid* grid() const { return m_window->findChild<WordGrid*>("NextDBGrid1"); }
