@@ -13,7 +13,6 @@ class WordQuery;
 // The main window's layout at its designed sizes, without behaviour: the window wires what these
 // return.
 inline constexpr int DesignedClientWidth = 896;
-inline constexpr int DesignedClientHeight = 872;
 
 // The central area: the child tab bar (`bar1`) over the size bar (`pnlleftSizeBar`) that holds the
 // word-list panel (`pnlleft`) on the left and the MDI client area (`mdiArea`).

@@ -40,6 +40,8 @@ namespace {
 
 // How long the definition page waits for the window's first frame at most.
 constexpr int FirstFrameWaitMs = 100;
+// The window's size at its first show.
+constexpr QSize FirstWindowSize(1024, 768);
 
 } // namespace
 
@@ -84,7 +86,9 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     });
 
     buildStatusBar(*this);
-    resize(DesignedClientWidth, DesignedClientHeight);
+    // The window is made at its first size: a compositor may hold a window to the size it was
+    // first shown at (mutter does), so it is not resized once shown.
+    resize(FirstWindowSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -157,12 +161,6 @@ void Tfrmmain::FormCreate() {
     } catch (const std::exception& error) {
         m_failures->show(startupErrorMessage(QString::fromLocal8Bit(error.what())));
     }
-}
-
-void Tfrmmain::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!std::exchange(m_firstShown, true))
-        resize(1024, 768);
 }
 
 void Tfrmmain::FormShow() {

@@ -93,7 +93,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     // Every child window's close query runs first; then the application ends.
     void closeEvent(QCloseEvent* event) override;
 
@@ -105,7 +104,6 @@ private:
     MainWindowDeps m_deps;
     FailurePresenter* m_failures;
     std::unique_ptr<net::TWebConnect> WebConnect1;
-    bool m_firstShown = false;
     WordListPanel* pnlleft = nullptr;
     ChildWindows* m_children = nullptr;
     WordListController* m_list = nullptr;

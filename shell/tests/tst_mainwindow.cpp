@@ -233,6 +233,26 @@ private slots:
         QCOMPARE(w.findChild<QWidget*>("pnlleft")->width(), 241);
     }
 
+    // The window is first shown at 1024 by 768, on every platform: it is not resized after the show,
+    // which some compositors would not follow.
+    void firstShownAtItsSize() {
+        Started s = start(Failure::None, true);
+        Tfrmmain& w = *s.window;
+        struct ShowWatcher : QObject {
+            QSize atShow;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show && atShow.isEmpty())
+                    atShow = static_cast<QWidget*>(watched)->size();
+                return false;
+            }
+        } watcher;
+        w.installEventFilter(&watcher);
+        QVERIFY(s.fixture->show());
+        QCOMPARE(watcher.atShow, QSize(1024, 768));
+        QCOMPARE(w.size(), QSize(1024, 768));
+        QCOMPARE(w.findChild<QWidget*>("pnlleft")->width(), 241);
+    }
+
     void resizeRepaintsTheGrid() {
         Started s = start(Failure::None, true);
         Tfrmmain& w = *s.window;
