@@ -9,6 +9,8 @@
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace kzw {
 
 ChildWindows::ChildWindows(QMdiArea& area, ChildTabBar& bar, FrameThemes& themes, QWidget& frame,
@@ -22,8 +24,27 @@ ChildWindows::ChildWindows(QMdiArea& area, ChildTabBar& bar, FrameThemes& themes
     connect(&m_bar, &QTabBar::tabBarDoubleClicked, this, &ChildWindows::bar1MouseDown);
 }
 
+QRect fitInside(const QRect& window, const QRect& area) {
+    const QSize size = window.size().boundedTo(area.size());
+    const QPoint at(std::clamp(window.x(), area.left(), area.right() + 1 - size.width()),
+                    std::clamp(window.y(), area.top(), area.bottom() + 1 - size.height()));
+    return QRect(at, size);
+}
+
 void ChildWindows::addChildWindow(QMdiSubWindow* window) {
     m_area.addSubWindow(window);
+    // Its normal place lies wholly inside the client area, also when the tab bar has taken room
+    // since the child was placed, or the main window has become smaller.
+    const auto keepInside = [this, window] {
+        if (!m_area.viewport()->rect().isEmpty())
+            window->setGeometry(fitInside(window->geometry(), m_area.viewport()->rect()));
+    };
+    keepInside();
+    connect(window, &QMdiSubWindow::windowStateChanged, this,
+            [keepInside](Qt::WindowStates, Qt::WindowStates now) {
+                if (!(now & (Qt::WindowMaximized | Qt::WindowMinimized)))
+                    keepInside();
+            });
     m_bar.track(window);
     m_themes.follow(window);
     // Shown and closed children change what the bar shows; a closed child is hidden before it goes.

@@ -7,16 +7,21 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QRect;
 
 namespace kzw {
 
 class ChildTabBar;
 class FrameThemes;
 
+// `window` moved, and shrunk where it must be, to lie wholly inside `area`.
+QRect fitInside(const QRect& window, const QRect& area);
+
 // The child windows of the main window's MDI area and their tab bar, in one place: every child is
 // taken in here, gets a tab and follows the frame theme; the tab bar shows while there is more than
 // the definition page and hides when the last other child goes; a double click on a tab closes the
-// active child. The definition page is the permanent child that browser children open behind.
+// active child. A child's normal place (the one it has when not maximised) lies wholly inside the
+// client area. The definition page is the permanent child that browser children open behind.
 class ChildWindows final : public QObject, public browser::BrowserHost {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "pages/definitionpage.h"
 #include "pages/webbrowser.h"
 #include "shell/childtabbar.h"
+#include "shell/childwindows.h"
 #include "shell/mainwindow.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtesthelpers.h"
@@ -75,6 +76,43 @@ private slots:
         QCOMPARE(area()->currentSubWindow(), second->parentWidget());
         QVERIFY(waitForTitle(second, "served /child"));
         QCOMPARE(tabBar(window())->currentIndex(), tabBar(window())->indexOf(area()->currentSubWindow()));
+    }
+
+    // A child brought back from maximised lies wholly inside the client area, however many there
+    // are and although the tab bar took room from the area after the first was placed.
+    void aChildRestoredLiesInsideTheArea() {
+        window().resize(1024, 600);
+        for (int i = 0; i < 14; ++i)
+            router(window()).openInFront();
+        const QRect inside = area()->viewport()->rect();
+        for (QMdiSubWindow* sub : area()->subWindowList()) {
+            if (sub == definitionWindow(window()))
+                continue;
+            sub->showNormal();
+            QVERIFY2(inside.contains(sub->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                                                                      .arg(sub->x())
+                                                                      .arg(sub->y())
+                                                                      .arg(sub->width())
+                                                                      .arg(sub->height())
+                                                                      .arg(inside.width())
+                                                                      .arg(inside.height())));
+        }
+    }
+
+    // Fitting a window into an area: moved in first, shrunk only where it is larger than the area.
+    void fitInside_data() {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("fitted");
+        QTest::newRow("already inside") << QRect(10, 20, 300, 200) << QRect(10, 20, 300, 200);
+        QTest::newRow("below the bottom") << QRect(40, 500, 300, 200) << QRect(40, 400, 300, 200);
+        QTest::newRow("past the right") << QRect(700, 0, 300, 200) << QRect(500, 0, 300, 200);
+        QTest::newRow("above and left") << QRect(-30, -10, 300, 200) << QRect(0, 0, 300, 200);
+        QTest::newRow("taller than the area") << QRect(20, 30, 300, 706) << QRect(20, 0, 300, 600);
+    }
+    void fitInside() {
+        QFETCH(QRect, window);
+        QFETCH(QRect, fitted);
+        QCOMPARE(kzw::fitInside(window, QRect(0, 0, 800, 600)), fitted);
     }
 
     void twoRequestsInARow() {
