@@ -10,6 +10,9 @@
 #include "vocabulary/review.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
+#include "vocabulary/wordquery.h"
+
+#include <QScopeGuard>
 
 namespace kzw {
 
@@ -39,6 +42,20 @@ void LearningController::runRound(ReviewRound& round, bool dictation) {
                         [this](const QString& text) { emit warned(text); }, m_window);
     connect(&dialog, &ReviewDialog::answered, this, &LearningController::refreshToday);
     m_dress(&dialog);
+    if (!dictation) {
+        dialog.exec();
+        return;
+    }
+    // A written round is not to be answered off the list beside it: the list hides its words, and
+    // afterwards shows them again at the row the learner had.
+    WordQuery& list = m_session.wordQuery();
+    const int learnersRow = list.currentRow();
+    emit writtenRoundRunning(true);
+    const auto showAgain = qScopeGuard([this, &list, learnersRow] {
+        if (learnersRow >= 0 && learnersRow < list.rowCount())
+            list.setCurrentRow(learnersRow);
+        emit writtenRoundRunning(false);
+    });
     dialog.exec();
 }
 

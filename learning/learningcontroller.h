@@ -60,6 +60,8 @@ signals:
     void warned(const QString& text);  // it happened, but something around it did not
     void noticed(const QString& text); // nothing to do, and why
     void todayCountChanged(int count);
+    // A written round ("默写") began (true) or ended (false): the list must not show its words meanwhile.
+    void writtenRoundRunning(bool running);
 
 private:
     TodayQueue buildTodayQueue() const;

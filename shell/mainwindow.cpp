@@ -77,6 +77,7 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     m_learning = new LearningController(session, *m_deps.web, m_deps.speaker, m_deps.progressPath, m_deps.clock,
                                         [themes = m_deps.themes](QWidget* w) { themes->follow(w); }, this);
     connect(m_learning, &LearningController::todayCountChanged, pnlleft, &WordListPanel::setTodayCount);
+    connect(m_learning, &LearningController::writtenRoundRunning, pnlleft, &WordListPanel::setWordsHidden);
     connect(m_learning, &LearningController::failed, m_failures, &FailurePresenter::error);
     connect(m_learning, &LearningController::warned, m_failures, &FailurePresenter::warning);
     connect(m_learning, &LearningController::noticed, m_failures, &FailurePresenter::notice);

@@ -135,12 +135,20 @@ QVariant WordListModel::data(const QModelIndex& index, int role) const {
     case CheckboxColumn:
         return role == Qt::DisplayRole ? QVariant(shownRow(index.row()).checkbox) : QVariant();
     case WordColumn:
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && !m_masked)
             return shownRow(index.row()).word;
         return {};
     default:
         return {};
     }
+}
+
+void WordListModel::setWordsMasked(bool masked) {
+    if (masked == m_masked)
+        return;
+    m_masked = masked;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, WordColumn), index(rowCount() - 1, WordColumn));
 }
 
 QVariant WordListModel::headerData(int section, Qt::Orientation orientation, int role) const {

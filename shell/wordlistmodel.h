@@ -25,6 +25,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // While masked the word column gives no text, to the eye or to a screen reader.
+    void setWordsMasked(bool masked);
+
 private:
     struct ShownRow {
         QVariant color;
@@ -43,6 +46,7 @@ private:
     WordQuery& m_query;
     // The most recently used blocks, newest first; a few screens' worth.
     mutable std::deque<Block> m_blocks;
+    bool m_masked = false;
 };
 
 } // namespace kzw

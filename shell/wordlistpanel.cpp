@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
@@ -83,6 +84,12 @@ WordListPanel::WordListPanel(WordQuery& query, QWidget* parent)
 
     buildGrid();
     AdvNavBarPanel1->contentLayout()->addWidget(NextDBGrid1, 1);
+    m_hiddenNote = new QLabel(QStringLiteral("默写进行中，单词列表暂时隐藏。"), AdvNavBarPanel1);
+    m_hiddenNote->setObjectName(QStringLiteral("lblwordshidden"));
+    m_hiddenNote->setAlignment(Qt::AlignCenter);
+    m_hiddenNote->setWordWrap(true);
+    m_hiddenNote->hide();
+    AdvNavBarPanel1->contentLayout()->addWidget(m_hiddenNote, 1);
     outer->addWidget(buildStudyBar());
     outer->addWidget(buildExportBar());
     outer->addWidget(buildLevelBoxes());
@@ -145,6 +152,12 @@ void WordListPanel::buildGrid() {
         if (index.isValid())
             emit wordClicked(index.row());
     });
+}
+
+void WordListPanel::setWordsHidden(bool hidden) {
+    m_model->setWordsMasked(hidden); // a hidden grid is still walked by screen readers
+    NextDBGrid1->setVisible(!hidden);
+    m_hiddenNote->setVisible(hidden);
 }
 
 void WordListPanel::fitRowNumbers() {

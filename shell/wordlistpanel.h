@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QToolButton;
 
@@ -42,6 +43,10 @@ public:
     // The count text under the word column.
     void setCountText(int rows);
 
+    // While a written round runs the words must not be read off the list: the grid gives way to a
+    // note (`lblwordshidden`) and comes back as it was when the round ends.
+    void setWordsHidden(bool hidden);
+
 signals:
     // The letter box's text changed (typed text naming an item in another letter case has already
     // been completed to that item).
@@ -72,6 +77,7 @@ private:
 
     WordQuery& m_query;
     NavBarPanel* AdvNavBarPanel1 = nullptr;
+    QLabel* m_hiddenNote = nullptr;
     QComboBox* letters1 = nullptr;
     WordGrid* NextDBGrid1 = nullptr;
     std::unique_ptr<WordListModel> m_model;

@@ -1,6 +1,7 @@
 // What a screen reader finds: every text the learner sees, reached by walking the accessible tree.
 #include "shell/mainwindow.h"
 #include "shell/wordgrid.h"
+#include "testsupport/accessibletree.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/webtestmain.h"
@@ -18,21 +19,6 @@ using namespace kzw;
 using namespace kzw::test;
 
 namespace {
-
-// Every name and value in the accessible tree below `root`, depth first.
-QStringList namesBelow(QAccessibleInterface* root, int depth = 0) {
-    QStringList names;
-    if (!root || depth > 12)
-        return names;
-    for (int i = 0; i < root->childCount(); ++i) {
-        QAccessibleInterface* child = root->child(i);
-        if (!child)
-            continue;
-        names << child->text(QAccessible::Name) << child->text(QAccessible::Value);
-        names << namesBelow(child, depth + 1);
-    }
-    return names;
-}
 
 QAccessibleInterface* accessibleOf(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);

@@ -8,6 +8,7 @@
 #include "shell/wordgrid.h"
 #include "shell/wordlistcontroller.h"
 #include "shell/wordlistmodel.h"
+#include "testsupport/accessibletree.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/modaldialogs.h"
@@ -265,6 +266,58 @@ private slots:
             QVERIFY(stored.open(QIODevice::ReadOnly));
             QVERIFY2(!stored.readAll().contains("abyde"), qPrintable(file));
         }
+    }
+
+    // While a written round runs, the list beside it shows none of the words, to the eye or to a
+    // screen reader, in either order; afterwards the list is back as it was, at the learner's row.
+    void writtenRoundHidesTheList_data() {
+        QTest::addColumn<bool>("shuffled");
+        QTest::newRow("in the list's order") << false;
+        QTest::newRow("shuffled") << true;
+    }
+    void writtenRoundHidesTheList() {
+        QFETCH(bool, shuffled);
+        m_window->findChild<QCheckBox*>("chkdictation")->setChecked(true);
+        m_window->findChild<QCheckBox*>("chkshuffle")->setChecked(shuffled);
+        grid()->setCurrentIndex(grid()->model()->index(2, WordListModel::WordColumn)); // bear
+        const QStringList words{"abandon", "abide", "bear", "blame"};
+        const auto wordsReachable = [&] {
+            QStringList found;
+            for (const QString& name : namesBelow(QAccessible::queryAccessibleInterface(m_window))) {
+                if (words.contains(name))
+                    found << name;
+            }
+            return found;
+        };
+        QVERIFY(!wordsReachable().isEmpty()); // the walk does find the list's words
+        QStringList duringRound;
+        bool gridShown = true;
+        QString note;
+        whenModal(
+            [&](QWidget* dialog) {
+                activate(dialog);
+                auto* spelling = dialog->findChild<QLineEdit*>("edtspelling");
+                for (int card = 0; card < 4; ++card) {
+                    duringRound << wordsReachable();
+                    gridShown = gridShown && grid()->isVisible();
+                    QTest::keyClicks(spelling, QStringLiteral("guess"));
+                    QTest::keyClick(spelling, Qt::Key_Return); // not known: the word's level moves
+                    QTest::keyClick(spelling, Qt::Key_Return); // on to the next card
+                }
+                note = m_window->findChild<QLabel*>("lblwordshidden")->text();
+                press(dialog, Qt::Key_Escape);
+                if (dialog->isVisible())
+                    dialog->close();
+            },
+            QStringLiteral("frmreview"));
+        m_window->findChild<QAbstractButton*>("btnreview")->click();
+        QCOMPARE(duringRound, QStringList());
+        QVERIFY(!gridShown);
+        QCOMPARE(note, QStringLiteral("默写进行中，单词列表暂时隐藏。"));
+        QVERIFY(grid()->isVisible());
+        QVERIFY(!m_window->findChild<QLabel*>("lblwordshidden")->isVisible());
+        QCOMPARE(grid()->currentIndex().row(), 2);
+        QVERIFY(wordsReachable().contains("bear"));
     }
 
     // Esc stops the round and shows what was answered; a second Esc closes the window.

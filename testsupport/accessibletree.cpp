@@ -1,0 +1,21 @@
+#include "testsupport/accessibletree.h"
+
+#include <QAccessible>
+
+namespace kzw::test {
+
+QStringList namesBelow(QAccessibleInterface* root, int depth) {
+    QStringList names;
+    if (!root || depth > 12)
+        return names;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (!child)
+            continue;
+        names << child->text(QAccessible::Name) << child->text(QAccessible::Value);
+        names << namesBelow(child, depth + 1);
+    }
+    return names;
+}
+
+} // namespace kzw::test
