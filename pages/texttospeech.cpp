@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace kzw::pages {
 
 bool speechDispatcherRunning() {
@@ -34,9 +36,18 @@ bool soundServerAddressed(const QString& pulseServer, const QString& runtimeDir,
            exists(QStringLiteral("/run/pulse/native")) || exists(QStringLiteral("/var/run/pulse/native"));
 }
 
-TextToSpeechSpeaker::TextToSpeechSpeaker(QString moduleDirectory, QObject* parent)
+TextToSpeechSpeaker::TextToSpeechSpeaker(QString moduleDirectory, EngineMaker makeEngine, QObject* parent)
     : Speaker(parent)
-    , m_moduleDirectory(std::move(moduleDirectory)) {}
+    , m_moduleDirectory(std::move(moduleDirectory))
+    , m_makeEngine(std::move(makeEngine)) {
+    if (!m_makeEngine) {
+        m_makeEngine = [folder = m_moduleDirectory](QString* error) -> std::unique_ptr<SpeechEngine> {
+            const auto make = reinterpret_cast<MakeSpeechEngine>(
+                resolveModuleSymbol(folder, QStringLiteral("kzw_speech"), makeSpeechEngineSymbol, error));
+            return make ? std::unique_ptr<SpeechEngine>(make(speechDispatcherRunning())) : nullptr;
+        };
+    }
+}
 
 TextToSpeechSpeaker::~TextToSpeechSpeaker() = default;
 
@@ -55,17 +66,20 @@ void TextToSpeechSpeaker::ensureStarted() const {
 void TextToSpeechSpeaker::start() {
     m_started = true;
     QString error;
-    const auto make = reinterpret_cast<MakeSpeechEngine>(
-        resolveModuleSymbol(m_moduleDirectory, QStringLiteral("kzw_speech"), makeSpeechEngineSymbol, &error));
-    if (!make) {
+    m_engine = m_makeEngine(&error);
+    if (!m_engine) {
         m_reason = withDetail(QStringLiteral("无法朗读"), error);
         return;
     }
-    m_engine.reset(make(speechDispatcherRunning()));
     m_reason = m_engine->problem();
     m_engine->onFailure([this](const QString& reason) {
         m_reason = reason;
+        m_waiting.clear();
         emit availabilityChanged();
+    });
+    m_engine->onReady([this] {
+        if (!m_waiting.isEmpty() && m_reason.isEmpty())
+            m_engine->say(std::exchange(m_waiting, {}));
     });
 }
 
@@ -90,6 +104,11 @@ void TextToSpeechSpeaker::say(const QString& word) {
             return;
         }
     }
+    if (!m_engine->isReady()) {
+        m_waiting = word; // only the last word asked for is worth hearing
+        return;
+    }
+    m_waiting.clear();
     m_engine->say(word);
 }
 

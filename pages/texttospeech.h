@@ -26,11 +26,17 @@ bool soundServerAddressed(const QString& pulseServer, const QString& runtimeDir,
 // speaker counts as available when the environment shows a speech-dispatcher or a sound server, so
 // a start that speaks nothing keeps none of it in memory. Where neither shows, the engine is made at
 // the first question and says why it cannot speak. An engine that turns out unable at the first
-// word, or a module that cannot be loaded, says so through availabilityChanged.
+// word, or a module that cannot be loaded, says so through availabilityChanged. A word asked for
+// while the engine is still starting is kept (the last one asked for) and spoken once it is ready.
 class TextToSpeechSpeaker final : public Speaker {
     Q_OBJECT
 public:
-    explicit TextToSpeechSpeaker(QString moduleDirectory, QObject* parent = nullptr);
+    // Makes the engine, or returns null with the reason in `error`.
+    using EngineMaker = std::function<std::unique_ptr<SpeechEngine>(QString* error)>;
+
+    // `makeEngine`: the engine from the module kzw_speech in `moduleDirectory` when not given.
+    explicit TextToSpeechSpeaker(QString moduleDirectory, EngineMaker makeEngine = {},
+                                 QObject* parent = nullptr);
     ~TextToSpeechSpeaker() override;
 
     bool isAvailable() const override;
@@ -44,7 +50,9 @@ private:
     void start();
 
     QString m_moduleDirectory;
+    EngineMaker m_makeEngine;
     std::unique_ptr<SpeechEngine> m_engine;
+    QString m_waiting; // asked for while the engine was starting
     bool m_started = false;
     QString m_reason;
 };

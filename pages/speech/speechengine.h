@@ -14,6 +14,11 @@ public:
 
     // Why this engine cannot speak (a text for the learner), or empty when it can.
     virtual QString problem() const = 0;
+    // Whether a word said now is heard. An engine may still be starting when it is made (its sound
+    // server or speech service not yet listening); a word said then would be lost.
+    virtual bool isReady() const = 0;
+    // `handler` is called once, on the main thread, when a starting engine has become ready.
+    virtual void onReady(std::function<void()> handler) = 0;
     // Speaks one word, cutting off what it was still saying. Returns at once.
     virtual void say(const QString& word) = 0;
     // `handler` is told, with a text for the learner, when speaking fails after the engine started

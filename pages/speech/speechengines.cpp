@@ -2,6 +2,8 @@
 
 #include "pages/speech/flitevoice.h"
 
+#include <utility>
+
 namespace kzw::pages {
 
 QString chooseSpeechEngine(const QStringList& installed, bool dispatcherRunning) {
@@ -34,6 +36,9 @@ namespace {
 class FliteEngine final : public SpeechEngine {
 public:
     QString problem() const override { return m_voice.problem(); }
+    // Synthesised in the process and played from memory: ready as soon as it is made.
+    bool isReady() const override { return true; }
+    void onReady(std::function<void()>) override {}
     void say(const QString& word) override { m_voice.say(word); }
     void onFailure(std::function<void(const QString&)> handler) override {
         QObject::connect(&m_voice, &FliteVoice::failed,
@@ -65,6 +70,14 @@ public:
     }
 
     QString problem() const override { return m_problem; }
+    bool isReady() const override { return m_problem.isEmpty() && speechStateUsable(m_speech.state()); }
+    void onReady(std::function<void()> handler) override {
+        m_ready = std::move(handler);
+        QObject::connect(&m_speech, &QTextToSpeech::stateChanged, [this](QTextToSpeech::State) {
+            if (m_ready && isReady())
+                std::exchange(m_ready, {})();
+        });
+    }
     void say(const QString& word) override {
         m_speech.stop();
         m_speech.say(word);
@@ -79,6 +92,7 @@ public:
 private:
     QTextToSpeech m_speech;
     QString m_problem;
+    std::function<void()> m_ready;
 };
 
 } // namespace

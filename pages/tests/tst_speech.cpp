@@ -1,6 +1,7 @@
 // The speaker: what it promises before it makes an engine, the engine module loaded only at the
 // first word, and what it says when that module is missing.
 #include "common/modules.h"
+#include "pages/speech/speechengine.h"
 #include "pages/texttospeech.h"
 #include "testsupport/mappedlibraries.h"
 
@@ -9,6 +10,34 @@
 
 using namespace kzw::pages;
 using kzw::test::libraryMapped;
+
+namespace {
+
+// An engine that starts when the test says so, and records what it is asked to say.
+class LateEngine final : public SpeechEngine {
+public:
+    QString problem() const override { return {}; }
+    bool isReady() const override { return ready; }
+    void onReady(std::function<void()> handler) override { m_ready = std::move(handler); }
+    void say(const QString& word) override { said << word; }
+    void onFailure(std::function<void(const QString&)> handler) override { m_failed = std::move(handler); }
+
+    void becomeReady() {
+        ready = true;
+        if (m_ready)
+            m_ready();
+    }
+    void fail(const QString& reason) { m_failed(reason); }
+
+    bool ready = false;
+    QStringList said;
+
+private:
+    std::function<void()> m_ready;
+    std::function<void(const QString&)> m_failed;
+};
+
+} // namespace
 
 class TestSpeech : public QObject {
     Q_OBJECT
@@ -108,6 +137,42 @@ private slots:
         QVERIFY2(reason.startsWith(QStringLiteral("无法朗读")) &&
                      reason.contains(QLatin1String("kzw_speech")),
                  qPrintable(reason));
+    }
+
+    // A word asked for while the engine is still starting is not lost: the last one asked for is
+    // spoken once the engine is ready, once; an engine that fails meanwhile says why and speaks nothing.
+    void wordsWhileTheEngineStarts_data() {
+        QTest::addColumn<bool>("readyAtOnce");
+        QTest::addColumn<bool>("failsFirst");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("ready at once") << true << false << QStringList{"abandon", "abide"};
+        QTest::newRow("ready late: the last word asked for") << false << false << QStringList{"abide"};
+        QTest::newRow("fails while starting") << false << true << QStringList{};
+    }
+    void wordsWhileTheEngineStarts() {
+        QFETCH(bool, readyAtOnce);
+        QFETCH(bool, failsFirst);
+        QFETCH(QStringList, said);
+        LateEngine* engine = nullptr;
+        TextToSpeechSpeaker speaker({}, [&engine, readyAtOnce](QString*) {
+            auto made = std::make_unique<LateEngine>();
+            made->ready = readyAtOnce;
+            engine = made.get();
+            return made;
+        });
+        QSignalSpy changed(&speaker, &Speaker::availabilityChanged);
+        speaker.say(QStringLiteral("abandon"));
+        QVERIFY(engine);
+        speaker.say(QStringLiteral("abide"));
+        if (failsFirst)
+            engine->fail(QStringLiteral("朗读失败：声音设备不可用"));
+        if (!readyAtOnce)
+            engine->becomeReady();
+        QCOMPARE(engine->said, said);
+        QCOMPARE(speaker.isAvailable(), !failsFirst);
+        QCOMPARE(changed.count(), failsFirst ? 1 : 0);
+        if (failsFirst)
+            QCOMPARE(speaker.unavailableReason(), QStringLiteral("朗读失败：声音设备不可用"));
     }
 
     void dispatcherSocket() {
