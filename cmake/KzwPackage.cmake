@@ -1,7 +1,9 @@
 # The Debian package (`bash scripts/package.sh`, or `cpack` in the build tree). CPack's DEB generator
 # packs what the install rules put in place, from the build tree as it is; dpkg-shlibdeps derives the
 # library dependencies from the program itself (the web engine's helper process comes with the web
-# engine's own entry). Recommended: the speech-dispatcher voice and a Chinese font.
+# engine's own entry). Recommended: the speech-dispatcher voice, a Chinese font, and Qt's Wayland
+# platform, so that a Wayland desktop draws the program natively (sharp at fractional scales)
+# instead of through XWayland.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kzw)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -20,7 +22,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-speechd-plugin, fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-speechd-plugin, fonts-wqy-microhei | fonts-noto-cjk, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Adds what only the package has: no update source of its own, the copyright file, the changelog
 # and the manual page.
