@@ -9,6 +9,7 @@
 #include "shell/trayicon.h"
 #include "shell/usermessages.h"
 #include "testsupport/mainwindowfixture.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/webtestmain.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 using namespace kzw;
@@ -239,6 +241,52 @@ private slots:
         w.showMinimized();
         QTRY_VERIFY(w.isMinimized());
         QVERIFY(w.isVisible());
+    }
+
+    // Every dialog and tool window opens as the main window's own (its transient parent), so the
+    // desktop places it over the main window, not at the screen's corner.
+    void windowsOpenOverTheMainWindow_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("a review round") << "btnreview"
+                                        << "frmreview";
+        QTest::newRow("the study settings") << "actlearningsettings"
+                                            << "frmlearningsettings";
+        QTest::newRow("the export's save dialog") << "RzToolbarButton1"
+                                                  << "sd";
+        QTest::newRow("the progress window") << "actprogress"
+                                             << "frmprogress";
+    }
+    void windowsOpenOverTheMainWindow() {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        Tfrmmain& w = start(); // no save chooser of the test's: the program's own dialog
+        QVERIFY(m_fixture->show());
+        QWindow* parentSeen = nullptr;
+        QWidget* ownerSeen = nullptr;
+        const auto look = [&](QWidget* opened) {
+            parentSeen = opened->windowHandle() ? opened->windowHandle()->transientParent() : nullptr;
+            ownerSeen = opened->parentWidget() ? opened->parentWidget()->window() : nullptr;
+        };
+        whenModal(
+            [&](QWidget* opened) {
+                look(opened);
+                opened->close();
+            },
+            window);
+        if (QAction* action = w.findChild<QAction*>(command))
+            action->trigger();
+        else
+            w.findChild<QAbstractButton*>(command)->click();
+        if (window == "frmprogress") { // not modal
+            QWidget* opened = progressWindow();
+            QVERIFY(opened);
+            QVERIFY(QTest::qWaitForWindowExposed(opened));
+            look(opened);
+            opened->close();
+        }
+        QCOMPARE(ownerSeen, &w);
+        QCOMPARE(parentSeen, w.windowHandle());
     }
 
     // A double click on the only browser child's tab closes it and hides the bar; on the empty part
