@@ -2,6 +2,7 @@
 
 #include "pages/appscheme.h"
 #include "pages/newwindowfactory.h"
+#include "pages/scalefollower.h"
 #include "pages/webenvironment.h"
 
 #include <QAction>
@@ -35,6 +36,7 @@ WebBrowser::WebBrowser(WebEnvironment& web, NewWindowFactory* newWindows, QWidge
     };
     reportCommand(QWebEnginePage::Back, CommandBack);
     reportCommand(QWebEnginePage::Forward, CommandForward);
+    new ScaleFollower(*this);
 }
 
 void WebBrowser::Navigate(const QString& address) {

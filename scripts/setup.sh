@@ -16,6 +16,7 @@ packages=(
     libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev
     xvfb xauth xdotool scrot fonts-wqy-microhei dbus-daemon openssl ca-certificates desktop-file-utils
     dpkg-dev lintian appstream
+    qt6-wayland sway
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
