@@ -358,7 +358,13 @@ private slots:
         if (!asRoot())
             QSKIP("only root can start a program as another account");
         QVERIFY(QDir().mkpath(folder()));
-        Copy squatter(m_env, {QStringLiteral("--squat"), paths().socketName()}, OtherAccount);
+        // The other account runs a copy of the probe it can reach, wherever the build tree lies.
+        QTemporaryDir reachable;
+        QVERIFY(setMode(reachable.path(), 0755));
+        const QString probe = reachable.filePath("probe");
+        QVERIFY(QFile::copy(QStringLiteral(KZW_PROBE), probe));
+        QVERIFY(setMode(probe, 0755));
+        Copy squatter(m_env, {QStringLiteral("--squat"), paths().socketName()}, OtherAccount, probe);
         squatter.start();
         QVERIFY2(squatter.waitForLine("squatting"), qPrintable(squatter.output()));
         Copy first(m_env);

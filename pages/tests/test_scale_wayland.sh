@@ -15,11 +15,14 @@ run="$work/run"
 mkdir -m 700 "$run" "$work/home"
 # Floating, the window keeps its size when the scale changes, as on a desktop: only the scale moves.
 printf 'output HEADLESS-1 resolution 1600x1000 scale 1\nfor_window [title=".*"] floating enable\n' >"$work/config"
-# sway will not run as root: as root, it and the probe run as an account of no rights.
+# sway will not run as root: as root, it and the probe run as an account of no rights, the probe
+# from a copy that account can reach wherever the build tree lies.
 as_user=()
 if [[ "$(id -u)" -eq 0 ]]; then
     chown -R 65534:65534 "$run" "$work/home"
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    install -m 755 "$probe" "$work/probe"
+    probe="$work/probe"
 fi
 session=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$run")
 "${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
