@@ -2,19 +2,22 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace kzw {
 
 // Runs one job at a time on a worker thread of its own, for work that must not hold up the window
-// (deriving a key, a download). The job polls the stop flag it is given. Its result is either
-// collected with take(), which waits for it, or delivered to a callback on a receiver's thread
-// (the GUI thread) through its event loop; a receiver gone by then receives nothing.
+// (deriving a key, a download, writing an export). The job polls the stop flag it is given. Its
+// result is either collected with take(), which waits for it, or delivered to a callback on a
+// receiver's thread (the GUI thread) through its event loop, and so is what it threw; a receiver
+// gone by then receives nothing. This is the program's one way to run work on another thread.
 // Destroying the task raises the stop flag and waits for the job, so a job never outlives the
 // objects it uses.
 template <typename Result>
@@ -39,22 +42,32 @@ public:
         });
     }
 
-    // Starts `job`; `done` is called with its result on `receiver`'s thread. The task is no longer
-    // running by the time `done` runs, so `done` may start the next job. A job that throws delivers
-    // nothing. False, starting nothing, while the last job still runs.
-    bool start(Job job, QObject* receiver, std::function<void(const Result&)> done) {
+    // Starts `job`; `done` is called with its result on `receiver`'s thread, or `failed` with the
+    // text of what it threw. The task is no longer running by the time either runs, so it may start
+    // the next job. False, starting nothing, while the last job still runs.
+    bool start(Job job, QObject* receiver, std::function<void(const Result&)> done,
+               std::function<void(const QString& reason)> failed) {
         return launch([this, job = std::move(job), receiver = QPointer<QObject>(receiver),
-                       done = std::move(done)] {
+                       done = std::move(done), failed = std::move(failed)] {
             std::optional<Result> result;
+            QString reason;
             try {
                 result.emplace(job(m_stop));
+            } catch (const std::exception& error) {
+                reason = QString::fromUtf8(error.what());
             } catch (...) {
+                reason = QStringLiteral("unknown failure");
             }
             m_running = false;
-            if (result && receiver)
+            if (!receiver)
+                return;
+            if (result)
                 QMetaObject::invokeMethod(
                     receiver.data(), [done, value = std::move(*result)] { done(value); },
                     Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(
+                    receiver.data(), [failed, reason] { failed(reason); }, Qt::QueuedConnection);
         });
     }
 

@@ -155,12 +155,15 @@ void AnnouncementFetch::start(const QString& address) {
         const FetchResult reply = fetcher->get(address, FetchLimits{}, &stop);
         return reply.ok && !stop ? std::optional(applyAnnouncement(reply.body, before)) : std::nullopt;
     };
-    m_task.start(job, this, [this](const std::optional<AnnouncementResult>& result) {
-        if (!result)
-            return;
-        m_fields = result->fields;
-        emit arrived(*result);
-    });
+    m_task.start(
+        job, this,
+        [this](const std::optional<AnnouncementResult>& result) {
+            if (!result)
+                return;
+            m_fields = result->fields;
+            emit arrived(*result);
+        },
+        [](const QString&) {}); // a failed announcement is silent, like one that never came
 }
 
 } // namespace kzw::net

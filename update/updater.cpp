@@ -120,7 +120,13 @@ void Updater::setCredentials(const QString& user, const QString& password) {
 
 void Updater::run(void (Updater::*signal)(const UpdateResult&), BackgroundTask<UpdateResult>::Job job) {
     // Not busy any more by the time the result is seen, so its handler may start the next job.
-    m_task.start(std::move(job), this, [this, signal](const UpdateResult& result) { emit(this->*signal)(result); });
+    m_task.start(
+        std::move(job), this, [this, signal](const UpdateResult& result) { emit(this->*signal)(result); },
+        [this, signal](const QString& reason) {
+            UpdateResult failure; // Outcome::Failed
+            failure.detail = reason;
+            emit(this->*signal)(failure);
+        });
 }
 
 bool Updater::check(bool automatic) {

@@ -54,15 +54,51 @@ private slots:
         QList<int> results;
         Qt::HANDLE deliveredOn = nullptr;
         bool nextStarted = false;
-        task.start([](const std::atomic<bool>&) { return 1; }, &receiver, [&](const int& value) {
-            results << value;
-            deliveredOn = QThread::currentThreadId();
-            nextStarted = task.start([](const std::atomic<bool>&) { return 2; }, &receiver,
-                                     [&](const int& next) { results << next; });
-        });
+        QStringList failures;
+        const auto failed = [&](const QString& reason) { failures << reason; };
+        task.start([](const std::atomic<bool>&) { return 1; }, &receiver,
+                   [&](const int& value) {
+                       results << value;
+                       deliveredOn = QThread::currentThreadId();
+                       nextStarted = task.start([](const std::atomic<bool>&) { return 2; }, &receiver,
+                                                [&](const int& next) { results << next; }, failed);
+                   },
+                   failed);
         QTRY_COMPARE(results, (QList<int>{1, 2}));
+        QCOMPARE(failures, QStringList());
         QCOMPARE(deliveredOn, QThread::currentThreadId());
         QVERIFY(nextStarted);
+    }
+
+    // A job that throws tells the receiver why, on the receiver's thread, and leaves the task free.
+    void aFailingJobTellsTheReceiverWhy_data() {
+        QTest::addColumn<bool>("standard");
+        QTest::newRow("a standard exception") << true;
+        QTest::newRow("anything else thrown") << false;
+    }
+    void aFailingJobTellsTheReceiverWhy() {
+        QFETCH(bool, standard);
+        BackgroundTask<int> task;
+        QObject receiver;
+        QStringList reasons;
+        Qt::HANDLE failedOn = nullptr;
+        bool delivered = false;
+        task.start(
+            [standard](const std::atomic<bool>&) -> int {
+                if (standard)
+                    throw std::runtime_error("磁盘已满");
+                throw 42;
+            },
+            &receiver, [&](const int&) { delivered = true; },
+            [&](const QString& reason) {
+                reasons << reason;
+                failedOn = QThread::currentThreadId();
+            });
+        QTRY_COMPARE(reasons.size(), 1);
+        QCOMPARE(reasons.first(), standard ? QStringLiteral("磁盘已满") : QStringLiteral("unknown failure"));
+        QCOMPARE(failedOn, QThread::currentThreadId());
+        QVERIFY(!delivered);
+        QVERIFY(!task.isRunning());
     }
 
     void oneJobAtATime() {
@@ -84,7 +120,7 @@ private slots:
             QObject receiver;
             BackgroundTask<int> task;
             task.start([&](const std::atomic<bool>& stop) { return untilStopped(stop, sawStop); }, &receiver,
-                       [&](const int&) { delivered = true; });
+                       [&](const int&) { delivered = true; }, [&](const QString&) { delivered = true; });
             QTest::qWait(10);
         }
         QVERIFY(sawStop);
@@ -96,7 +132,8 @@ private slots:
         BackgroundTask<int> task;
         auto receiver = std::make_unique<QObject>();
         bool delivered = false;
-        task.start([](const std::atomic<bool>&) { return 1; }, receiver.get(), [&](const int&) { delivered = true; });
+        task.start([](const std::atomic<bool>&) { return 1; }, receiver.get(),
+                   [&](const int&) { delivered = true; }, [&](const QString&) { delivered = true; });
         task.stopAndWait(); // the result is queued for the receiver...
         receiver.reset();   // ...which goes before the event loop runs
         QTest::qWait(20);
