@@ -16,6 +16,11 @@ void FailurePresenter::run(const std::function<void()>& command) const {
     }
 }
 
+void FailurePresenter::retry(const QString& reason) const {
+    show(MessageSpec{QString::fromUtf16(ApplicationTitle), QStringLiteral("请重新执行操作"),
+                     QMessageBox::NoIcon, reason});
+}
+
 void FailurePresenter::show(const QString& text, QMessageBox::Icon icon) const {
     show(MessageSpec{QString::fromUtf16(ApplicationTitle), text, icon});
 }

@@ -25,8 +25,9 @@ public:
     void error(const QString& text) const { show(text, QMessageBox::Critical); }
     void warning(const QString& text) const { show(text, QMessageBox::Warning); }
     void notice(const QString& text) const { show(text, QMessageBox::Information); }
-    // "请重新执行操作" without an icon: a command that could not be carried out this time.
-    void retry() const { show(QStringLiteral("请重新执行操作"), QMessageBox::NoIcon); }
+    // "请重新执行操作" without an icon: a command that could not be carried out this time, with what
+    // went wrong under it when that is known.
+    void retry(const QString& reason = {}) const;
     void show(const MessageSpec& message) const { m_messages.show(message, m_parent); }
 
 private:

@@ -20,6 +20,7 @@
 #include "shell/wordlistcontroller.h"
 #include "shell/wordlistpanel.h"
 #include "update/updater.h"
+#include "vocabulary/fieldvalue.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
 
@@ -71,7 +72,7 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     const CentralArea central = buildCentralArea(*this, session.wordQuery());
     pnlleft = central.panel;
     m_children = new ChildWindows(*central.area, *central.tabBar, *m_deps.themes, *this, this);
-    new browser::BrowserRouter(*m_deps.web, *m_children, this);
+    m_router = new browser::BrowserRouter(*m_deps.web, *m_children, this);
     m_bannerWindows = std::make_unique<browser::ExternalWindows>(*m_deps.web, m_deps.openExternally);
     m_list = new WordListController(session, *pnlleft, *m_deps.saveChooser, *m_failures, this);
     m_learning = new LearningController(session, *m_deps.web, m_deps.speaker, m_deps.progressPath, m_deps.clock,
@@ -171,7 +172,7 @@ void Tfrmmain::FormShow() {
     pageConnection.applyStoredSettings();
     const auto settings = pages::DefinitionPageSettings::from(session.settings(), session.programFolder(),
                                                               m_deps.lookupRoot, pageConnection.IsConnected());
-    frmfirst = new pages::Tfrmfirst(*m_deps.web, settings, findChild<browser::BrowserRouter*>()->fromDefinitionPage(),
+    frmfirst = new pages::Tfrmfirst(*m_deps.web, settings, m_router->fromDefinitionPage(),
                                     m_bannerWindows.get(), m_deps.speaker);
     frmfirst->followAnnouncement(*m_deps.announcement);
     m_children->openDefinitionPage(frmfirst);
@@ -186,6 +187,7 @@ void Tfrmmain::FormShow() {
 
 void Tfrmmain::NextDBGrid1CellClick(int row) {
     using Shown = pages::Tfrmfirst::Shown;
+    QString reason;
     try {
         const Shown shown = frmfirst ? frmfirst->showWord(wordText(m_deps.session->entryAt(row))) : Shown::PageOnly;
         if (shown == Shown::Nothing)
@@ -195,9 +197,13 @@ void Tfrmmain::NextDBGrid1CellClick(int row) {
             m_children->definitionWindow()->raise();
             return;
         }
-    } catch (const std::exception&) {
+        reason = nullTextMessage(QStringLiteral("word")); // the page shows; the word itself is missing
+    } catch (const StoreError& error) {
+        reason = error.message();
+    } catch (const std::exception& error) {
+        reason = QString::fromUtf8(error.what());
     }
-    m_failures->retry();
+    m_failures->retry(reason);
 }
 
 void Tfrmmain::N3Click() {

@@ -11,6 +11,9 @@ class QUrl;
 
 namespace kzw {
 
+namespace browser {
+class BrowserRouter;
+}
 namespace net {
 class AnnouncementFetch;
 class ConnectionLayer;
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<net::TWebConnect> WebConnect1;
     WordListPanel* pnlleft = nullptr;
     ChildWindows* m_children = nullptr;
+    browser::BrowserRouter* m_router = nullptr; // the only maker of browser children
     WordListController* m_list = nullptr;
     LearningController* m_learning = nullptr;
     UpdateDialogs* m_updateDialogs = nullptr;

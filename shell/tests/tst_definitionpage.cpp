@@ -325,6 +325,10 @@ private slots:
             QCOMPARE(m_messages->shown.first().text, QStringLiteral("请重新执行操作"));
             QCOMPARE(m_messages->shown.first().caption, QStringLiteral("悦词坊"));
             QCOMPARE(m_messages->shown.first().icon, QMessageBox::NoIcon);
+            // What went wrong comes with it: the null field, by name.
+            const QString reason = m_messages->shown.first().informativeText;
+            QVERIFY2(reason.contains(row == 2 ? QStringLiteral("“word”") : QStringLiteral("“details”")),
+                     qPrintable(reason));
         }
         if (row == 1)
             QCOMPARE(runJavaScript(pageBrowser(first)->page(), "document.getElementById('c').innerHTML")
