@@ -9,6 +9,21 @@ target_compile_definitions(kzw_settings INTERFACE
   QT_USE_QSTRINGBUILDER)
 target_compile_options(kzw_settings INTERFACE -Wall -Wextra -Wno-unused-parameter)
 
+# The module interface's digest: the headers both sides of the module boundary compile against.
+set(KZW_MODULE_INTERFACE_HEADERS
+  ${CMAKE_SOURCE_DIR}/common/modules.h
+  ${CMAKE_SOURCE_DIR}/net/httpfetch.h
+  ${CMAKE_SOURCE_DIR}/learning/barchart.h
+  ${CMAKE_SOURCE_DIR}/pages/speech/speechengine.h)
+set(kzw_interface_text "")
+foreach(header IN LISTS KZW_MODULE_INTERFACE_HEADERS)
+  file(SHA256 ${header} header_digest)
+  string(APPEND kzw_interface_text "${header_digest}")
+endforeach()
+string(SHA256 kzw_interface_digest "${kzw_interface_text}")
+string(SUBSTRING "${kzw_interface_digest}" 0 16 KZW_MODULE_INTERFACE)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KZW_MODULE_INTERFACE_HEADERS})
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/buildsettings.h.in ${CMAKE_BINARY_DIR}/generated/buildsettings.h @ONLY)
 target_include_directories(kzw_settings INTERFACE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR})
 
@@ -33,12 +48,13 @@ function(kzw_add_test name)
 endfunction()
 
 # kzw_add_module(<name> SOURCES <files...> LIBS <targets...>)
-# A module the program loads at the first use of its feature (see common/modules.h): built into
+# A module the program loads at the first use of its feature (see common/modules.h), with the
+# interface it was built for (common/moduleinterface.cpp): built into
 # modules/ beside the program and installed there with it. (Not straight beside it: a library right
 # under /usr/lib would make the package run ldconfig for a folder the loader never searches.)
 function(kzw_add_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} MODULE ${ARG_SOURCES})
+  add_library(${name} MODULE ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/common/moduleinterface.cpp)
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KZW_BIN_DIR}/modules)
   target_link_libraries(${name} PRIVATE kzw_settings ${ARG_LIBS})
   # Whatever it uses from the program's own code must come with it; and it names the C library even

@@ -3,6 +3,11 @@
 #include <QFunctionPointer>
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
+class QLibrary;
+
 namespace kzw {
 
 // The program keeps what it needs only for some features (the speech engine, the progress charts,
@@ -13,10 +18,37 @@ namespace kzw {
 // set it), otherwise modules/ in the program's own folder.
 QString moduleDirectory();
 
-// Loads the module `name` (the file lib<name>.so in `directory`) once, keeps it loaded for the rest
-// of the process, and resolves `symbol` in it. Returns nullptr when either fails, with the reason
-// in `*error` (a text for the learner, with the loader's own words). Safe from any thread.
-QFunctionPointer resolveModuleSymbol(const QString& directory, const QString& name, const char* symbol,
-                                     QString* error);
+// What every module exports (built into it by kzw_add_module): the interface it was built for, the
+// program's version with a digest of the module interfaces' headers.
+inline constexpr char moduleInterfaceSymbol[] = "kzw_module_interface";
+using ModuleInterface = const char* (*)();
+// The interface this program was built for.
+const char* programModuleInterface();
+
+// One module (the file lib<name>.so in a folder), loaded at the first resolve() and kept for the rest
+// of the process. It is used only when it was built for this program's interface: a module of
+// another build, or of one from before the interface was recorded, is refused with a reason that
+// names it, and its feature stays off. Safe from any thread.
+class Module final {
+public:
+    Module(QString directory, QString name);
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    // The factory `symbol`; nullptr when the module cannot be used, with the reason in `*reason` (a
+    // text for the learner, with the loader's own words).
+    QFunctionPointer resolve(const char* symbol, QString* reason);
+    const QString& name() const { return m_name; }
+
+private:
+    void load();
+
+    QString m_directory;
+    QString m_name;
+    std::once_flag m_loading;
+    std::unique_ptr<QLibrary> m_library; // set when the module loaded and fits
+    QString m_failure;                   // why it cannot be used, once loading has failed
+};
 
 } // namespace kzw

@@ -6,10 +6,9 @@
 
 namespace kzw {
 
-QWidget* makeBarChart(const BarChart& chart, const QString& moduleDirectory, QWidget* parent) {
+QWidget* makeBarChart(const BarChart& chart, Module& charts, QWidget* parent) {
     QString error;
-    if (const auto make = reinterpret_cast<MakeBarChart>(
-            resolveModuleSymbol(moduleDirectory, QStringLiteral("kzw_charts"), makeBarChartSymbol, &error)))
+    if (const auto make = reinterpret_cast<MakeBarChart>(charts.resolve(makeBarChartSymbol, &error)))
         return make(chart, parent);
     auto* missing = new QLabel(
         QStringLiteral("“%1”无法显示（%2）。每天的数字见下方表格。").arg(chart.title, error), parent);

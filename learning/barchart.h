@@ -10,6 +10,8 @@ class QWidget;
 
 namespace kzw {
 
+class Module;
+
 // A stacked bar chart over days, as the progress window asks for it: plain data, so the chart itself
 // can live in the module kzw_charts (Qt Charts), loaded when the first chart is shown.
 struct BarSeries {
@@ -27,9 +29,9 @@ struct BarChart {
     int minimumHeight = 220;
 };
 
-// The chart's widget, from the module kzw_charts in `moduleDirectory`. When the module cannot be
-// loaded, a label in its place (same object and accessible name) says so and points to the table.
-QWidget* makeBarChart(const BarChart& chart, const QString& moduleDirectory, QWidget* parent);
+// The chart's widget, from the module `charts` (kzw_charts). When the module cannot be used, a label
+// in its place (same object and accessible name) says so and points to the table.
+QWidget* makeBarChart(const BarChart& chart, Module& charts, QWidget* parent);
 
 // What the module kzw_charts exports: the chart's widget, a child of `parent`.
 inline constexpr char makeBarChartSymbol[] = "kzw_make_bar_chart";

@@ -1,5 +1,6 @@
 #include "learning/learningcontroller.h"
 
+#include "common/modules.h"
 #include "learning/learningsettings.h"
 #include "learning/progresswindow.h"
 #include "learning/reviewdialog.h"
@@ -28,7 +29,8 @@ LearningController::LearningController(VocabularySession& session, pages::WebEnv
     , m_clock(std::move(clock))
     , m_dress(std::move(dress))
     , m_window(window)
-    , m_settings(LearningSettings::load(LearningSettings::pathFor(m_progressPath))) {
+    , m_settings(LearningSettings::load(LearningSettings::pathFor(m_progressPath)))
+    , m_charts(std::make_unique<Module>(moduleDirectory(), QStringLiteral("kzw_charts"))) {
     m_midnight.setSingleShot(true);
     connect(&m_midnight, &QTimer::timeout, this, &LearningController::refreshToday);
 }
@@ -142,7 +144,7 @@ void LearningController::ProgressClick() {
     }
     if (m_progressWindow)
         m_progressWindow->close();
-    auto* window = new ProgressWindow(days, schedule, m_window);
+    auto* window = new ProgressWindow(days, schedule, *m_charts, m_window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_dress(window);
     m_progressWindow = window;

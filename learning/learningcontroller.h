@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kzw {
@@ -17,6 +18,7 @@ namespace pages {
 class Speaker;
 class WebEnvironment;
 } // namespace pages
+class Module;
 class ReviewRound;
 class VocabularySession;
 struct TodayQueue;
@@ -80,6 +82,7 @@ private:
     std::optional<int> m_todayCount;
     QString m_todayFailure; // what the last count could not read, already said
     QTimer m_midnight;
+    std::unique_ptr<Module> m_charts; // the progress window's charts, loaded at the first
 };
 
 } // namespace kzw

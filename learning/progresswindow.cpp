@@ -31,8 +31,8 @@ BarSeries seriesOf(const LevelInfo& info, const std::span<const DayProgress> day
 }
 
 // One stacked bar chart over the days, with its accessible name.
-QWidget* chartOf(const QString& name, const QString& title, const std::span<const DayProgress> days,
-                 std::vector<BarSeries> series, QWidget* parent) {
+QWidget* chartOf(Module& charts, const QString& name, const QString& title,
+                 const std::span<const DayProgress> days, std::vector<BarSeries> series, QWidget* parent) {
     BarChart chart;
     chart.objectName = name;
     chart.title = title;
@@ -40,7 +40,7 @@ QWidget* chartOf(const QString& name, const QString& title, const std::span<cons
     for (const DayProgress& day : days)
         chart.labels << day.day.toString(QStringLiteral("MM-dd"));
     chart.series = std::move(series);
-    return makeBarChart(chart, moduleDirectory(), parent);
+    return makeBarChart(chart, charts, parent);
 }
 
 QTableWidget* tableOf(const std::vector<DayProgress>& days, QWidget* parent) {
@@ -104,7 +104,7 @@ QString progressSummaryText(const std::vector<DayProgress>& days) {
 }
 
 ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, const ScheduleView& schedule,
-                               QWidget* parent)
+                               Module& charts, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmprogress"));
     setWindowTitle(QStringLiteral("学习进度"));
@@ -117,13 +117,13 @@ ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, const Sched
     summary->setObjectName(QStringLiteral("lblprogresssummary"));
     past->addWidget(summary);
     past->addWidget(
-        chartOf(QStringLiteral("chartlevels"), QStringLiteral("每天各级重点记忆的词汇数"), recent,
+        chartOf(charts, QStringLiteral("chartlevels"), QStringLiteral("每天各级重点记忆的词汇数"), recent,
                 {seriesOf(levels()[0], recent, [](const DayProgress& d) { return d.levels.one; }),
                  seriesOf(levels()[1], recent, [](const DayProgress& d) { return d.levels.two; }),
                  seriesOf(levels()[2], recent, [](const DayProgress& d) { return d.levels.three; })},
                 this),
         1);
-    past->addWidget(chartOf(QStringLiteral("chartanswers"), QStringLiteral("每天的作答次数"), recent,
+    past->addWidget(chartOf(charts, QStringLiteral("chartanswers"), QStringLiteral("每天的作答次数"), recent,
                             {seriesOf(QStringLiteral("认识"), QColor::fromRgb(AnswerColours::Known), recent,
                                       [](const DayProgress& d) { return d.known; }),
                              seriesOf(QStringLiteral("不认识"), QColor::fromRgb(AnswerColours::NotKnown),
@@ -145,7 +145,8 @@ ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, const Sched
     retention->setObjectName(QStringLiteral("lblretention"));
     retention->setWordWrap(true);
     future->addWidget(retention);
-    future->addWidget(chartOf(QStringLiteral("chartdue"), QStringLiteral("今后每天到期的单词数"), ahead,
+    future->addWidget(chartOf(charts, QStringLiteral("chartdue"), QStringLiteral("今后每天到期的单词数"),
+                              ahead,
                               {seriesOf(QStringLiteral("到期"), QColor::fromRgb(AnswerColours::Known), ahead,
                                         [](const DayProgress& d) { return d.known; })},
                               this),

@@ -16,6 +16,8 @@ struct ScheduleView {
     Retention retention;         // over the last ChartDays days
 };
 
+class Module;
+
 // The learner's progress (`frmprogress`, "学习进度"): per day, the words on each level and the
 // answers given, as two charts over the last days and as a table of every day, newest first; then
 // the schedule: the words due on each of the next days as a chart and a table, and the true
@@ -26,7 +28,9 @@ public:
     // How many days the charts show; the table shows them all.
     static constexpr int ChartDays = 30;
 
-    ProgressWindow(const std::vector<DayProgress>& days, const ScheduleView& schedule, QWidget* parent = nullptr);
+    // The charts come from the module `charts`.
+    ProgressWindow(const std::vector<DayProgress>& days, const ScheduleView& schedule, Module& charts,
+                   QWidget* parent = nullptr);
 };
 
 // The line above the charts: the days with answers and the answers in all, or that there are none.

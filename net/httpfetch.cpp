@@ -5,17 +5,16 @@
 namespace kzw::net {
 
 ModuleFetcher::ModuleFetcher(QString moduleDirectory)
-    : m_moduleDirectory(std::move(moduleDirectory)) {}
+    : m_module(std::make_unique<Module>(std::move(moduleDirectory), QStringLiteral("kzw_fetch"))) {}
 
 ModuleFetcher::~ModuleFetcher() = default;
 
 FetchResult ModuleFetcher::get(const QString& url, const FetchLimits& limits,
                                const std::atomic<bool>* cancel) {
     // Requests come from worker threads, sometimes two at once: the module is loaded by the first.
-    std::call_once(m_loaded, [this] {
-        const auto make = reinterpret_cast<MakeFetcher>(resolveModuleSymbol(
-            m_moduleDirectory, QStringLiteral("kzw_fetch"), makeFetcherSymbol, &m_loadError));
-        if (make)
+    std::call_once(m_made, [this] {
+        if (const auto make =
+                reinterpret_cast<MakeFetcher>(m_module->resolve(makeFetcherSymbol, &m_loadError)))
             m_fetcher.reset(make());
     });
     if (m_fetcher)

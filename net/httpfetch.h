@@ -8,6 +8,10 @@
 #include <memory>
 #include <mutex>
 
+namespace kzw {
+class Module;
+}
+
 namespace kzw::net {
 
 // Bounds of one HTTP request.
@@ -72,8 +76,8 @@ public:
                     const std::atomic<bool>* cancel = nullptr) override;
 
 private:
-    QString m_moduleDirectory;
-    std::once_flag m_loaded;
+    std::unique_ptr<Module> m_module;
+    std::once_flag m_made;
     std::unique_ptr<HttpFetcher> m_fetcher;
     QString m_loadError;
 };

@@ -41,9 +41,10 @@ TextToSpeechSpeaker::TextToSpeechSpeaker(QString moduleDirectory, EngineMaker ma
     , m_moduleDirectory(std::move(moduleDirectory))
     , m_makeEngine(std::move(makeEngine)) {
     if (!m_makeEngine) {
-        m_makeEngine = [folder = m_moduleDirectory](QString* error) -> std::unique_ptr<SpeechEngine> {
-            const auto make = reinterpret_cast<MakeSpeechEngine>(
-                resolveModuleSymbol(folder, QStringLiteral("kzw_speech"), makeSpeechEngineSymbol, error));
+        m_makeEngine = [module = std::make_shared<Module>(m_moduleDirectory, QStringLiteral("kzw_speech"))](
+                           QString* error) -> std::unique_ptr<SpeechEngine> {
+            const auto make =
+                reinterpret_cast<MakeSpeechEngine>(module->resolve(makeSpeechEngineSymbol, error));
             return make ? std::unique_ptr<SpeechEngine>(make(speechDispatcherRunning())) : nullptr;
         };
     }

@@ -31,7 +31,8 @@ private slots:
     void chartFromTheModule() {
         QVERIFY(!libraryMapped(QStringLiteral("libQt6Charts")));
         QWidget parent;
-        QWidget* chart = makeBarChart(answersChart(), moduleDirectory(), &parent);
+        Module charts(moduleDirectory(), QStringLiteral("kzw_charts"));
+        QWidget* chart = makeBarChart(answersChart(), charts, &parent);
         QVERIFY(libraryMapped(QStringLiteral("libkzw_charts.so")));
         QVERIFY2(chart->inherits("QChartView"), chart->metaObject()->className());
         QCOMPARE(chart->parent(), &parent);
@@ -40,11 +41,30 @@ private slots:
         QCOMPARE(chart->accessibleDescription(), QStringLiteral("每天的数字见下方表格"));
     }
 
-    void labelWithoutTheModule() {
+    // Without a usable module the feature is off and says why, naming the module: none there, one of
+    // another build, one from before builds recorded their interface.
+    void labelWithoutAUsableModule_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no module") << QString() << "无法载入";
+        QTest::newRow("a module of another build") << "otherbuild"
+                                                   << "0.9-0000000000000000";
+        QTest::newRow("a module without its interface") << "unversioned"
+                                                        << "未标明版本";
+    }
+    void labelWithoutAUsableModule() {
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
         QTemporaryDir empty;
+        Module charts(folder.isEmpty() ? empty.path() : QStringLiteral(KZW_FOREIGN_MODULES "/") + folder,
+                      QStringLiteral("kzw_charts"));
         QWidget parent;
-        auto* label = qobject_cast<QLabel*>(makeBarChart(answersChart(), empty.path(), &parent));
+        auto* label = qobject_cast<QLabel*>(makeBarChart(answersChart(), charts, &parent));
         QVERIFY(label);
+        QVERIFY2(label->text().contains(reason), qPrintable(label->text()));
+        if (!folder.isEmpty())
+            QVERIFY2(label->text().contains(QLatin1String(programModuleInterface())),
+                     qPrintable(label->text()));
         QCOMPARE(label->parent(), &parent);
         QCOMPARE(label->objectName(), QStringLiteral("chartanswers"));
         QCOMPARE(label->accessibleName(), QStringLiteral("每天的作答次数"));
