@@ -1,5 +1,6 @@
 #include "vocabulary/wordexport.h"
 
+#include "common/backgroundtask.h"
 #include "common/text.h"
 #include "vocabulary/fieldvalue.h"
 #include "vocabulary/levels.h"
@@ -8,13 +9,14 @@
 
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringEncoder>
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 namespace kzw {
 
@@ -168,104 +170,88 @@ BlockFailure readBlock(const WordQuery& query, int first, int count, const QStri
     return failure;
 }
 
-// Turns blocks into the file's text, encodes it and writes it, on its own thread, while the caller
-// reads the next rows. The file is only touched by that thread until finish() returns.
-class BlockWriter {
+// The short queue between the reader of the rows and the writer of the file: the reader waits
+// while the writer is a few blocks behind, the writer while nothing is queued.
+class BlockQueue {
 public:
-    BlockWriter(QSaveFile& file, const FileKind& kind)
-        : m_file(file)
-        , m_kind(kind)
-        , m_encoder(kind.encoding)
-        , m_thread([this] { run(); }) {}
-    ~BlockWriter() { finish(); }
-
-    // Hands a block over, waiting while the writer is a few blocks behind. False once a write failed.
+    // Queues a block, waiting for room. False once the writer has given up.
     bool push(RawBlock&& block) {
         std::unique_lock lock(m_mutex);
-        m_room.wait(lock, [&] { return m_queue.size() < MaxQueued || m_failed; });
-        if (m_failed)
+        m_changed.wait(lock, [&] { return m_blocks.size() < MaxQueued || m_abandoned; });
+        if (m_abandoned)
             return false;
-        m_queue.push_back(std::move(block));
-        m_work.notify_one();
+        m_blocks.push_back(std::move(block));
+        m_changed.notify_all();
         return true;
     }
-
-    // Writes what is queued and stops the thread; true if every write succeeded. With `discard` the
-    // queued blocks are dropped instead.
-    bool finish(bool discard = false) {
-        if (m_thread.joinable()) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_done = true;
-                if (discard)
-                    m_queue.clear();
-            }
-            m_work.notify_one();
-            m_thread.join();
-        }
-        return !m_failed;
+    // The next block; nothing once the queue is closed and empty, or abandoned.
+    std::optional<RawBlock> pop() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_blocks.empty() || m_closed || m_abandoned; });
+        if (m_abandoned || m_blocks.empty())
+            return std::nullopt;
+        RawBlock block = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        m_changed.notify_all();
+        return block;
+    }
+    // No more blocks will come; what is queued is still written.
+    void close() {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+    // What is queued is dropped, and nothing more is taken.
+    void abandon() {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_blocks.clear();
+        m_changed.notify_all();
     }
 
 private:
     static constexpr size_t MaxQueued = 8;
 
-    void run() {
-        QString text = m_kind.header;
-        text.reserve(ChunkChars + 4096);
-        QString word, gloss;
-        for (;;) {
-            RawBlock block;
-            {
-                std::unique_lock lock(m_mutex);
-                m_work.wait(lock, [&] { return !m_queue.empty() || m_done; });
-                if (m_queue.empty())
-                    break;
-                block = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            m_room.notify_one();
-            if (m_failed)
-                continue;
-            const size_t rows = block.textEnds.size() / TextColumns;
-            const size_t otherCount = rows ? block.others.size() / rows : 0;
-            qsizetype begin = 0;
-            for (size_t row = 0; row < rows; ++row) {
-                const qsizetype wordEnd = block.textEnds[row * TextColumns];
-                const qsizetype glossEnd = block.textEnds[row * TextColumns + 1];
-                assignUtf8(word, QByteArrayView(block.bytes).sliced(begin, wordEnd - begin));
-                assignUtf8(gloss, QByteArrayView(block.bytes).sliced(wordEnd, glossEnd - wordEnd));
-                m_kind.appendRow(text, word, gloss, block.others.data() + row * otherCount);
-                begin = glossEnd;
-            }
-            if (text.size() >= ChunkChars)
-                write(text);
-        }
-        if (!text.isEmpty() && !m_failed)
-            write(text);
-    }
-
-    // QSaveFile alone may report success on a full disk, so every write is checked.
-    void write(QString& text) {
-        const QByteArray bytes = m_encoder.encode(text);
-        text.clear();
-        if (m_file.write(bytes) != bytes.size()) {
-            std::lock_guard lock(m_mutex);
-            m_failed = true;
-            m_room.notify_all();
-        }
-    }
-
-    QSaveFile& m_file;
-    const FileKind& m_kind;
-    QStringEncoder m_encoder;
     std::mutex m_mutex;
-    std::condition_variable m_work; // a block or the end is queued
-    std::condition_variable m_room; // a block left the queue, or a write failed
-    std::deque<RawBlock> m_queue;
-    bool m_done = false;
-    std::atomic<bool> m_failed = false;
-    std::thread m_thread; // last: starts once the members above exist
+    std::condition_variable m_changed;
+    std::deque<RawBlock> m_blocks;
+    bool m_closed = false;
+    bool m_abandoned = false;
 };
+
+// Turns the queued blocks into the file's text, encodes it and writes it, while the caller reads the
+// next rows. The file is touched only by this job until it has ended. True when every write
+// succeeded; a failed write abandons the queue, so the reader stops at its next block.
+bool writeBlocks(BlockQueue& queue, QSaveFile& file, const FileKind& kind) {
+    QStringEncoder encoder(kind.encoding);
+    // QSaveFile alone may report success on a full disk, so every write is checked.
+    const auto write = [&](QString& text) {
+        const QByteArray bytes = encoder.encode(text);
+        text.clear();
+        return file.write(bytes) == bytes.size();
+    };
+    QString text = kind.header;
+    text.reserve(ChunkChars + 4096);
+    QString word, gloss;
+    while (std::optional<RawBlock> block = queue.pop()) {
+        const size_t rows = block->textEnds.size() / TextColumns;
+        const size_t otherCount = rows ? block->others.size() / rows : 0;
+        qsizetype begin = 0;
+        for (size_t row = 0; row < rows; ++row) {
+            const qsizetype wordEnd = block->textEnds[row * TextColumns];
+            const qsizetype glossEnd = block->textEnds[row * TextColumns + 1];
+            assignUtf8(word, QByteArrayView(block->bytes).sliced(begin, wordEnd - begin));
+            assignUtf8(gloss, QByteArrayView(block->bytes).sliced(wordEnd, glossEnd - wordEnd));
+            kind.appendRow(text, word, gloss, block->others.data() + row * otherCount);
+            begin = glossEnd;
+        }
+        if (text.size() >= ChunkChars && !write(text)) {
+            queue.abandon();
+            return false;
+        }
+    }
+    return text.isEmpty() || write(text);
+}
 
 } // namespace
 
@@ -296,7 +282,11 @@ ExportResult exportWordList(const WordQuery& query, const QString& path, ExportF
         return result;
     }
     const FileKind kind = fileKind(format);
-    BlockWriter writer(file, kind);
+    BlockQueue queue;
+    BackgroundTask<bool> writer;
+    writer.start([&](const std::atomic<bool>&) { return writeBlocks(queue, file, kind); });
+    // Whatever ends the export early, the writer is let go before it is waited for.
+    const auto letGo = qScopeGuard([&] { queue.abandon(); });
     bool written = true;
     for (int first = 0; first < rows && written; first += BlockRows) {
         RawBlock block;
@@ -308,17 +298,19 @@ ExportResult exportWordList(const WordQuery& query, const QString& path, ExportF
             result.error = error.message();
         }
         if (failure.offset >= 0) {
-            writer.finish(true);
+            queue.abandon();
+            writer.take();
             file.cancelWriting();
             result.lastRow = first + failure.offset;
             if (result.error.isEmpty())
                 result.error = nullTextMessage(failure.column);
             return result;
         }
-        written = writer.push(std::move(block));
+        written = queue.push(std::move(block));
     }
     result.lastRow = rows - 1;
-    written = writer.finish() && written && file.flush();
+    queue.close();
+    written = writer.take() && written && file.flush();
     if (!written) {
         result.error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
         file.cancelWriting();
