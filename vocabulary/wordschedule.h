@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learning/schedule/fsrs.h"
+#include "vocabulary/schedule/fsrs.h"
 #include "vocabulary/review.h"
 
 #include <QHash>

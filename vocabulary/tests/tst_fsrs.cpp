@@ -1,7 +1,7 @@
 // The scheduler against the reference implementation: the pinned npm package, fetched and checked
 // like the vocabulary data, run by Node over seeded random review histories.
 
-#include "learning/schedule/fsrs.h"
+#include "vocabulary/schedule/fsrs.h"
 
 #include <QDir>
 #include <QProcess>
@@ -55,7 +55,7 @@ QString referencePackage() {
 }
 
 std::vector<Step> referenceSteps() {
-    const QString output = run(QStringLiteral("node"), {QStringLiteral(KZW_SOURCE_DIR "/learning/tests/fsrs_reference.cjs"),
+    const QString output = run(QStringLiteral("node"), {QStringLiteral(KZW_SOURCE_DIR "/vocabulary/tests/fsrs_reference.cjs"),
                                                         referencePackage(), QString::number(Histories), QString::number(Seed)});
     std::vector<Step> steps;
     for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {

@@ -1,4 +1,4 @@
-#include "learning/schedule/fsrs.h"
+#include "vocabulary/schedule/fsrs.h"
 
 #include <algorithm>
 #include <cmath>
