@@ -90,6 +90,7 @@ void Services::completeForDesktop() {
     fill(announcement, [this] { return std::make_unique<net::AnnouncementFetch>(fetcher); });
     if (progressPath.isEmpty())
         progressPath = ProgressLog::defaultPath();
+    session->setHistoryPath(progressPath);
     fill(clock, [] { return [] { return QDateTime::currentDateTime(); }; });
     fill(openExternally, [] { return [](const QUrl& url) { QDesktopServices::openUrl(url); }; });
     fill(endApplication, [] { return [] { QCoreApplication::exit(0); }; });

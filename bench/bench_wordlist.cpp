@@ -143,7 +143,7 @@ int main(int argc, char* argv[]) {
         [&] { db.run("select color, checkbox, word from word", 3); }, warmOurs, warmBare);
     fixture->session().wordQuery().setCurrentRow(12344);
     const auto write = bench::alternatingMedians(
-        21, [&] { learning(window).SetCurrentLevel(7829503); },
+        21, [&] { learning(window).SetCurrentLevel(0, 7829503); },
         [&] { db.exec("UPDATE word SET color=7829503 WHERE rowid=12345"); });
     const auto exportAll = bench::alternatingMedians(
         runs, [&] { wordList(window).RzToolbarButton1Click(); },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vocabulary/review.h"
+#include "vocabulary/levelchange.h"
 
 #include <QString>
 

@@ -4,14 +4,13 @@
 #include "learning/learningsettings.h"
 #include "learning/progresswindow.h"
 #include "learning/reviewdialog.h"
+#include "learning/reviewround.h"
 #include "learning/schedulestats.h"
 #include "learning/settingsdialog.h"
 #include "learning/todayqueue.h"
 #include "vocabulary/progresslog.h"
-#include "vocabulary/review.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
-#include "vocabulary/wordquery.h"
 
 #include <QScopeGuard>
 
@@ -48,16 +47,10 @@ void LearningController::runRound(ReviewRound& round, bool dictation) {
         dialog.exec();
         return;
     }
-    // A written round is not to be answered off the list beside it: the list hides its words, and
-    // afterwards shows them again at the row the learner had.
-    WordQuery& list = m_session.wordQuery();
-    const int learnersRow = list.currentRow();
+    // A written round is not to be answered off the list beside it: the list hides its words
+    // until the round ends.
     emit writtenRoundRunning(true);
-    const auto showAgain = qScopeGuard([this, &list, learnersRow] {
-        if (learnersRow >= 0 && learnersRow < list.rowCount())
-            list.setCurrentRow(learnersRow);
-        emit writtenRoundRunning(false);
-    });
+    const auto showAgain = qScopeGuard([this] { emit writtenRoundRunning(false); });
     dialog.exec();
 }
 
@@ -70,15 +63,15 @@ void LearningController::ReviewClick(bool shuffled, bool dictation) {
         emit noticed(QStringLiteral("当前列表中没有词汇，无法开始复习。"));
         return;
     }
-    ProgressLog history(m_progressPath);
-    ReviewRound round(m_session, &history, reviewOrder(m_session.rowCount(), shuffled), m_clock);
+    ReviewRound round(m_session, reviewOrder(m_session.rowCount(), shuffled), m_clock);
     runRound(round, dictation);
 }
 
 TodayQueue LearningController::buildTodayQueue() const {
     const VocabularyWords words{[this](const QString& word) { return m_session.rowIdOfWord(word); },
                                 [this](const auto& visit) { m_session.forEachWord(visit); }};
-    return todayQueue(ProgressLog(m_progressPath).schedule(), words, m_settings.newPerDay, m_clock());
+    const ProgressLog* history = m_session.history();
+    return todayQueue(history ? history->schedule() : Schedule{}, words, m_settings.newPerDay, m_clock());
 }
 
 void LearningController::TodayClick(bool dictation) {
@@ -98,8 +91,7 @@ void LearningController::TodayClick(bool dictation) {
         refreshToday();
         return;
     }
-    ProgressLog history(m_progressPath);
-    ReviewRound round(m_session, &history, RoundWords{queue.rowIds()}, m_clock);
+    ReviewRound round(m_session, RoundWords{queue.rowIds()}, m_clock);
     runRound(round, dictation);
 }
 
@@ -131,12 +123,12 @@ void LearningController::ProgressClick() {
     std::vector<DayProgress> days;
     ScheduleView schedule;
     try {
-        ProgressLog log(m_progressPath);
-        const std::vector<LevelChange> history = log.history();
+        const ProgressLog* log = m_session.history();
+        const std::vector<LevelChange> history = log ? log->history() : std::vector<LevelChange>{};
         const QDateTime now = m_clock();
         days = progressByDay(history, m_session.levelCounts(), now.date());
         schedule.startDay = now.date();
-        schedule.duePerDay = duePerDay(log.schedule(), now, ProgressWindow::ChartDays);
+        schedule.duePerDay = duePerDay(log ? log->schedule() : Schedule{}, now, ProgressWindow::ChartDays);
         schedule.retention = trueRetention(history, now, ProgressWindow::ChartDays);
     } catch (const StoreError& error) {
         emit failed(error.message());
@@ -166,10 +158,13 @@ void LearningController::SettingsClick() {
     refreshToday();
 }
 
-void LearningController::SetCurrentLevel(const QVariant& color) {
-    ProgressLog history(m_progressPath);
+void LearningController::SetCurrentLevel(int row, const QVariant& color) {
+    // With no list, or an empty one, there is no word to put on a level.
+    if (!m_session.isListOpen() || row < 0 || row >= m_session.rowCount())
+        return;
     try {
-        const QString recordFailure = setLevelByCommand(m_session, &history, color, m_clock());
+        const QString recordFailure =
+            m_session.setLevel(m_session.rowIdAt(row), color, m_clock()).recordFailure;
         if (!recordFailure.isEmpty())
             emit warned(recordFailure);
     } catch (const StoreError& error) {

@@ -47,8 +47,9 @@ public:
     void ProgressClick();
     // Menu "学习" > "学习设置": the study settings (new words per day).
     void SettingsClick();
-    // The list menu's command: the current word's level (null: none), written and recorded.
-    void SetCurrentLevel(const QVariant& color);
+    // The list menu's command: the level (null: none) of the word in list row `row` (the grid's
+    // current row), written and recorded.
+    void SetCurrentLevel(int row, const QVariant& color);
 
     // How many words today's round holds now (nothing before the first refresh or when the history
     // cannot be read; that is said once through warned, not at every refresh).

@@ -1,11 +1,11 @@
 #include "learning/reviewdialog.h"
 
 #include "learning/dictation.h"
+#include "learning/reviewround.h"
 #include "pages/speaker.h"
 #include "pages/webbrowser.h"
 #include "pages/webenvironment.h"
 #include "pages/wordpage.h"
-#include "vocabulary/review.h"
 #include "vocabulary/storeerror.h"
 
 #include <QCloseEvent>

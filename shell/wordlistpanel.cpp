@@ -137,15 +137,11 @@ void WordListPanel::buildGrid() {
     fitRowNumbers();
     buildLevelMenu();
 
-    // The current row of the word query follows the grid's selection, and the other way round.
-    connect(NextDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    m_query.setCurrentRow(current.row());
-            });
-    connect(&m_query, &WordQuery::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && NextDBGrid1->currentIndex().row() != row)
-            NextDBGrid1->setCurrentIndex(m_model->index(row, WordListModel::WordColumn));
+    // The grid's current row is the list's only one: a list run afresh starts on its first row, and
+    // only the learner moves it from there.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
+        if (m_model->rowCount() > 0)
+            NextDBGrid1->setCurrentIndex(m_model->index(0, WordListModel::WordColumn));
     });
     // A cell click is the release of the left button over the cell the press selected.
     connect(NextDBGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -175,7 +171,8 @@ void WordListPanel::buildLevelMenu() {
                              const QVariant& value) {
         QAction* action = bsSkinPopupMenu1->addAction(icon, caption);
         action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, value] { emit levelCommand(value); });
+        connect(action, &QAction::triggered, this,
+                [this, value] { emit levelCommand(NextDBGrid1->currentIndex().row(), value); });
     };
     static constexpr const char* commandNames[] = {"z1", "MenuItem3", "MenuItem4"};
     for (const LevelInfo& info : levels()) {

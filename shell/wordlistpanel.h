@@ -53,8 +53,9 @@ signals:
     void letterTextChanged(const QString& text);
     // A level box became checked; the value is the level's colour, or 0 for any level.
     void levelBoxChecked(int color);
-    // A command of the grid's pop-up menu: a level's colour, or null to take the level off.
-    void levelCommand(const QVariant& color);
+    // A command of the grid's pop-up menu for the grid's current row (-1: none): a level's colour, or
+    // null to take the level off.
+    void levelCommand(int row, const QVariant& color);
     void exportRequested();
     // "复习": a review round over the list as it is shown, shuffled when the box "乱序" is checked,
     // written when "默写" is.

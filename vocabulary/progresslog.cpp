@@ -61,14 +61,16 @@ LevelCounts atLeastZero(const LevelCounts& counts) {
     return {std::max(counts.one, 0), std::max(counts.two, 0), std::max(counts.three, 0)};
 }
 
-std::vector<LevelChange> readHistory(sql::Database& db) {
+// The changes in the order made, or as `order` says ("order by …", with a limit if wanted).
+std::vector<LevelChange> readHistory(sql::Database& db,
+                                     const QString& order = QStringLiteral("order by rowid")) {
     const QStringList columns = columnsOf(db);
     // Reading never adds a column: an older history reads as review answers graded from `known`.
     const QString source = columns.contains(QStringLiteral("source")) ? QStringLiteral("source") : QStringLiteral("'review'");
     const QString grade = columns.contains(QStringLiteral("grade")) ? QStringLiteral("grade") : QStringLiteral("null");
     sql::Statement rows(db, QStringLiteral("select at, word, level_before, level_after, known, %1, %2 "
-                                           "from answers order by rowid")
-                                .arg(source, grade));
+                                           "from answers %3")
+                                .arg(source, grade, order));
     std::vector<LevelChange> answers;
     while (rows.step()) {
         const Answer fromKnown = rows.int64(4) ? Answer::Known : Answer::NotKnown;
@@ -225,67 +227,117 @@ void LevelCounts::add(int number, int delta) {
 ProgressLog::ProgressLog(QString path)
     : m_path(std::move(path)) {}
 
+ProgressLog::~ProgressLog() = default;
+
 QString ProgressLog::defaultPath() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return QDir(data).filePath(QStringLiteral("kzw/progress.db"));
 }
 
-std::unique_ptr<sql::Database> ProgressLog::openForWriting() const {
-    const bool fresh = !QFileInfo::exists(m_path);
-    if (fresh) {
-        if (const QString problem = makePrivateFolder(QFileInfo(m_path).absolutePath()); !problem.isEmpty())
-            throw StoreError(problem);
+sql::Database& ProgressLog::writer() {
+    if (m_db && m_writable && m_current)
+        return *m_db;
+    if (!m_writable) {
+        const bool fresh = !QFileInfo::exists(m_path);
+        if (fresh) {
+            if (const QString problem = makePrivateFolder(QFileInfo(m_path).absolutePath());
+                !problem.isEmpty())
+                throw StoreError(problem);
+        }
+        m_db.reset();
+        m_db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::Create);
+        m_writable = true;
+        if (fresh)
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
     }
-    auto db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::Create);
-    if (fresh)
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-    if (layoutOf(*db) == Layout::Foreign)
+    if (layoutOf(*m_db) == Layout::Foreign)
         throw foreignFile(m_path);
-    return db;
+    Transaction transaction(*m_db);
+    upgrade(*m_db);
+    transaction.commit();
+    m_current = true;
+    return *m_db;
 }
 
-std::unique_ptr<sql::Database> ProgressLog::openForReading() const {
-    if (!QFileInfo(m_path).isFile())
+sql::Database* ProgressLog::reader() const {
+    if (!QFileInfo(m_path).isFile()) { // gone since it was opened, or never there
+        m_db.reset();
+        m_writable = false;
         return nullptr;
-    auto db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::ReadOnly);
+    }
+    if (!m_db)
+        m_db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::ReadOnly);
     try {
-        if (layoutOf(*db) == Layout::Foreign)
+        const Layout layout = layoutOf(*m_db);
+        if (layout == Layout::Foreign)
             throw foreignFile(m_path);
+        return layout == Layout::Empty ? nullptr : m_db.get();
     } catch (const StoreError& error) {
         // A write cut off by a kill leaves its journal; the first reader has to roll it back, which a
         // read-only connection cannot do. Rolling back only puts the last complete write back.
-        if (error.engineCode() != SQLITE_READONLY_ROLLBACK)
+        const bool cutOffWrite = error.engineCode() == SQLITE_READONLY_ROLLBACK && !m_writable;
+        m_db.reset(); // the next read looks at the file afresh
+        m_writable = false;
+        if (!cutOffWrite)
             throw;
-        db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::OpenExisting);
-        if (layoutOf(*db) == Layout::Foreign)
-            throw foreignFile(m_path);
+        m_db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::OpenExisting);
+        m_writable = true;
+        return reader();
     }
-    return db;
 }
 
-void ProgressLog::append(const LevelChange& change) {
-    append(std::vector<LevelChange>{change});
+namespace {
+
+const QString InsertAnswer = QStringLiteral("insert into answers (at, word, level_before, level_after, "
+                                            "known, source, grade) values (?, ?, ?, ?, ?, ?, ?)");
+
+void insertAnswer(sql::Statement& insert, const LevelChange& change) {
+    const bool review = change.source == LevelSource::Review;
+    insert.reset();
+    insert.bindAll({change.at.toMSecsSinceEpoch(), change.word, change.before, change.after,
+                    remembered(change.answer) ? 1 : 0, review ? ReviewSource : MenuSource,
+                    review ? QVariant(int(change.answer)) : QVariant()});
+    insert.step();
+}
+
+} // namespace
+
+ProgressLog::Appended ProgressLog::append(const LevelChange& change) {
+    try {
+        sql::Database& db = writer();
+        Transaction transaction(db);
+        sql::Statement insert(db, InsertAnswer);
+        insertAnswer(insert, change);
+        Appended appended;
+        appended.line = sqlite3_last_insert_rowid(db.handle());
+        appended.word = change.word;
+        if (change.source == LevelSource::Review) {
+            sql::Statement read(db, QStringLiteral("select * from schedule where word = ?"));
+            appended.scheduleBefore = readScheduled(read, change.word);
+            appended.scheduled = true;
+            const ScheduledWord* before = appended.scheduleBefore ? &*appended.scheduleBefore : nullptr;
+            sql::Statement write(db, WriteScheduled);
+            writeScheduled(write, change.word,
+                           scheduleAnswer(before, change.at.toMSecsSinceEpoch(), change.answer));
+        }
+        transaction.commit();
+        return appended;
+    } catch (const StoreError& error) {
+        throw fileFailure(QStringLiteral("无法记录复习进度"), m_path, error);
+    }
 }
 
 void ProgressLog::append(const std::vector<LevelChange>& changes) {
     try {
-        const auto db = openForWriting();
-        Transaction transaction(*db);
-        upgrade(*db);
-        sql::Statement insert(
-            *db, QStringLiteral("insert into answers (at, word, level_before, level_after, known, source, grade) "
-                                "values (?, ?, ?, ?, ?, ?, ?)"));
-        sql::Statement read(*db, QStringLiteral("select * from schedule where word = ?"));
+        sql::Database& db = writer();
+        Transaction transaction(db);
+        sql::Statement insert(db, InsertAnswer);
+        sql::Statement read(db, QStringLiteral("select * from schedule where word = ?"));
         // The words these answers schedule, each written once at the end.
         Schedule moved;
         for (const LevelChange& change : changes) {
-            const bool review = change.source == LevelSource::Review;
-            insert.reset();
-            insert.bindAll({change.at.toMSecsSinceEpoch(), change.word, change.before, change.after,
-                            remembered(change.answer) ? 1 : 0, review ? ReviewSource : MenuSource,
-                            review ? QVariant(int(change.answer)) : QVariant()});
-            insert.step();
-            if (!review)
+            insertAnswer(insert, change);
+            if (change.source != LevelSource::Review)
                 continue;
             const auto earlier = moved.constFind(change.word);
             const std::optional<ScheduledWord> before =
@@ -293,7 +345,7 @@ void ProgressLog::append(const std::vector<LevelChange>& changes) {
             moved.insert(change.word,
                          scheduleAnswer(before ? &*before : nullptr, change.at.toMSecsSinceEpoch(), change.answer));
         }
-        sql::Statement write(*db, WriteScheduled);
+        sql::Statement write(db, WriteScheduled);
         for (auto it = moved.cbegin(); it != moved.cend(); ++it)
             writeScheduled(write, it.key(), it.value());
         transaction.commit();
@@ -302,12 +354,43 @@ void ProgressLog::append(const std::vector<LevelChange>& changes) {
     }
 }
 
+void ProgressLog::takeBack(const Appended& appended) {
+    try {
+        sql::Database& db = writer();
+        Transaction transaction(db);
+        sql::Statement remove(db, QStringLiteral("delete from answers where rowid = ?"));
+        remove.bind(1, appended.line);
+        remove.step();
+        if (appended.scheduled && appended.scheduleBefore) {
+            sql::Statement write(db, WriteScheduled);
+            writeScheduled(write, appended.word, *appended.scheduleBefore);
+        } else if (appended.scheduled) {
+            sql::Statement forget(db, QStringLiteral("delete from schedule where word = ?"));
+            forget.bind(1, appended.word);
+            forget.step();
+        }
+        transaction.commit();
+    } catch (const StoreError& error) {
+        throw fileFailure(QStringLiteral("无法记录复习进度"), m_path, error);
+    }
+}
+
+std::optional<LevelChange> ProgressLog::lastChange() const {
+    try {
+        sql::Database* db = reader();
+        if (!db)
+            return std::nullopt;
+        std::vector<LevelChange> last = readHistory(*db, QStringLiteral("order by rowid desc limit 1"));
+        return last.empty() ? std::nullopt : std::optional(last.front());
+    } catch (const StoreError& error) {
+        throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
+    }
+}
+
 std::vector<LevelChange> ProgressLog::history() const {
     try {
-        const auto db = openForReading();
-        if (!db || layoutOf(*db) == Layout::Empty)
-            return {};
-        return readHistory(*db);
+        sql::Database* db = reader();
+        return db ? readHistory(*db) : std::vector<LevelChange>{};
     } catch (const StoreError& error) {
         throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
     }
@@ -316,8 +399,8 @@ std::vector<LevelChange> ProgressLog::history() const {
 Schedule ProgressLog::schedule() const {
     Schedule schedule;
     try {
-        const auto db = openForReading();
-        if (!db || layoutOf(*db) == Layout::Empty)
+        sql::Database* db = reader();
+        if (!db)
             return schedule;
         // A history from before the schedule is replayed here; it is stored at the next answer.
         if (userVersion(*db) < ScheduleVersion)

@@ -1,19 +1,21 @@
 #pragma once
 
-#include "vocabulary/review.h"
+#include "vocabulary/levelchange.h"
 #include "vocabulary/wordschedule.h"
 
 #include <QDate>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kzw {
 
 namespace sql {
 class Database;
-}
+class Statement;
+} // namespace sql
 
 // How many words sit on each level.
 struct LevelCounts {
@@ -34,20 +36,38 @@ struct LevelCounts {
 // never written (no file, or one of zero bytes) reads as empty. A file at the path that holds
 // anything else (other tables, or ours in a form this program never wrote) is refused with a
 // StoreError that names it, and left as it is.
+//
+// The file is opened once, at the first read (read-only) and again at the first write (for
+// writing, kept from then on); a history from an earlier version is brought to the current form
+// once, with the first write.
 class ProgressLog final {
 public:
     explicit ProgressLog(QString path);
+    ~ProgressLog();
+    ProgressLog(const ProgressLog&) = delete;
+    ProgressLog& operator=(const ProgressLog&) = delete;
 
     // "kzw/progress.db" under the user's XDG data folder ($XDG_DATA_HOME, ~/.local/share).
     static QString defaultPath();
     const QString& path() const { return m_path; }
 
+    // What one append wrote, so that it can be taken back.
+    struct Appended {
+        qint64 line = 0; // the change's row
+        QString word;
+        bool scheduled = false;                      // the word's schedule moved (a review answer)
+        std::optional<ScheduledWord> scheduleBefore; // what it was; none: the word had no schedule
+    };
     // Appends one change and, for a review answer, moves the word's schedule, both in one transaction:
-    // on disk together when this returns, or neither. A history from before the schedule is replayed
-    // into it first. Throws StoreError on failure.
-    void append(const LevelChange& change);
+    // on disk together when this returns, or neither. Throws StoreError on failure.
+    Appended append(const LevelChange& change);
     // The same for several changes, in order, in one transaction.
     void append(const std::vector<LevelChange>& changes);
+    // Takes back what an append wrote: its line goes and the word's schedule is as it was, in one
+    // transaction. Throws StoreError on failure.
+    void takeBack(const Appended& appended);
+    // The last change recorded, when there is one.
+    std::optional<LevelChange> lastChange() const;
     // Every change in the order made, times in local time. Throws StoreError when the file exists
     // but cannot be read.
     std::vector<LevelChange> history() const;
@@ -56,12 +76,17 @@ public:
     Schedule schedule() const;
 
 private:
-    // The file for a write, made when missing; a file that is not a history is refused untouched.
-    std::unique_ptr<sql::Database> openForWriting() const;
-    // The file read-only, or null when there is none; a file that is not a history is refused.
-    std::unique_ptr<sql::Database> openForReading() const;
+    // The connection for a write, the file made when missing and brought to the current form once;
+    // a file that is not a history is refused untouched.
+    sql::Database& writer();
+    // The connection for reading, or null when there is no file or it holds no table yet; a file
+    // that is not a history is refused.
+    sql::Database* reader() const;
 
     QString m_path;
+    mutable std::unique_ptr<sql::Database> m_db;
+    mutable bool m_writable = false; // m_db may write
+    bool m_current = false;          // the file has the current form (tables, columns, schedule)
 };
 
 // One day of progress: the words on each level at the day's end and the answers given that day.

@@ -60,6 +60,8 @@ void VocabularySession::open() {
     m_vocabularyPath = learnerVocabulary(m_folder, m_dataFolder.isEmpty() ? learnerDataFolder() : m_dataFolder);
     m_words = openStore(m_vocabularyPath);
     indexWords(*m_words);
+    if (m_history)
+        finishCutOffChange();
     m_query->setDatabase(m_words.get());
     m_query->open();
 
@@ -111,42 +113,13 @@ int VocabularySession::filterByLevel(int color) {
     return m_query->rowCount();
 }
 
-std::optional<LevelChange> VocabularySession::setCurrentLevel(const QVariant& color) {
-    // With no list, or an empty one, there is no current word: nothing changes and no row is added.
-    if (!m_query->isOpen() || m_query->rowCount() == 0)
-        return std::nullopt;
-    LevelChange change;
-    change.word = m_query->text(WordColumn);
-    change.before = m_query->value(ColorColumn).value;
-    change.after = color;
-    m_query->edit();
-    try {
-        m_query->assign(QStringLiteral("color"), color);
-        m_query->post();
-    } catch (const StoreError& error) {
-        m_query->cancel();
-        throw fileFailure(LevelWriteFailure, m_vocabularyPath, error);
-    } catch (...) {
-        m_query->cancel();
-        throw;
-    }
-    return change;
-}
-
 ExportResult VocabularySession::exportList(const ExportTarget& target) {
     if (!m_query->isOpen()) {
         ExportResult result;
         result.error = noOpenListMessage();
         return result;
     }
-    const ExportResult result = exportWordList(*m_query, target.path, target.format);
-    if (result.lastRow >= 0)
-        m_query->setCurrentRow(result.lastRow);
-    return result;
-}
-
-WordEntry VocabularySession::currentWord() const {
-    return entryAt(m_query->currentRow());
+    return exportWordList(*m_query, target.path, target.format);
 }
 
 WordEntry VocabularySession::entryAt(int row) const {
@@ -156,13 +129,19 @@ WordEntry VocabularySession::entryAt(int row) const {
     return {values[0], values[1], values[2]};
 }
 
-WordEntry VocabularySession::entryWithId(qint64 rowId) const {
+WordEntry VocabularySession::entry(qint64 rowId) const {
     if (!m_query->isOpen())
         throw StoreError(noOpenListMessage());
     const auto values = m_query->valuesOfId(rowId, {WordColumn, DetailsColumn, WebDetailsColumn});
     if (values[0].value.isNull())
         throw StoreError(QStringLiteral("词汇中已经没有这个单词"));
     return {values[0], values[1], values[2]};
+}
+
+qint64 VocabularySession::rowIdAt(int row) const {
+    if (!m_query->isOpen() || row < 0 || row >= m_query->rowCount())
+        throw StoreError(noOpenListMessage());
+    return m_query->rowIdAt(row);
 }
 
 std::vector<qint64> VocabularySession::rowIdsOf(const std::vector<int>& rows) const {
@@ -198,41 +177,86 @@ void VocabularySession::forEachWord(const std::function<bool(qint64, const QStri
     }
 }
 
-LevelChange VocabularySession::answerWordWithId(qint64 rowId, Answer answer) {
-    if (!m_query->isOpen())
+void VocabularySession::setHistoryPath(const QString& path) {
+    m_history = std::make_unique<ProgressLog>(path);
+}
+
+std::pair<QString, QVariant> VocabularySession::wordAndLevel(qint64 rowId) const {
+    if (!m_words)
         throw StoreError(noOpenListMessage());
-    const int row = m_query->rowOfId(rowId);
-    if (row >= 0) {
-        m_query->setCurrentRow(row);
-        LevelChange result;
-        result.word = m_query->text(WordColumn);
-        result.before = m_query->value(ColorColumn).value;
-        result.after = levelAfterAnswer(result.before, answer);
-        result.answer = answer;
-        if (!sameLevel(result.before, result.after))
-            setCurrentLevel(result.after);
-        return result;
-    }
-    // A word the list does not show: read and written by its row id.
     sql::Statement read(*m_words, QStringLiteral("select word, color from word where rowid = ?"));
     read.bind(1, rowId);
     if (!read.step() || read.isNull(0))
         throw StoreError(QStringLiteral("词汇中已经没有这个单词"));
-    LevelChange result;
-    result.word = read.value(0).toString();
-    result.before = read.isNull(1) ? QVariant() : QVariant(int(read.int64(1)));
-    result.after = levelAfterAnswer(result.before, answer);
-    result.answer = answer;
-    if (!sameLevel(result.before, result.after)) {
+    return {read.value(0).toString(), read.isNull(1) ? QVariant() : QVariant(int(read.int64(1)))};
+}
+
+LevelWrite VocabularySession::setLevel(qint64 rowId, const QVariant& level, const QDateTime& at) {
+    const auto [word, before] = wordAndLevel(rowId);
+    if (sameLevel(before, level))
+        return {{at, word, before, before, Answer::Known, LevelSource::Menu}, {}};
+    return write(rowId, {at, word, before, level, Answer::Known, LevelSource::Menu});
+}
+
+LevelWrite VocabularySession::answer(qint64 rowId, Answer grade, const QDateTime& at) {
+    const auto [word, before] = wordAndLevel(rowId);
+    return write(rowId, {at, word, before, levelAfterAnswer(before, grade), grade, LevelSource::Review});
+}
+
+LevelWrite VocabularySession::write(qint64 rowId, LevelChange change) {
+    LevelWrite written{change, {}};
+    // The line first: a kill before the level leaves a line that says what the level should be,
+    // which the next start finishes (finishCutOffChange).
+    std::optional<ProgressLog::Appended> line;
+    if (m_history) {
         try {
-            sql::Statement write(*m_words, QStringLiteral("update word set color = ? where rowid = ?"));
-            write.bindAll({result.after, rowId});
-            write.step();
+            line = m_history->append(change);
         } catch (const StoreError& error) {
-            throw fileFailure(LevelWriteFailure, m_vocabularyPath, error);
+            written.recordFailure = error.message();
         }
     }
-    return result;
+    if (m_betweenWrites)
+        m_betweenWrites();
+    if (sameLevel(change.before, change.after))
+        return written;
+    try {
+        sql::Statement update(*m_words, QStringLiteral("update word set color = ? where rowid = ?"));
+        update.bindAll({change.after, rowId});
+        update.step();
+    } catch (const StoreError& error) {
+        if (line) {
+            try {
+                m_history->takeBack(*line);
+            } catch (const StoreError&) {
+                // The line stays; the next start finishes the change it describes.
+            }
+        }
+        throw fileFailure(LevelWriteFailure, m_vocabularyPath, error);
+    }
+    m_query->rowWritten(rowId);
+    return written;
+}
+
+void VocabularySession::finishCutOffChange() {
+    std::optional<LevelChange> last;
+    try {
+        last = m_history->lastChange();
+    } catch (const StoreError&) {
+        return; // an unreadable history is said where it is read
+    }
+    if (!last || sameLevel(last->before, last->after))
+        return;
+    // Only a word whose level is still the one before the change was cut off; any other level was
+    // set afterwards.
+    sql::Statement finish(*m_words,
+                          QStringLiteral("update word set color = ? where rowid = "
+                                         "(select rowid from word where word = ? and color is ? limit 1)"));
+    finish.bindAll({last->after, last->word, last->before});
+    try {
+        finish.step();
+    } catch (const StoreError&) {
+        // A store that cannot be written is said at the learner's first level command.
+    }
 }
 
 LevelCounts VocabularySession::levelCounts() const {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/backgroundtask.h"
+#include "vocabulary/levelchange.h"
 #include "vocabulary/productsettings.h"
-#include "vocabulary/review.h"
 #include "vocabulary/rowquery.h"
 #include "vocabulary/wordentry.h"
 #include "vocabulary/wordexport.h"
@@ -22,8 +22,16 @@ namespace sql {
 class Database;
 class Statement;
 }
+class ProgressLog;
 class WordQuery;
 struct LevelCounts;
+
+// What a level write did: the change, and when the level was written but its line in the history
+// could not be, why (empty otherwise).
+struct LevelWrite {
+    LevelChange change;
+    QString recordFailure;
+};
 
 // The learner's vocabulary for one run: both stores, the live word query over the word list and the
 // product settings. Everything the word list offers goes through here; no widget code.
@@ -50,6 +58,11 @@ public:
     // Where the learner's own copy of the vocabulary goes when it is needed (learnerDataFolder()
     // unless set before open()).
     void setLearnerDataFolder(const QString& folder) { m_dataFolder = folder; }
+    // The learner's level history (see ProgressLog), opened once for the session; set before open().
+    // Without one, levels are written and recorded nowhere else.
+    void setHistoryPath(const QString& path);
+    // The history, or null without one.
+    ProgressLog* history() const { return m_history.get(); }
     // The vocabulary file open() opened; empty before.
     const QString& vocabularyPath() const { return m_vocabularyPath; }
 
@@ -71,23 +84,17 @@ public:
     int loadWordList(const QString& letter);
     // Re-runs the base statement restricted to one level, or to every word with a level (0).
     int filterByLevel(int color);
-    // Puts the current word on a level (a colour value) or takes it off (null), written at once,
-    // and returns the change (its time and source left for the caller). Does nothing and returns
-    // nothing when no list is open or the list is empty.
-    std::optional<LevelChange> setCurrentLevel(const QVariant& color);
-    // Writes the open list to the target's file in its kind; the list's current row ends on
-    // ExportResult::lastRow.
-    // With no open list nothing is written and the result says so.
+    // Writes the open list to the target's file in its kind. With no open list nothing is written
+    // and the result says so.
     ExportResult exportList(const ExportTarget& target);
-    // The current word's columns, read in one look-up. Throws when there is no current word.
-    WordEntry currentWord() const;
-    // The same for any row of the list.
+    // A list row's columns, read in one look-up. Throws when there is no such row.
     WordEntry entryAt(int row) const;
 
     // The same for a word of the whole vocabulary by its row id in the word table. Throws when there
     // is no such word.
-    WordEntry entryWithId(qint64 rowId) const;
-    // The word table's row ids of list rows.
+    WordEntry entry(qint64 rowId) const;
+    // The word table's row id of a list row, and of several.
+    qint64 rowIdAt(int row) const;
     std::vector<qint64> rowIdsOf(const std::vector<int>& rows) const;
     // The row id of a word of the vocabulary (its first row when it appears twice).
     std::optional<qint64> rowIdOfWord(const QString& word) const;
@@ -95,15 +102,30 @@ public:
     // returns false.
     void forEachWord(const std::function<bool(qint64 rowId, const QString& word)>& visit) const;
 
-    // A review answer for one word of the vocabulary (by row id): its level moves as the answer says,
-    // written at once like setCurrentLevel() (nothing is written when the level stays). A word the
-    // list shows becomes the current row first. The time of the returned answer is left for the
-    // caller.
-    LevelChange answerWordWithId(qint64 rowId, Answer answer);
+    // The one way a word's level changes: the word with row id `rowId` goes onto `level` (a colour
+    // value; null: no level) by a command of the list's menu at `at`. First its line goes into the
+    // history, then the level into the vocabulary, each on disk when this returns. A failed level
+    // write takes the line back and throws StoreError: the word is as it was. When the line cannot
+    // be written the level is written all the same, and the result says why. A level the word has
+    // already changes nothing.
+    LevelWrite setLevel(qint64 rowId, const QVariant& level, const QDateTime& at);
+    // The same for a review answer: the level moves as the answer says (levelAfterAnswer), and the
+    // line, with the word's new schedule, is written even when the level stays.
+    LevelWrite answer(qint64 rowId, Answer grade, const QDateTime& at);
+    // For the kill harness: called when a change's line is on disk and its level not yet written.
+    void setBetweenWrites(std::function<void()> pause) { m_betweenWrites = std::move(pause); }
     // How many words of the whole vocabulary sit on each level (whatever the list shows).
     LevelCounts levelCounts() const;
 
 private:
+    // Writes a change: its line first, then the level (when it moves); see setLevel.
+    LevelWrite write(qint64 rowId, LevelChange change);
+    // The word's text and level by row id. Throws when there is no such word.
+    std::pair<QString, QVariant> wordAndLevel(qint64 rowId) const;
+    // A change cut off between its line and its level by the end of the last run is finished: the
+    // history's last line is the only one that can be.
+    void finishCutOffChange();
+
     QString m_folder;
     QString m_dataFolder;
     QString m_vocabularyPath;
@@ -114,6 +136,8 @@ private:
     std::unique_ptr<sql::Database> m_words;
     std::unique_ptr<sql::Database> m_settingsStore;
     mutable std::unique_ptr<sql::Statement> m_wordLookup; // rowIdOfWord's statement, made at first use
+    std::unique_ptr<ProgressLog> m_history;
+    std::function<void()> m_betweenWrites;
     // The early opening of xs.cfg (prepare()): its store or its failure, collected by open().
     BackgroundTask<std::unique_ptr<sql::Database>> m_preparing;
     std::unique_ptr<WordQuery> m_query;

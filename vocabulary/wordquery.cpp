@@ -238,6 +238,11 @@ std::vector<FieldValue> WordQuery::valuesOfId(qint64 rowId, const QStringList& c
     return values;
 }
 
+void WordQuery::rowWritten(qint64 rowId) {
+    if (const int row = rowOfId(rowId); row >= 0)
+        emit rowChanged(row);
+}
+
 int WordQuery::rowOfId(qint64 rowId) const {
     if (m_idsInOrder) {
         const auto found = std::lower_bound(m_rowIds.begin(), m_rowIds.end(), rowId);

@@ -108,6 +108,10 @@ public:
     void post();
     void cancel();
 
+    // The row with table row id `rowId` was written from outside the list: rowChanged tells the
+    // grid when the list shows it.
+    void rowWritten(qint64 rowId);
+
 signals:
     void resultAboutToChange();
     void resultChanged();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "vocabulary/levelchange.h"
 #include "vocabulary/schedule/fsrs.h"
-#include "vocabulary/review.h"
 
 #include <QHash>
 #include <QString>

@@ -2,12 +2,12 @@
 // and what they record carries the controller's clock.
 #include "learning/learningcontroller.h"
 #include "learning/learningsettings.h"
+#include "learning/reviewround.h"
 #include "pages/webenvironment.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/webtestmain.h"
 #include "vocabulary/levels.h"
 #include "vocabulary/progresslog.h"
-#include "vocabulary/review.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
@@ -57,10 +57,6 @@ private slots:
         QFETCH(QString, state);
         QFETCH(QString, signal);
         QString history = m_dir->filePath("data/kzw/progress.db");
-        if (state != "closed")
-            m_session->open();
-        if (state == "empty")
-            m_session->loadWordList("Z");
         if (state == "damaged history") {
             history = m_dir->filePath("damaged.db");
             QFile file(history);
@@ -69,6 +65,11 @@ private slots:
         }
         if (state == "unwritable history")
             history = pathUnderAFile(m_dir->path());
+        m_session->setHistoryPath(history);
+        if (state != "closed")
+            m_session->open();
+        if (state == "empty")
+            m_session->loadWordList("Z");
         if (state == "no new words") {
             LearningSettings settings;
             settings.newPerDay = 0;
@@ -87,7 +88,7 @@ private slots:
         else if (command == "progress")
             learning.ProgressClick();
         else
-            learning.SetCurrentLevel(level::Three);
+            learning.SetCurrentLevel(0, level::Three);
         QCOMPARE(failed.count(), signal == "failed" ? 1 : 0);
         QCOMPARE(warned.count(), signal == "warned" ? 1 : 0);
         QCOMPARE(noticed.count(), signal == "noticed" ? 1 : 0);
@@ -98,13 +99,13 @@ private slots:
 
     // The menu's level command is recorded at the controller's clock.
     void levelCommandsTakeTheClock() {
-        m_session->open();
         const QDateTime at(QDate(2026, 5, 4), QTime(7, 30));
         const QString history = m_dir->filePath("data/kzw/progress.db");
+        m_session->setHistoryPath(history);
+        m_session->open();
         QWidget window;
         LearningController learning(*m_session, *m_web, nullptr, history, [at] { return at; }, [](QWidget*) {}, &window);
-        m_session->wordQuery().setCurrentRow(1);
-        learning.SetCurrentLevel(level::Two);
+        learning.SetCurrentLevel(1, level::Two);
         const auto changes = ProgressLog(history).history();
         QCOMPARE(int(changes.size()), 1);
         QCOMPARE(changes[0].at, at);
@@ -114,12 +115,13 @@ private slots:
 
     // A history the count cannot read is said once, not after every answer; a readable one counts again.
     void unreadableHistoryIsSaidOnce() {
-        m_session->open();
         const QString history = m_dir->filePath("damaged.db");
         QFile file(history);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
         file.close();
+        m_session->setHistoryPath(history);
+        m_session->open();
         QWidget window;
         LearningController learning(*m_session, *m_web, nullptr, history, [] { return QDateTime::currentDateTime(); },
                                     [](QWidget*) {}, &window);
@@ -138,8 +140,9 @@ private slots:
 
     // "学习设置": the new number counts at once and is kept for the next start.
     void settingsChangeTheCount() {
-        m_session->open();
         const QString history = m_dir->filePath("data/kzw/progress.db");
+        m_session->setHistoryPath(history);
+        m_session->open();
         QWidget window;
         LearningController learning(*m_session, *m_web, nullptr, history, [] { return QDateTime::currentDateTime(); },
                                     [](QWidget*) {}, &window);
@@ -161,8 +164,9 @@ private slots:
 
     // At local midnight the count is taken again by itself: a word due early tomorrow joins it.
     void todayCountFollowsMidnight() {
-        m_session->open();
         const QString history = m_dir->filePath("data/kzw/progress.db");
+        m_session->setHistoryPath(history);
+        m_session->open();
         LearningSettings settings;
         settings.newPerDay = 0;
         settings.save(LearningSettings::pathFor(history));

@@ -328,9 +328,9 @@ private slots:
         QCOMPARE(fixture.messages->shown.size(), 1); // the start-up message
         fixture.messages->shown.clear();
         if (command == "level")
-            learning(w).SetCurrentLevel(255);
+            learning(w).SetCurrentLevel(0, 255);
         else if (command == "clear")
-            learning(w).SetCurrentLevel(QVariant());
+            learning(w).SetCurrentLevel(0, QVariant());
         else
             wordList(w).RzToolbarButton1Click();
         QStringList shown;

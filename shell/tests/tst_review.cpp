@@ -137,10 +137,12 @@ private slots:
                     dialog->close();
             },
             QStringLiteral("frmreview"));
+        grid()->setCurrentIndex(grid()->model()->index(1, WordListModel::WordColumn));
         startRound(false);
 
         QVERIFY(seen.active);
         QVERIFY(seen.summaryShown);
+        QCOMPARE(grid()->currentIndex().row(), 1); // the learner's row, whatever the round answered
         QCOMPARE(seen.words, (QStringList{"abandon", "abide", "bear", "blame"}));
         QCOMPARE(seen.progress.first(), QStringLiteral("第 1 / 4 个"));
         QVERIFY(seen.answersDisabledBeforeReveal);

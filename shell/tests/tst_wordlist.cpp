@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(m_fixture->session().baseStatement().parameters, QVariantList{"B"}); // completed to the item
         QCOMPARE(footer(), QStringLiteral("3个词条"));
         QCOMPARE(letters()->currentText(), QStringLiteral("B"));
-        QCOMPARE(m_fixture->session().wordQuery().currentRow(), 0);
+        QCOMPARE(grid()->currentIndex().row(), 0); // a list run afresh starts on its first row
     }
 
     void levelBoxes() {
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         const QRect cell = grid()->visualRect(grid()->model()->index(3, WordListModel::WordColumn));
         QTest::mousePress(grid()->viewport(), Qt::RightButton, {}, cell.center());
-        QCOMPARE(m_fixture->session().wordQuery().currentRow(), 3);
+        QCOMPARE(grid()->currentIndex().row(), 3);
         QTest::mouseRelease(grid()->viewport(), Qt::RightButton, {}, cell.center());
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(),
                                     grid()->viewport()->mapToGlobal(cell.center()));
@@ -260,14 +260,14 @@ private slots:
         QVERIFY(delegate->textIsCut(option, grid()->model()->index(4, WordListModel::WordColumn)));
     }
 
-    void exportWritesListAndEndsOnLastRow() {
+    // The export writes the whole list and leaves the learner's row where it was.
+    void exportWritesListAndKeepsTheRow() {
         const QString path = QDir(m_dir->path()).filePath("out.txt");
         m_chooser->path = path;
         selectRow(2);
         clickExport();
         QVERIFY(m_messages->shown.isEmpty());
-        QCOMPARE(m_fixture->session().wordQuery().currentRow(), 5);
-        QCOMPARE(grid()->currentIndex().row(), 5);
+        QCOMPARE(grid()->currentIndex().row(), 2);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -310,7 +310,7 @@ private slots:
         selectRow(2);
         clickExport();
         QCOMPARE(m_chooser->asked, 1);
-        QCOMPARE(m_fixture->session().wordQuery().currentRow(), 2);
+        QCOMPARE(grid()->currentIndex().row(), 2);
         QVERIFY(m_messages->shown.isEmpty());
     }
 

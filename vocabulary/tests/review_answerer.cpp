@@ -1,16 +1,19 @@
 // Changes levels over a vocabulary folder forever, the way the program does, printing
 // "<row> <level after> <changes so far>" after each change has returned (-1 for no level).
-//   review: answers review cards round after round with every grade, in a fixed pattern that keeps
-//           every level and every word's schedule moving;
-//   menu:   sets levels row after row through the list menu's command, each a level the row lacks.
+//   review:  answers every word in list order, round after round, with every grade in a fixed
+//            pattern that keeps every level and every word's schedule moving;
+//   menu:    sets levels row after row through the list menu's command, each a level the row lacks;
+//   between: sets levels like menu (every change moves a level), but stops for a while between each
+//            change's line in the history and its level, printing "between" there, so that a kill
+//            lands in the gap.
 // Tests kill it at random moments.
 #include "vocabulary/levels.h"
 #include "vocabulary/progresslog.h"
-#include "vocabulary/review.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 
@@ -22,31 +25,25 @@ void report(kzw::VocabularySession& session, int row, long long changes) {
     std::fflush(stdout);
 }
 
-[[noreturn]] void answerRounds(kzw::VocabularySession& session, kzw::ProgressLog& log) {
+[[noreturn]] void answerRounds(kzw::VocabularySession& session) {
+    const kzw::Answer grades[] = {kzw::Answer::NotKnown, kzw::Answer::Known, kzw::Answer::Hard,
+                                  kzw::Answer::Known, kzw::Answer::Easy};
     for (long long answered = 0;;) {
-        const std::vector<int> rows = kzw::reviewOrder(session.rowCount(), false);
-        kzw::ReviewRound round(session, &log, rows);
-        while (!round.isFinished()) {
-            const int row = rows[round.position()];
-            round.reveal();
-            const kzw::Answer grades[] = {kzw::Answer::NotKnown, kzw::Answer::Known, kzw::Answer::Hard,
-                                          kzw::Answer::Known, kzw::Answer::Easy};
-            round.answer(grades[answered % 5]);
-            report(session, row, ++answered);
-        }
+        const int row = int(answered % session.rowCount());
+        session.answer(session.rowIdAt(row), grades[answered % 5], QDateTime::currentDateTime());
+        report(session, row, ++answered);
     }
 }
 
-[[noreturn]] void commandLevels(kzw::VocabularySession& session, kzw::ProgressLog& log) {
+[[noreturn]] void commandLevels(kzw::VocabularySession& session) {
     const QVariant cycle[] = {kzw::level::One, kzw::level::Two, kzw::level::Three, QVariant()};
     for (long long changed = 0;; ++changed) {
         const int row = int(changed % session.rowCount());
-        session.wordQuery().setCurrentRow(row);
-        const QVariant before = session.wordQuery().value(QStringLiteral("color")).value;
+        const QVariant before = session.wordQuery().valueAt(row, QStringLiteral("color")).value;
         int next = int(changed % 4);
         while (kzw::sameLevel(cycle[next], before))
             next = (next + 1) % 4;
-        kzw::setLevelByCommand(session, &log, cycle[next], QDateTime::currentDateTime());
+        session.setLevel(session.rowIdAt(row), cycle[next], QDateTime::currentDateTime());
         report(session, row, changed + 1);
     }
 }
@@ -58,9 +55,16 @@ int main(int argc, char* argv[]) {
     if (argc < 5)
         return 2;
     kzw::VocabularySession session(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    session.setHistoryPath(QString::fromLocal8Bit(argv[3]));
     session.open();
-    kzw::ProgressLog log(QString::fromLocal8Bit(argv[3]));
-    if (qstrcmp(argv[4], "menu") == 0)
-        commandLevels(session, log);
-    answerRounds(session, log);
+    if (qstrcmp(argv[4], "between") == 0) {
+        session.setBetweenWrites([] {
+            std::puts("between");
+            std::fflush(stdout);
+            QThread::msleep(200);
+        });
+    }
+    if (qstrcmp(argv[4], "menu") == 0 || qstrcmp(argv[4], "between") == 0)
+        commandLevels(session);
+    answerRounds(session);
 }

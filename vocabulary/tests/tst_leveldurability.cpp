@@ -5,9 +5,11 @@
 #include "vocabulary/sqlite.h"
 #include "vocabulary/store.h"
 #include "vocabulary/storeerror.h"
+#include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordlist.h"
 #include "vocabulary/wordquery.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -58,11 +60,14 @@ private slots:
 
     // A kill while levels change, by review answers or by the list menu's command, loses no change
     // made before it: neither its level nor its line in the history nor its schedule, and neither
-    // file is damaged. The stored schedule is always the replay of the stored history.
+    // file is damaged. The stored schedule is always the replay of the stored history. A change cut
+    // off between its line and its level is finished by the next start: after every restart the
+    // level of the history's last word is the one its line says.
     void killsLoseNoLevelChange_data() {
         QTest::addColumn<QString>("source");
         QTest::newRow("review answers") << "review";
         QTest::newRow("menu commands") << "menu";
+        QTest::newRow("kills between the two writes") << "between";
     }
     void killsLoseNoLevelChange() {
         QFETCH(QString, source);
@@ -79,11 +84,25 @@ private slots:
             answerer.start(QStringLiteral(KZW_REVIEW_ANSWERER),
                            {dir.path(), QString::fromLatin1(TestPassword), history, source});
             QVERIFY(answerer.waitForReadyRead(10000));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(5, 80)));
+            QByteArray said;
+            if (source == "between") {
+                // Killed while it waits between a change's line and its level, after a few changes.
+                const int pauses = int(QRandomGenerator::global()->bounded(2, 5));
+                QElapsedTimer waiting;
+                waiting.start();
+                while (said.count("between") < pauses && waiting.elapsed() < 10000) {
+                    answerer.waitForReadyRead(50);
+                    said += answerer.readAllStandardOutput();
+                }
+                QCOMPARE(said.count("between"), pauses);
+            } else {
+                QTest::qWait(int(QRandomGenerator::global()->bounded(5, 80)));
+            }
             answerer.kill();
             answerer.waitForFinished();
+            said += answerer.readAllStandardOutput();
             QStringList last;
-            for (const QString& line : QString::fromUtf8(answerer.readAllStandardOutput()).split('\n')) {
+            for (const QString& line : QString::fromUtf8(said).split('\n')) {
                 if (line.count(' ') == 2 && !line.endsWith(' '))
                     last = line.split(' ');
             }
@@ -105,12 +124,30 @@ private slots:
             QVERIFY2(
                 recorded >= answeredBefore && recorded <= answeredBefore + 1,
                 qPrintable(QStringLiteral("%1 recorded, %2 answered").arg(recorded).arg(answeredBefore)));
+            if (source == "between")
+                QCOMPARE(recorded, answeredBefore + 1); // the line of the change cut off is there
             answeredBefore = recorded;
             const ProgressLog log(history);
             const Schedule scheduled = log.schedule();
             QCOMPARE(scheduled, replaySchedule(log.history()));
             if (source == "review")
                 QCOMPARE(scheduled.size(), std::min<qsizetype>(recorded, rows.size()));
+
+            // The next start: the level of the history's last word is what its line says.
+            {
+                VocabularySession restarted(dir.path(), QString::fromLatin1(TestPassword));
+                restarted.setHistoryPath(history);
+                restarted.open();
+            }
+            const std::optional<LevelChange> lastLine = log.lastChange();
+            QVERIFY(lastLine);
+            const auto restartedLevel = runTool(
+                "sqlite3",
+                {dir.filePath("wd.cfg"),
+                 QStringLiteral("select quote(color) from word where word = '%1';").arg(lastLine->word)});
+            QCOMPARE(restartedLevel.out.trimmed(), lastLine->after.isNull()
+                                                       ? QStringLiteral("NULL")
+                                                       : QString::number(lastLine->after.toLongLong()));
         }
     }
 

@@ -100,12 +100,12 @@ private slots:
     void withoutAnOpenListNothingIsWritten() {
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         QVERIFY_THROWS_EXCEPTION(StoreError, session.open());
-        session.setCurrentLevel(255); // nothing to change, nothing thrown
+        QVERIFY_THROWS_EXCEPTION(StoreError, session.setLevel(1, 255, QDateTime::currentDateTime()));
         const ExportResult result = session.exportList({path("out.txt"), ExportFormat::Text});
         QVERIFY(!result.ok);
         QCOMPARE(result.error, noOpenListMessage());
         QVERIFY(!QFile::exists(path("out.txt")));
-        QVERIFY_THROWS_EXCEPTION(StoreError, session.currentWord());
+        QVERIFY_THROWS_EXCEPTION(StoreError, session.entryAt(0));
     }
 
     // A level that cannot be written says why in the learner's words, with the file, and keeps
@@ -147,7 +147,7 @@ private slots:
         if (disk)
             disk->fill();
         try {
-            session.setCurrentLevel(255);
+            session.setLevel(session.rowIdAt(0), 255, QDateTime::currentDateTime());
             QFAIL("the level was written");
         } catch (const StoreError& error) {
             const QString text = error.message();
@@ -160,7 +160,7 @@ private slots:
             QFile::remove(disk->filePath("filler"));
     }
 
-    void filtersAndTheCurrentWord() {
+    void filtersAndAWordOfTheList() {
         QList<WordRow> rows = {word("abandon", 255), word("bear"), word("blame", 255)};
         rows[2].webdetails = QVariant();
         writeWordFile(path("wd.cfg"), rows);
@@ -174,11 +174,11 @@ private slots:
         QCOMPARE(session.filterByLevel(255), 1);
         QCOMPARE(session.baseStatement().parameters,
                  QVariantList{QStringLiteral("B")}); // the level is not kept
-        const WordEntry entry = session.currentWord();
+        const WordEntry entry = session.entryAt(0);
         QCOMPARE(entry.word.value.toString(), QStringLiteral("blame"));
         QCOMPARE(entry.details.value.toString(), QStringLiteral("blame 的词义"));
         QVERIFY(entry.webdetails.longText && !entry.webdetails.isNull()); // a null page reads as empty
-        session.setCurrentLevel(QVariant());
+        session.setLevel(session.rowIdAt(0), QVariant(), QDateTime::currentDateTime());
         QCOMPARE(session.filterByLevel(255), 0);
     }
 

@@ -85,8 +85,7 @@ private slots:
             session.open(); // xs.cfg is read-only too: opened without being written
             QCOMPARE(session.vocabularyPath(), QDir(data).filePath("wd.cfg"));
             QCOMPARE(session.settings().softShortName, QStringLiteral("六级"));
-            session.wordQuery().setCurrentRow(1);
-            session.setCurrentLevel(level::Two);
+            session.setLevel(session.rowIdAt(1), level::Two, QDateTime::currentDateTime());
         }
         {
             VocabularySession again(program.path(), QString::fromLatin1(TestPassword));

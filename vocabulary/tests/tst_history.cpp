@@ -1,8 +1,9 @@
-// Review rounds: how an answer moves a level, what a round writes to the word list and to the
-// progress history, and the day-by-day progress read back from a recorded history.
+// The level history and the one level write: how an answer moves a level, what the history keeps
+// and how it reads back, the schedule beside it, the day-by-day progress, and the order of a
+// change's two writes with what the next start makes of one cut off between them.
 #include "testsupport/fixtures.h"
+#include "vocabulary/levels.h"
 #include "vocabulary/progresslog.h"
-#include "vocabulary/review.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
@@ -19,6 +20,7 @@ using namespace kzw;
 using namespace kzw::test;
 
 Q_DECLARE_METATYPE(kzw::Answer)
+Q_DECLARE_METATYPE(kzw::LevelChange)
 
 namespace {
 
@@ -39,17 +41,20 @@ LevelChange recorded(const QDate& day, const QVariant& before, const QVariant& a
 
 // A level set through the list's menu, at noon of a day.
 LevelChange commanded(const QDate& day, const QVariant& before, const QVariant& after, int minute = 0) {
-    return {QDateTime(day, QTime(12, minute)), QStringLiteral("w"), before, after, Answer::Known,
+    return {QDateTime(day, QTime(12, minute)),
+            QStringLiteral("w"),
+            before,
+            after,
+            Answer::Known,
             LevelSource::Menu};
 }
 
 } // namespace
 
-class TestReviewRound : public QObject {
+class TestHistory : public QObject {
     Q_OBJECT
 private slots:
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
-
     void levelMoves_data() {
         QTest::addColumn<QVariant>("before");
         QTest::addColumn<Answer>("answer");
@@ -77,127 +82,6 @@ private slots:
         QFETCH(Answer, answer);
         QFETCH(QVariant, after);
         QCOMPARE(levelName(levelAfterAnswer(before, answer)), levelName(after));
-    }
-
-    void order_data() {
-        QTest::addColumn<int>("rows");
-        QTest::addColumn<bool>("shuffled");
-        QTest::newRow("list order") << 5 << false;
-        QTest::newRow("shuffled") << 50 << true;
-        QTest::newRow("one card, shuffled") << 1 << true;
-        QTest::newRow("no cards") << 0 << true;
-    }
-    void order() {
-        QFETCH(int, rows);
-        QFETCH(bool, shuffled);
-        std::vector<int> order = reviewOrder(rows, shuffled);
-        std::vector<int> sorted = order;
-        std::sort(sorted.begin(), sorted.end());
-        std::vector<int> expected(rows);
-        std::iota(expected.begin(), expected.end(), 0);
-        QCOMPARE(sorted, expected); // every row once
-        if (!shuffled)
-            QCOMPARE(order, expected);
-        else if (rows > 10)
-            QVERIFY(order != expected); // 50 rows in list order by chance: 1 in 50!
-    }
-
-    // A round over the list writes each answer's level to the store and the answer to the history.
-    void roundWritesLevelsAndHistory() {
-        writeStores(m_dir->path(), {word("abandon", level::One), word("abide"), word("bear", level::Three),
-                                    word("blame", level::Two)});
-        ProgressLog log(m_dir->filePath("data/kzw/progress.db"));
-        {
-            VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
-            session.open();
-            int minute = 0;
-            ReviewRound round(session, &log, {3, 0, 1, 2},
-                              [&] { return QDateTime(QDate(2026, 12, 1), QTime(9, minute++)); });
-
-            QCOMPARE(fieldText(round.card().word, "word"), QStringLiteral("blame"));
-            QCOMPARE(round.answer(Answer::Known), QString()); // not revealed yet: nothing happens
-            QCOMPARE(round.position(), 0);
-            const QList<Answer> answers = {Answer::Known, Answer::NotKnown, Answer::Known, Answer::Known};
-            for (Answer answer : answers) {
-                round.reveal();
-                QVERIFY(round.isRevealed());
-                QCOMPARE(round.answer(answer), QString());
-            }
-            QVERIFY(round.isFinished());
-            QCOMPARE(round.knownCount(), 3);
-            QCOMPARE(round.notKnownCount(), 1);
-            QCOMPARE(session.wordQuery().currentRow(), 2);
-            QCOMPARE(session.levelCounts(), (LevelCounts{1, 0, 1}));
-        }
-        // The store holds the levels once the session is gone (it keeps the file locked while open).
-        const auto stored =
-            runTool("sqlite3", {m_dir->filePath("wd.cfg"),
-                                "select word || '=' || quote(color) from word order by rowid;"});
-        QVERIFY2(stored.err.isEmpty(), qPrintable(stored.err));
-        QCOMPARE(stored.out.split('\n', Qt::SkipEmptyParts),
-                 (QStringList{"abandon=255", "abide=NULL", "bear=NULL", "blame=13158655"}));
-
-        const auto history = log.history();
-        QCOMPARE(int(history.size()), 4);
-        QCOMPARE(history[0].word, QStringLiteral("blame"));
-        QCOMPARE(levelName(history[0].before), levelName(Two));
-        QCOMPARE(levelName(history[0].after), levelName(Three));
-        QCOMPARE(history[1].answer, Answer::NotKnown);
-        QCOMPARE(history[2].word, QStringLiteral("abide"));
-        QCOMPARE(levelName(history[2].before), levelName(None));
-        QCOMPARE(history[3].at, QDateTime(QDate(2026, 12, 1), QTime(9, 3)));
-        // The learner's history is the learner's own.
-        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-        QCOMPARE(QFile::permissions(log.path()) & others, QFile::Permissions());
-    }
-
-    // Stopping ends the round with what was answered; no card is read after it.
-    void stopEndsTheRound() {
-        writeStores(m_dir->path(), {word("abandon"), word("abide")});
-        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
-        session.open();
-        ReviewRound round(session, nullptr, {0, 1});
-        round.reveal();
-        round.answer(Answer::NotKnown);
-        round.stop();
-        QVERIFY(round.isFinished());
-        QCOMPARE(round.notKnownCount(), 1);
-        QVERIFY_THROWS_EXCEPTION(StoreError, round.card());
-    }
-
-    // A history that cannot be written does not cost the answer its level, nor stop the round.
-    void failedHistoryKeepsTheLevel() {
-        writeStores(m_dir->path(), {word("abandon"), word("abide")});
-        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
-        session.open();
-        ProgressLog log(pathUnderAFile(m_dir->path()));
-        ReviewRound round(session, &log, {0, 1});
-        round.reveal();
-        QVERIFY(!round.answer(Answer::NotKnown).isEmpty());
-        QCOMPARE(round.position(), 1);
-        QCOMPARE(session.levelCounts(), (LevelCounts{1, 0, 0}));
-    }
-
-    // A failed level write leaves the card current and unanswered.
-    void failedLevelWriteKeepsTheCard() {
-        const TinyFileSystem disk(QStringLiteral("256k"));
-        if (!disk.isMounted())
-            QSKIP(qPrintable(disk.reason()));
-        const QString folder = QFileInfo(disk.filePath("wd.cfg")).absolutePath();
-        writeStores(folder, {word("abandon")});
-        VocabularySession session(folder, QString::fromLatin1(TestPassword));
-        session.open();
-        ProgressLog log(m_dir->filePath("progress.db"));
-        ReviewRound round(session, &log, {0});
-        disk.fill();
-        round.reveal();
-        QVERIFY_THROWS_EXCEPTION(StoreError, round.answer(Answer::NotKnown));
-        QCOMPARE(round.position(), 0);
-        QVERIFY(round.isRevealed());
-        QCOMPARE(round.notKnownCount(), 0);
-        QVERIFY(log.history().empty());
-        QFile::remove(disk.filePath("filler"));
     }
 
     // Reading a history never makes the file.
@@ -275,17 +159,17 @@ private slots:
             << std::vector<LevelChange>{} << LevelCounts{2, 1, 0} << QStringList{"2 1 0 0 0"};
         QTest::newRow("one day of answers")
             << std::vector<LevelChange>{recorded(d4, None, One, Answer::NotKnown),
-                                         recorded(d4, One, Two, Answer::Known, 1)}
+                                        recorded(d4, One, Two, Answer::Known, 1)}
             << LevelCounts{0, 1, 0} << QStringList{"0 1 0 1 1"};
         // Day 1: two words put on level one; day 2 none; day 3: one of them moves to two, the other
         // to one again, a third word put on one; today (day 4): the level-two word is known again.
         QTest::newRow("days with and without answers")
             << std::vector<LevelChange>{recorded(d1, None, One, Answer::NotKnown),
-                                         recorded(d1, None, One, Answer::NotKnown, 1),
-                                         recorded(d3, One, Two, Answer::Known),
-                                         recorded(d3, One, One, Answer::NotKnown, 1),
-                                         recorded(d3, None, One, Answer::NotKnown, 2),
-                                         recorded(d4, Two, Three, Answer::Known)}
+                                        recorded(d1, None, One, Answer::NotKnown, 1),
+                                        recorded(d3, One, Two, Answer::Known),
+                                        recorded(d3, One, One, Answer::NotKnown, 1),
+                                        recorded(d3, None, One, Answer::NotKnown, 2),
+                                        recorded(d4, Two, Three, Answer::Known)}
             << LevelCounts{2, 0, 1} << QStringList{"2 0 0 0 2", "2 0 0 0 0", "2 1 0 1 2", "2 0 1 1 0"};
         // A level taken off through the menu after the answers: the history alone would go below zero.
         // Day 3: a word answered onto level one, another put on level three by the menu; today the
@@ -296,7 +180,7 @@ private slots:
             << LevelCounts{0, 0, 1} << QStringList{"1 0 1 0 1", "0 0 1 0 0"};
         QTest::newRow("changes outside rounds never count below zero")
             << std::vector<LevelChange>{recorded(d3, None, One, Answer::NotKnown),
-                                         recorded(d4, One, Two, Answer::Known)}
+                                        recorded(d4, One, Two, Answer::Known)}
             << LevelCounts{0, 0, 0} << QStringList{"1 0 0 0 1", "0 0 0 1 0"};
     }
     void progressByDay() {
@@ -343,14 +227,16 @@ private slots:
     void menuCommandsAreRecorded() {
         writeStores(m_dir->path(), {word("abandon", level::One), word("abide")});
         const QDateTime at(QDate(2026, 12, 13), QTime(9, 30));
-        ProgressLog log(m_dir->filePath("data/kzw/progress.db"));
-        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
-        session.open();
-        session.wordQuery().setCurrentRow(1);
-        QCOMPARE(setLevelByCommand(session, &log, level::Two, at), QString());
-        QCOMPARE(setLevelByCommand(session, &log, level::Two, at), QString()); // the same level again
-        session.wordQuery().setCurrentRow(0);
-        QCOMPARE(setLevelByCommand(session, &log, QVariant(), at), QString());
+        const ProgressLog log(m_dir->filePath("data/kzw/progress.db"));
+        {
+            VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+            session.setHistoryPath(log.path());
+            session.open();
+            QCOMPARE(session.setLevel(session.rowIdAt(1), level::Two, at).recordFailure, QString());
+            QCOMPARE(session.setLevel(session.rowIdAt(1), level::Two, at).recordFailure, QString()); // again
+            QCOMPARE(session.setLevel(session.rowIdAt(0), QVariant(), at).recordFailure, QString());
+            QCOMPARE(session.levelCounts(), (LevelCounts{0, 1, 0}));
+        }
         const auto history = log.history();
         QCOMPARE(int(history.size()), 2);
         QCOMPARE(history[0].word, QStringLiteral("abide"));
@@ -360,11 +246,12 @@ private slots:
         QCOMPARE(history[1].word, QStringLiteral("abandon"));
         QCOMPARE(levelName(history[1].after), levelName(None));
         QCOMPARE(history[1].at, at);
-        QCOMPARE(session.levelCounts(), (LevelCounts{0, 1, 0}));
 
-        ProgressLog blocked(pathUnderAFile(m_dir->path()));
-        QVERIFY(!setLevelByCommand(session, &blocked, level::Three, at).isEmpty());
-        QCOMPARE(session.levelCounts(), (LevelCounts{0, 1, 1}));
+        VocabularySession blocked(m_dir->path(), QString::fromLatin1(TestPassword));
+        blocked.setHistoryPath(pathUnderAFile(m_dir->path()));
+        blocked.open();
+        QVERIFY(!blocked.setLevel(blocked.rowIdAt(0), level::Three, at).recordFailure.isEmpty());
+        QCOMPARE(blocked.levelCounts(), (LevelCounts{0, 1, 1}));
     }
 
     // A history written before sources were recorded is read as review answers, and the first new
@@ -379,7 +266,8 @@ private slots:
         ProgressLog log(path);
         QCOMPARE(int(log.history().size()), 1);
         QCOMPARE(log.history()[0].source, LevelSource::Review);
-        QVERIFY(!runTool("sqlite3", {path, "pragma table_info(answers);"}).out.contains("source")); // read only
+        QVERIFY(
+            !runTool("sqlite3", {path, "pragma table_info(answers);"}).out.contains("source")); // read only
         log.append(commanded(QDate(2026, 12, 13), One, None));
         const auto history = log.history();
         QCOMPARE(int(history.size()), 2);
@@ -399,7 +287,8 @@ private slots:
         int minutes = 0;
         for (int i = 0; i < 40; ++i) {
             minutes += (i * 37) % 2900; // gaps from none to two days
-            LevelChange change{start.addSecs(qint64(minutes) * 60), words[i % 3], None, None, grades[(i * 7) % 4]};
+            LevelChange change{start.addSecs(qint64(minutes) * 60), words[i % 3], None, None,
+                               grades[(i * 7) % 4]};
             if (i == 17) { // the clock set back an hour
                 change.at = change.at.addSecs(-3600 * 24);
             }
@@ -435,7 +324,8 @@ private slots:
         QCOMPARE(log.schedule(), first); // replayed once, not again on every read
 
         log.append(recorded(QDate(2025, 12, 20), None, None, Answer::Known));
-        log.append({QDateTime(QDate(2025, 12, 21), QTime(9, 0)), QStringLiteral("old"), None, None, Answer::Easy});
+        log.append(
+            {QDateTime(QDate(2025, 12, 21), QTime(9, 0)), QStringLiteral("old"), None, None, Answer::Easy});
         QCOMPARE(log.schedule(), replaySchedule(log.history()));
         QCOMPARE(log.schedule().value(QStringLiteral("old")).card.reps, 3);
     }
@@ -450,7 +340,8 @@ private slots:
                                            "begin select raise(abort, 'refused'); end;"})
                      .exitCode,
                  0);
-        QVERIFY_THROWS_EXCEPTION(StoreError, log.append(recorded(QDate(2026, 1, 6), One, Two, Answer::Known)));
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 log.append(recorded(QDate(2026, 1, 6), One, Two, Answer::Known)));
         QCOMPARE(int(log.history().size()), 1);
         QCOMPARE(log.schedule().value(QStringLiteral("w")).card.reps, 1);
         // Menu commands touch no schedule and still go in.
@@ -458,36 +349,69 @@ private slots:
         QCOMPARE(int(log.history().size()), 2);
     }
 
-    // A round over words of the whole vocabulary writes the levels of words the list does not
-    // show, and makes a listed word the list's current row.
-    void roundOverUnlistedWords() {
-        writeStores(m_dir->path(), {word("abandon", level::One), word("abide"), word("brave", level::Two)});
+    // A change goes into the history first and into the word list second: between the two, the line
+    // is on disk and the level is not yet written.
+    void theLineComesBeforeTheLevel() {
+        writeStores(m_dir->path(), {word("abandon"), word("abide", level::Two)});
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        const ProgressLog log(m_dir->filePath("data/kzw/progress.db"));
+        session.setHistoryPath(log.path());
         session.open();
-        session.loadWordList(QString::fromUtf16(AllWordsItem));
-        session.filterByLevel(level::Two); // the list shows "brave" only
-        ProgressLog log(m_dir->filePath("data/kzw/progress.db"));
-        const std::vector<qint64> ids = {*session.rowIdOfWord(QStringLiteral("abide")),
-                                         *session.rowIdOfWord(QStringLiteral("brave")),
-                                         *session.rowIdOfWord(QStringLiteral("abandon"))};
-        QVERIFY(!session.rowIdOfWord(QStringLiteral("absent")));
-        ReviewRound round(session, &log, RoundWords{ids}, [] { return QDateTime(QDate(2026, 2, 2), QTime(10, 0)); });
-        QCOMPARE(fieldText(round.card().word, QStringLiteral("word")), QStringLiteral("abide"));
-        round.reveal();
-        QCOMPARE(round.answer(Answer::NotKnown), QString());
-        round.reveal();
-        QCOMPARE(round.answer(Answer::Known), QString());
-        QCOMPARE(session.wordQuery().currentRow(), 0);
-        round.reveal();
-        QCOMPARE(round.answer(Answer::Easy), QString());
-        QVERIFY(round.isFinished());
-        QCOMPARE(session.levelCounts(), (LevelCounts{1, 0, 1})); // abide one, brave three, abandon none
-        QCOMPARE(log.schedule().size(), 3);
+        int pauses = 0;
+        session.setBetweenWrites([&] {
+            ++pauses;
+            const auto lines = log.history();
+            QCOMPARE(int(lines.size()), 1);
+            QCOMPARE(lines[0].word, QStringLiteral("abide"));
+            QCOMPARE(levelName(session.wordQuery().valueAt(1, "color").value), levelName(Two)); // not yet
+        });
+        const LevelWrite written =
+            session.answer(session.rowIdAt(1), Answer::NotKnown, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+        QCOMPARE(pauses, 1);
+        QCOMPARE(written.recordFailure, QString());
+        QCOMPARE(levelName(written.change.after), levelName(One));
+        QCOMPARE(levelName(session.wordQuery().valueAt(1, "color").value), levelName(One));
+        QCOMPARE(log.schedule().size(), 1);
+    }
+
+    // A start finishes the one change the last run may have cut off between its line and its level:
+    // the history's last line, when its word still has the level from before it. Any other level
+    // was set later and stays.
+    void aCutOffChangeIsFinishedAtTheNextStart_data() {
+        QTest::addColumn<QVariant>("levelNow"); // abide's level in the store
+        QTest::addColumn<LevelChange>("last");  // the history's last line
+        QTest::addColumn<QVariant>("finished"); // abide's level after the start
+        const QDateTime at(QDate(2026, 3, 1), QTime(9, 0));
+        QTest::newRow("an answer cut off")
+            << None << LevelChange{at, "abide", None, One, Answer::NotKnown} << One;
+        QTest::newRow("a menu command cut off")
+            << Two << LevelChange{at, "abide", Two, None, Answer::Known, LevelSource::Menu} << None;
+        QTest::newRow("the level was set later")
+            << Three << LevelChange{at, "abide", None, One, Answer::NotKnown} << Three;
+        QTest::newRow("the change was complete")
+            << One << LevelChange{at, "abide", None, One, Answer::NotKnown} << One;
+    }
+    void aCutOffChangeIsFinishedAtTheNextStart() {
+        QFETCH(QVariant, levelNow);
+        QFETCH(LevelChange, last);
+        QFETCH(QVariant, finished);
+        writeStores(m_dir->path(), {word("abandon", level::One), word("abide", levelNow)});
+        const QString history = m_dir->filePath("data/kzw/progress.db");
+        ProgressLog(history).append(
+            {last.at.addDays(-1), QStringLiteral("abandon"), None, One, Answer::NotKnown});
+        ProgressLog(history).append(last);
+        VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
+        session.setHistoryPath(history);
+        session.open();
+        QCOMPARE(levelName(session.wordQuery().valueAt(1, "color").value), levelName(finished));
+        QCOMPARE(levelName(session.wordQuery().valueAt(0, "color").value),
+                 levelName(One)); // earlier lines: as they are
+        QCOMPARE(int(ProgressLog(history).history().size()), 2);
     }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestReviewRound)
-#include "tst_reviewround.moc"
+QTEST_GUILESS_MAIN(TestHistory)
+#include "tst_history.moc"

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "vocabulary/levelchange.h"
+#include "vocabulary/wordentry.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+namespace kzw {
+
+class VocabularySession;
+
+// The order of a round's cards over `rows` rows: the list's order, or shuffled by `random`, which
+// gives an index below its argument.
+std::vector<int> reviewOrder(int rows, bool shuffled, const std::function<int(int)>& random = {});
+
+// The words of a round, by their row ids in the word table (listed or not).
+struct RoundWords {
+    std::vector<qint64> rowIds;
+};
+
+// One review round: each card is a word, shown as its word until revealed, then answered. Every
+// answer goes through the session's one level write (VocabularySession::answer): the line in the
+// history with the word's new schedule, and the level, both durable once answer() returns.
+//
+// The list must not change while the round runs; the round's dialog is modal.
+class ReviewRound final {
+public:
+    // A round over rows of the session's word list.
+    ReviewRound(VocabularySession& session, const std::vector<int>& rows,
+                std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+    // A round over words of the whole vocabulary (today's round).
+    ReviewRound(VocabularySession& session, RoundWords words,
+                std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+
+    int size() const { return int(m_rowIds.size()); }
+    // How many cards were answered; the current card's index while the round runs.
+    int position() const { return m_position; }
+    bool isFinished() const { return m_stopped || m_position >= size(); }
+    // The current card's columns, read when asked. Throws StoreError when a value is missing.
+    WordEntry card() const;
+    bool isRevealed() const { return m_revealed; }
+    void reveal();
+    // Answers the revealed current card and moves on. A failed level write throws StoreError and
+    // leaves the card current and unanswered. When only the history failed, the level is written,
+    // the round moves on and the history's failure text is returned (empty otherwise).
+    QString answer(Answer answer);
+    // Ends the round before its last card.
+    void stop() { m_stopped = true; }
+
+    // Remembered ("认识", "模糊", "简单") and not remembered answers so far.
+    int knownCount() const { return m_known; }
+    int notKnownCount() const { return m_notKnown; }
+
+private:
+    VocabularySession& m_session;
+    std::vector<qint64> m_rowIds;
+    std::function<QDateTime()> m_clock;
+    int m_position = 0;
+    bool m_revealed = false;
+    bool m_stopped = false;
+    int m_known = 0;
+    int m_notKnown = 0;
+};
+
+} // namespace kzw
