@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -68,6 +69,96 @@ void writeHistory(const QString& path, const QString& vocabulary, int states, qi
     ProgressLog(path).append(answers);
 }
 
+// A bare program's answer: the same line and its schedule row, inserted in one transaction through
+// statements it prepared once.
+class BareAnswers {
+public:
+    explicit BareAnswers(const QString& path) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("open");
+        prepare("insert into answers (at, word, level_before, level_after, known, source, grade) "
+                "values (?, ?, null, 255, 0, 'review', 1)",
+                &m_line);
+        prepare("insert or replace into schedule values (?, 1, 0, 2.5, 6.0, ?, ?, 1, 0, 0, 0, ?)",
+                &m_schedule);
+    }
+    ~BareAnswers() {
+        sqlite3_finalize(m_line);
+        sqlite3_finalize(m_schedule);
+        sqlite3_close(m_db);
+    }
+    void answer(const QByteArray& word, qint64 at) {
+        exec("begin immediate");
+        sqlite3_bind_int64(m_line, 1, at);
+        sqlite3_bind_text(m_line, 2, word.constData(), int(word.size()), SQLITE_STATIC);
+        step(m_line);
+        sqlite3_bind_text(m_schedule, 1, word.constData(), int(word.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(m_schedule, 2, at + Day);
+        sqlite3_bind_int64(m_schedule, 3, at);
+        sqlite3_bind_int64(m_schedule, 4, at);
+        step(m_schedule);
+        exec("commit");
+    }
+
+private:
+    void prepare(const char* sql, sqlite3_stmt** stmt) {
+        if (sqlite3_prepare_v2(m_db, sql, -1, stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+    void step(sqlite3_stmt* stmt) {
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        sqlite3_reset(stmt);
+    }
+    void exec(const char* sql) {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_line = nullptr;
+    sqlite3_stmt* m_schedule = nullptr;
+};
+
+// One answer of a round with today's count following it: through the session's level write (the
+// line with the word's new schedule, then the level) and TodayCount, next to the bare program's
+// insert of the same line and schedule row, on copies of the same files, in alternating turns.
+void answerBench(const QString& folder, const QString& home, const QString& history, const QDateTime& now) {
+    const QString ours = QDir(home).filePath(QStringLiteral("ours"));
+    const QString bare = QDir(home).filePath(QStringLiteral("bare.db"));
+    QDir().mkpath(ours);
+    for (const char* name : {"wd.cfg", "xs.cfg"})
+        QFile::copy(QDir(folder).filePath(QLatin1String(name)), QDir(ours).filePath(QLatin1String(name)));
+    QFile::copy(history, QDir(ours).filePath(QStringLiteral("progress.db")));
+    QFile::copy(history, bare);
+
+    VocabularySession session(ours, QStringLiteral(KZW_SETTINGS_PASSWORD));
+    session.setHistoryPath(QDir(ours).filePath(QStringLiteral("progress.db")));
+    session.open();
+    const VocabularyWords words{[&](const QString& word) { return session.rowIdOfWord(word); },
+                                [&](const auto& visit) { session.forEachWord(visit); }};
+    TodayCount count(session.history()->schedule(), words, 20, now);
+    BareAnswers bareAnswers(bare);
+    const int rows = session.rowCount();
+    int turn = 0;
+    qint64 at = now.toMSecsSinceEpoch();
+    const auto medians = bench::alternatingMedians(
+        41,
+        [&] {
+            // Every other answer moves the word's level, so both writes are measured.
+            const LevelWrite written = session.answer(session.rowIdAt((turn * 7919) % rows),
+                                                      turn % 2 ? Answer::NotKnown : Answer::Easy,
+                                                      QDateTime::fromMSecsSinceEpoch(++at));
+            count.answered(written.change.word, *written.schedule, written.firstAnswer);
+            ++turn;
+        },
+        [&] { bareAnswers.answer(QByteArray("w") + QByteArray::number(turn), ++at); });
+    std::printf("one answer with %d scheduled words (median; goal: at most 1.2x)\n",
+                int(session.history()->schedule().size()));
+    std::printf("  %-34s %13s %13s %9s\n", "operation", "ours", "bare SQLite", "ratio");
+    bench::row("answer and today's count", medians.ours, medians.bare);
+    std::printf("  today's count after the answers: %d\n", count.size());
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -102,5 +193,6 @@ int main(int argc, char* argv[]) {
     std::printf("  %-34s %13s %13s %9s\n", "operation", "ours", "bare SQLite", "ratio");
     bench::row("today's queue", ours, bare);
     std::printf("  the queue: %d due today, %d new\n", int(queue.due.size()), int(queue.fresh.size()));
+    answerBench(folder, home.path(), history, now);
     return 0;
 }

@@ -41,7 +41,7 @@ void LearningController::runRound(ReviewRound& round, bool dictation) {
     ReviewDialog dialog(round, m_web, pages::WordPageBuilder(product.pageTemplate, m_session.programFolder()),
                         dictation ? ReviewDialog::Mode::Dictation : ReviewDialog::Mode::Recall, m_speaker,
                         [this](const QString& text) { emit warned(text); }, m_window);
-    connect(&dialog, &ReviewDialog::answered, this, &LearningController::refreshToday);
+    connect(&dialog, &ReviewDialog::answered, this, [this, &round] { followAnswer(round); });
     m_dress(&dialog);
     if (!dictation) {
         dialog.exec();
@@ -67,11 +67,24 @@ void LearningController::ReviewClick(bool shuffled, bool dictation) {
     runRound(round, dictation);
 }
 
-TodayQueue LearningController::buildTodayQueue() const {
+TodayCount LearningController::countToday() const {
     const VocabularyWords words{[this](const QString& word) { return m_session.rowIdOfWord(word); },
                                 [this](const auto& visit) { m_session.forEachWord(visit); }};
     const ProgressLog* history = m_session.history();
-    return todayQueue(history ? history->schedule() : Schedule{}, words, m_settings.newPerDay, m_clock());
+    return TodayCount(history ? history->schedule() : Schedule{}, words, m_settings.newPerDay, m_clock());
+}
+
+void LearningController::followAnswer(const ReviewRound& round) {
+    const std::optional<LevelWrite>& written = round.lastAnswer();
+    // The count follows from the answer itself; only an answer the history did not take is counted
+    // from the history again.
+    if (!m_today || !written || !written->schedule) {
+        refreshToday();
+        return;
+    }
+    m_today->answered(written->change.word, *written->schedule, written->firstAnswer);
+    m_todayCount = m_today->size();
+    emit todayCountChanged(*m_todayCount);
 }
 
 void LearningController::TodayClick(bool dictation) {
@@ -81,7 +94,7 @@ void LearningController::TodayClick(bool dictation) {
     }
     TodayQueue queue;
     try {
-        queue = buildTodayQueue();
+        queue = countToday().queue();
     } catch (const StoreError& error) {
         emit failed(error.message());
         return;
@@ -100,8 +113,10 @@ void LearningController::refreshToday() {
     if (!m_session.isListOpen())
         return;
     try {
-        m_todayCount = buildTodayQueue().size();
+        m_today = countToday();
+        m_todayCount = m_today->size();
     } catch (const StoreError& error) {
+        m_today.reset();
         m_todayCount.reset();
         // Said once, not after every answer: the count is taken again often.
         if (error.message() != m_todayFailure)

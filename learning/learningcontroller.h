@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learning/learningsettings.h"
+#include "learning/todayqueue.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -21,7 +22,6 @@ class WebEnvironment;
 class Module;
 class ReviewRound;
 class VocabularySession;
-struct TodayQueue;
 
 // The learning commands over the word list: review rounds (the list's and today's), the progress
 // window, the study settings and the list menu's level command, each level change recorded in the
@@ -67,7 +67,10 @@ signals:
     void writtenRoundRunning(bool running);
 
 private:
-    TodayQueue buildTodayQueue() const;
+    // Today's round read afresh from the history and the vocabulary.
+    TodayCount countToday() const;
+    // Today's count after an answer of `round`.
+    void followAnswer(const ReviewRound& round);
     void runRound(ReviewRound& round, bool dictation);
     void scheduleMidnight();
 
@@ -80,6 +83,7 @@ private:
     QWidget* m_window;
     QPointer<QWidget> m_progressWindow;
     LearningSettings m_settings; // read once; the settings dialog changes them
+    std::optional<TodayCount> m_today; // followed answer by answer between full counts
     std::optional<int> m_todayCount;
     QString m_todayFailure; // what the last count could not read, already said
     QTimer m_midnight;

@@ -45,11 +45,12 @@ void ReviewRound::reveal() {
 QString ReviewRound::answer(Answer answer) {
     if (isFinished() || !m_revealed)
         return {};
-    const LevelWrite written = m_session.answer(m_rowIds[size_t(m_position)], answer, m_clock());
+    m_lastRowId = m_rowIds[size_t(m_position)];
+    m_lastAnswer = m_session.answer(m_lastRowId, answer, m_clock());
     ++m_position;
     m_revealed = false;
     ++(remembered(answer) ? m_known : m_notKnown);
-    return written.recordFailure;
+    return m_lastAnswer->recordFailure;
 }
 
 } // namespace kzw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vocabulary/levelchange.h"
+#include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordentry.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kzw {
@@ -49,6 +51,9 @@ public:
     // leaves the card current and unanswered. When only the history failed, the level is written,
     // the round moves on and the history's failure text is returned (empty otherwise).
     QString answer(Answer answer);
+    // The last answer written, and its word's row id (nothing before the first answer).
+    const std::optional<LevelWrite>& lastAnswer() const { return m_lastAnswer; }
+    qint64 lastRowId() const { return m_lastRowId; }
     // Ends the round before its last card.
     void stop() { m_stopped = true; }
 
@@ -58,6 +63,8 @@ public:
 
 private:
     VocabularySession& m_session;
+    std::optional<LevelWrite> m_lastAnswer;
+    qint64 m_lastRowId = 0;
     std::vector<qint64> m_rowIds;
     std::function<QDateTime()> m_clock;
     int m_position = 0;

@@ -30,44 +30,63 @@ QDateTime nextMidnight(const QDateTime& now) {
     return startOfDay(now.date().addDays(1), now);
 }
 
-TodayQueue todayQueue(const Schedule& schedule, const VocabularyWords& words, int newPerDay, const QDateTime& now) {
-    const qint64 endOfToday = nextMidnight(now).toMSecsSinceEpoch();
-    const qint64 startOfToday = startOfDay(now.date(), now).toMSecsSinceEpoch();
-
-    struct Due {
-        qint64 at;
-        const QString* word;
-    };
-    std::vector<Due> due;
+TodayCount::TodayCount(const Schedule& schedule, VocabularyWords words, int newPerDay, const QDateTime& now)
+    : m_words(std::move(words))
+    , m_startOfToday(startOfDay(now.date(), now).toMSecsSinceEpoch())
+    , m_endOfToday(nextMidnight(now).toMSecsSinceEpoch()) {
     int introducedToday = 0;
     for (auto it = schedule.cbegin(); it != schedule.cend(); ++it) {
-        if (it->card.due < endOfToday)
-            due.push_back({it->card.due, &it.key()});
-        if (it->firstAnswer >= startOfToday && it->firstAnswer < endOfToday)
+        if (it->card.due < m_endOfToday) {
+            // Words no longer in the vocabulary are left out.
+            if (const std::optional<qint64> id = m_words.rowIdOf(it.key()))
+                m_due.push_back({it->card.due, it.key(), *id});
+        }
+        if (it->firstAnswer >= m_startOfToday && it->firstAnswer < m_endOfToday)
             ++introducedToday;
     }
-    std::sort(due.begin(), due.end(),
-              [](const Due& a, const Due& b) { return a.at != b.at ? a.at < b.at : *a.word < *b.word; });
-
-    TodayQueue queue;
-    queue.due.reserve(due.size());
-    for (const Due& word : due) {
-        if (const std::optional<qint64> id = words.rowIdOf(*word.word))
-            queue.due.push_back(*id);
-    }
+    std::sort(m_due.begin(), m_due.end(), &TodayCount::earlier);
 
     const int allowance = std::max(0, newPerDay - introducedToday);
     if (allowance == 0)
-        return queue;
+        return;
     QSet<QString> taken;
-    words.forEach([&](qint64 rowId, const QString& word) {
+    m_words.forEach([&](qint64 rowId, const QString& word) {
         if (!schedule.contains(word) && !taken.contains(word)) {
             taken.insert(word);
-            queue.fresh.push_back(rowId);
+            m_fresh.push_back(rowId);
         }
-        return int(queue.fresh.size()) < allowance;
+        return int(m_fresh.size()) < allowance;
     });
+}
+
+TodayQueue TodayCount::queue() const {
+    TodayQueue queue;
+    queue.due.reserve(m_due.size());
+    for (const Due& due : m_due)
+        queue.due.push_back(due.rowId);
+    queue.fresh = m_fresh;
     return queue;
+}
+
+void TodayCount::answered(const QString& word, const ScheduledWord& schedule, bool firstAnswer) {
+    std::erase_if(m_due, [&](const Due& due) { return due.word == word; });
+    const std::optional<qint64> rowId = m_words.rowIdOf(word);
+    const bool wasFresh = rowId && std::erase(m_fresh, *rowId) > 0;
+    // A new word answered outside the round still counts against the day's new words: the last of
+    // them gives way.
+    const bool introducedToday =
+        schedule.firstAnswer >= m_startOfToday && schedule.firstAnswer < m_endOfToday;
+    if (firstAnswer && introducedToday && !wasFresh && !m_fresh.empty())
+        m_fresh.pop_back();
+    if (schedule.card.due < m_endOfToday && rowId) {
+        const Due due{schedule.card.due, word, *rowId};
+        m_due.insert(std::upper_bound(m_due.begin(), m_due.end(), due, &TodayCount::earlier), due);
+    }
+}
+
+TodayQueue todayQueue(const Schedule& schedule, const VocabularyWords& words, int newPerDay,
+                      const QDateTime& now) {
+    return TodayCount(schedule, words, newPerDay, now).queue();
 }
 
 } // namespace kzw

@@ -34,6 +34,36 @@ struct TodayQueue {
 //    words first answered today (never below zero); a word listed twice is taken once.
 TodayQueue todayQueue(const Schedule& schedule, const VocabularyWords& words, int newPerDay, const QDateTime& now);
 
+// Today's round kept current answer by answer: made from the whole schedule once, then told each
+// answer, so that following a round costs a look-up per answer instead of reading the schedule and
+// the vocabulary again. At any moment of the same day it holds what todayQueue() would give.
+class TodayCount {
+public:
+    TodayCount() = default;
+    TodayCount(const Schedule& schedule, VocabularyWords words, int newPerDay, const QDateTime& now);
+
+    int size() const { return int(m_due.size() + m_fresh.size()); }
+    TodayQueue queue() const;
+    // A word answered today: its text, its schedule after the answer and whether that was its first
+    // answer. It leaves the round, or moves to its new place when it is due again today; a new word
+    // answered outside the round takes one new word's place.
+    void answered(const QString& word, const ScheduledWord& schedule, bool firstAnswer);
+
+private:
+    struct Due {
+        qint64 at;
+        QString word;
+        qint64 rowId;
+    };
+    static bool earlier(const Due& a, const Due& b) { return a.at != b.at ? a.at < b.at : a.word < b.word; }
+
+    VocabularyWords m_words;
+    std::vector<Due> m_due; // earliest first
+    std::vector<qint64> m_fresh;
+    qint64 m_startOfToday = 0;
+    qint64 m_endOfToday = 0;
+};
+
 // The next local midnight after `now`, when today's queue changes by itself.
 QDateTime nextMidnight(const QDateTime& now);
 // The start of `day` and a moment, in the time zone (or offset) of `like`.

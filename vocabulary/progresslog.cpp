@@ -316,9 +316,9 @@ ProgressLog::Appended ProgressLog::append(const LevelChange& change) {
             appended.scheduleBefore = readScheduled(read, change.word);
             appended.scheduled = true;
             const ScheduledWord* before = appended.scheduleBefore ? &*appended.scheduleBefore : nullptr;
+            appended.scheduleAfter = scheduleAnswer(before, change.at.toMSecsSinceEpoch(), change.answer);
             sql::Statement write(db, WriteScheduled);
-            writeScheduled(write, change.word,
-                           scheduleAnswer(before, change.at.toMSecsSinceEpoch(), change.answer));
+            writeScheduled(write, change.word, appended.scheduleAfter);
         }
         transaction.commit();
         return appended;

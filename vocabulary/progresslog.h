@@ -57,6 +57,7 @@ public:
         QString word;
         bool scheduled = false;                      // the word's schedule moved (a review answer)
         std::optional<ScheduledWord> scheduleBefore; // what it was; none: the word had no schedule
+        ScheduledWord scheduleAfter;                 // what it is now, when it moved
     };
     // Appends one change and, for a review answer, moves the word's schedule, both in one transaction:
     // on disk together when this returns, or neither. Throws StoreError on failure.

@@ -194,7 +194,7 @@ std::pair<QString, QVariant> VocabularySession::wordAndLevel(qint64 rowId) const
 LevelWrite VocabularySession::setLevel(qint64 rowId, const QVariant& level, const QDateTime& at) {
     const auto [word, before] = wordAndLevel(rowId);
     if (sameLevel(before, level))
-        return {{at, word, before, before, Answer::Known, LevelSource::Menu}, {}};
+        return {{at, word, before, before, Answer::Known, LevelSource::Menu}, {}, false, {}};
     return write(rowId, {at, word, before, level, Answer::Known, LevelSource::Menu});
 }
 
@@ -204,13 +204,17 @@ LevelWrite VocabularySession::answer(qint64 rowId, Answer grade, const QDateTime
 }
 
 LevelWrite VocabularySession::write(qint64 rowId, LevelChange change) {
-    LevelWrite written{change, {}};
+    LevelWrite written{change, {}, false, {}};
     // The line first: a kill before the level leaves a line that says what the level should be,
     // which the next start finishes (finishCutOffChange).
     std::optional<ProgressLog::Appended> line;
     if (m_history) {
         try {
             line = m_history->append(change);
+            if (line->scheduled) {
+                written.schedule = line->scheduleAfter;
+                written.firstAnswer = !line->scheduleBefore;
+            }
         } catch (const StoreError& error) {
             written.recordFailure = error.message();
         }

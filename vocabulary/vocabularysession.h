@@ -6,6 +6,7 @@
 #include "vocabulary/rowquery.h"
 #include "vocabulary/wordentry.h"
 #include "vocabulary/wordexport.h"
+#include "vocabulary/wordschedule.h"
 #include "vocabulary/wordstatements.h"
 
 #include <QString>
@@ -26,10 +27,13 @@ class ProgressLog;
 class WordQuery;
 struct LevelCounts;
 
-// What a level write did: the change, and when the level was written but its line in the history
-// could not be, why (empty otherwise).
+// What a level write did: the change; for a review answer recorded in the history, the word's new
+// schedule and whether it was the word's first answer; and when the level was written but its line
+// in the history could not be, why (empty otherwise).
 struct LevelWrite {
     LevelChange change;
+    std::optional<ScheduledWord> schedule;
+    bool firstAnswer = false;
     QString recordFailure;
 };
 

@@ -4,6 +4,7 @@
 #include "learning/schedulestats.h"
 #include "learning/todayqueue.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace kzw;
@@ -109,6 +110,41 @@ private slots:
     }
 
     // The scan of the vocabulary stops once the new words are found.
+    // Followed answer by answer, the count holds at every step what reading the whole schedule again
+    // would give: words leaving the round, due again later today, new words answered inside and
+    // outside the round, a word listed twice.
+    void countFollowsAnswers_data() {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("newPerDay");
+        for (const int seed : {1, 2, 3, 4, 5, 6})
+            QTest::addRow("seed %d, %d new", seed, seed % 3) << seed << seed % 3;
+    }
+    void countFollowsAnswers() {
+        QFETCH(int, seed);
+        QFETCH(int, newPerDay);
+        const QDateTime now = local("2026-03-10T09:00:00");
+        Schedule schedule = scheduleOf({"a1 2026-03-10T08:00:00 2026-03-01T10:00:00",
+                                        "c3 2026-03-10T20:00:00 2026-03-02T10:00:00",
+                                        "e5 2026-03-12T09:00:00 2026-03-03T10:00:00"});
+        TodayCount count(schedule, vocabularyWords(), newPerDay, now);
+        QRandomGenerator random{quint32(seed)};
+        const Answer grades[] = {Answer::NotKnown, Answer::Hard, Answer::Known, Answer::Easy};
+        for (int step = 0; step < 40; ++step) {
+            const QString word = Vocabulary[int(random.bounded(qint64(Vocabulary.size())))];
+            const qint64 at = now.toMSecsSinceEpoch() + qint64(step) * 60'000;
+            const auto before = schedule.constFind(word);
+            const bool first = before == schedule.cend();
+            const ScheduledWord after =
+                scheduleAnswer(first ? nullptr : &*before, at, grades[random.bounded(4)]);
+            schedule.insert(word, after);
+            count.answered(word, after, first);
+            const TodayQueue expected = kzw::todayQueue(schedule, vocabularyWords(), newPerDay, now);
+            QCOMPARE(count.queue().due, expected.due);
+            QCOMPARE(count.queue().fresh, expected.fresh);
+            QCOMPARE(count.size(), expected.size());
+        }
+    }
+
     void newWordsStopTheScan() {
         int visited = 0;
         VocabularyWords words = vocabularyWords();
