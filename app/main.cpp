@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
 
     // The window goes before the services it was handed.
     services->completeForDesktop();
-    kzw::Tfrmmain frmmain(services->windowDeps());
+    kzw::Tfrmmain frmmain(*services);
     QObject::connect(&instance, &SingleInstance::restoreRequested, &frmmain, &kzw::Tfrmmain::WMRestoreApp);
     frmmain.show();
     app.exec();

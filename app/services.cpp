@@ -62,11 +62,10 @@ template <typename T, typename Make> void fill(T& member, Make make) {
 
 } // namespace
 
-Services::Services(QString folder, QString settingsPassword)
-    : programFolder(std::move(folder))
-    , session(std::make_unique<VocabularySession>(programFolder, std::move(settingsPassword))) {}
-
-Services::~Services() = default;
+Services::Services(QString folder, QString settingsPassword) {
+    programFolder = std::move(folder);
+    session = std::make_unique<VocabularySession>(programFolder, std::move(settingsPassword));
+}
 
 std::unique_ptr<Services> Services::forProgram(const QString& programFolder) {
     auto services = std::make_unique<Services>(programFolder, QString::fromUtf8(build::settingsPassword));
@@ -96,28 +95,6 @@ void Services::completeForDesktop() {
     fill(endApplication, [] { return [] { QCoreApplication::exit(0); }; });
     fill(restartProgram, [this] { return endApplication; });
     fill(trayAvailable, [] { return [] { return QSystemTrayIcon::isSystemTrayAvailable(); }; });
-}
-
-MainWindowDeps Services::windowDeps() const {
-    MainWindowDeps deps;
-    deps.session = session.get();
-    deps.web = web.get();
-    deps.connection = connection;
-    deps.messages = messages.get();
-    deps.saveChooser = saveChooser.get();
-    deps.themes = themes.get();
-    deps.speaker = speaker.get();
-    deps.updater = updater.get();
-    deps.updatePrompts = updatePrompts.get();
-    deps.announcement = announcement.get();
-    deps.lookupRoot = lookupRoot;
-    deps.progressPath = progressPath;
-    deps.clock = clock;
-    deps.openExternally = openExternally;
-    deps.endApplication = endApplication;
-    deps.restartProgram = restartProgram;
-    deps.trayAvailable = trayAvailable;
-    return deps;
 }
 
 } // namespace kzw::app

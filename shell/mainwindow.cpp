@@ -13,6 +13,7 @@
 #include "shell/firstframe.h"
 #include "shell/mainlayout.h"
 #include "shell/navbarpanel.h"
+#include "shell/programparts.h"
 #include "shell/trayicon.h"
 #include "shell/updatedialogs.h"
 #include "shell/windowactivation.h"
@@ -46,20 +47,21 @@ constexpr QSize FirstWindowSize(1024, 768);
 
 } // namespace
 
-Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
+Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     : QMainWindow(parent)
-    , m_deps(deps)
-    , m_failures(new FailurePresenter(*deps.messages, this))
-    , WebConnect1(std::make_unique<net::TWebConnect>(deps.connection)) {
+    , m_parts(parts)
+    , m_failures(new FailurePresenter(*parts.messages, this))
+    , WebConnect1(std::make_unique<net::TWebConnect>(parts.connection)) {
     setObjectName(QStringLiteral("frmmain"));
-    VocabularySession& session = *m_deps.session;
+    VocabularySession& session = *m_parts.session;
     // The connection component's stored settings come first, then the automatic update check.
     WebConnect1->applyStoredSettings();
-    m_updateDialogs =
-        new UpdateDialogs(*m_deps.updater, *m_deps.updatePrompts, *m_failures, this, m_deps.restartProgram);
-    new update::AutomaticCheck(*m_deps.updater, [this] { return WebConnect1->IsConnected(); }, this);
+    m_updateDialogs = new UpdateDialogs(*m_parts.updater, *m_parts.updatePrompts, *m_failures, this,
+                                        m_parts.restartProgram);
+    new update::AutomaticCheck(
+        *m_parts.updater, [this] { return WebConnect1->IsConnected(); }, this);
 
-    auto* tray = new TrayIcon(m_deps.trayAvailable, this);
+    auto* tray = new TrayIcon(m_parts.trayAvailable, this);
     tray->watch(this);
     connect(tray, &TrayIcon::exitRequested, this, &Tfrmmain::N2Click);
 
@@ -71,21 +73,23 @@ Tfrmmain::Tfrmmain(const MainWindowDeps& deps, QWidget* parent)
     connect(buildToolBar(*this), &QToolButton::clicked, this, &Tfrmmain::bsSkinSpeedButton1Click);
     const CentralArea central = buildCentralArea(*this, session.wordQuery());
     pnlleft = central.panel;
-    m_children = new ChildWindows(*central.area, *central.tabBar, *m_deps.themes, *this, this);
-    m_router = new browser::BrowserRouter(*m_deps.web, *m_children, this);
-    m_bannerWindows = std::make_unique<browser::ExternalWindows>(*m_deps.web, m_deps.openExternally);
-    m_list = new WordListController(session, *pnlleft, *m_deps.saveChooser, *m_failures, this);
-    m_learning = new LearningController(session, *m_deps.web, m_deps.speaker, m_deps.progressPath, m_deps.clock,
-                                        [themes = m_deps.themes](QWidget* w) { themes->follow(w); }, this);
+    m_children = new ChildWindows(*central.area, *central.tabBar, *m_parts.themes, *this, this);
+    m_router = new browser::BrowserRouter(*m_parts.web, *m_children, this);
+    m_bannerWindows = std::make_unique<browser::ExternalWindows>(*m_parts.web, m_parts.openExternally);
+    m_list = new WordListController(session, *pnlleft, *m_parts.saveChooser, *m_failures, this);
+    m_learning = new LearningController(
+        session, *m_parts.web, m_parts.speaker.get(), m_parts.progressPath, m_parts.clock,
+        [themes = m_parts.themes.get()](QWidget* w) { themes->follow(w); }, this);
     connect(m_learning, &LearningController::todayCountChanged, pnlleft, &WordListPanel::setTodayCount);
     connect(m_learning, &LearningController::writtenRoundRunning, pnlleft, &WordListPanel::setWordsHidden);
     connect(m_learning, &LearningController::failed, m_failures, &FailurePresenter::error);
     connect(m_learning, &LearningController::warned, m_failures, &FailurePresenter::warning);
     connect(m_learning, &LearningController::noticed, m_failures, &FailurePresenter::notice);
-    connect(m_deps.announcement, &net::AnnouncementFetch::arrived, this, [this](const net::AnnouncementResult& r) {
-        if (r.malformed)
-            m_failures->show(startupErrorMessage());
-    });
+    connect(m_parts.announcement.get(), &net::AnnouncementFetch::arrived, this,
+            [this](const net::AnnouncementResult& r) {
+                if (r.malformed)
+                    m_failures->show(startupErrorMessage());
+            });
 
     buildStatusBar(*this);
     // The window is made at its first size: a compositor may hold a window to the size it was
@@ -125,7 +129,7 @@ void Tfrmmain::buildMenus() {
             if (item.run)
                 connect(action, &QAction::triggered, this, item.run);
         }
-        m_deps.themes->follow(menu);
+        m_parts.themes->follow(menu);
     };
     menuBar()->setObjectName(QStringLiteral("bsSkinMainMenuBar1"));
     menuBar()->setFixedHeight(22);
@@ -146,7 +150,7 @@ void Tfrmmain::buildMenus() {
 
 void Tfrmmain::FormCreate() {
     setWindowTitle(QString::fromUtf16(ApplicationTitle));
-    VocabularySession& session = *m_deps.session;
+    VocabularySession& session = *m_parts.session;
     // One guard: the first failure skips the rest and the window opens with what was reached.
     try {
         session.open();
@@ -157,7 +161,7 @@ void Tfrmmain::FormCreate() {
         // a connection or an address (null or empty) the step ends here silently.
         const auto& address = session.settings().announcementUrl;
         if (WebConnect1->IsConnected() && address && !address->isEmpty())
-            m_deps.announcement->start(*address);
+            m_parts.announcement->start(*address);
     } catch (const StoreError& error) {
         m_failures->show(startupErrorMessage(error.message()));
     } catch (const std::exception& error) {
@@ -166,15 +170,15 @@ void Tfrmmain::FormCreate() {
 }
 
 void Tfrmmain::FormShow() {
-    const VocabularySession& session = *m_deps.session;
+    const VocabularySession& session = *m_parts.session;
     // The page's own connection component: its stored settings are applied as the page is built.
-    net::TWebConnect pageConnection(m_deps.connection);
+    net::TWebConnect pageConnection(m_parts.connection);
     pageConnection.applyStoredSettings();
-    const auto settings = pages::DefinitionPageSettings::from(session.settings(), session.programFolder(),
-                                                              m_deps.lookupRoot, pageConnection.IsConnected());
-    frmfirst = new pages::Tfrmfirst(*m_deps.web, settings, m_router->fromDefinitionPage(),
-                                    m_bannerWindows.get(), m_deps.speaker);
-    frmfirst->followAnnouncement(*m_deps.announcement);
+    const auto settings = pages::DefinitionPageSettings::from(
+        session.settings(), session.programFolder(), m_parts.lookupRoot, pageConnection.IsConnected());
+    frmfirst = new pages::Tfrmfirst(*m_parts.web, settings, m_router->fromDefinitionPage(),
+                                    m_bannerWindows.get(), m_parts.speaker.get());
+    frmfirst->followAnnouncement(*m_parts.announcement);
     m_children->openDefinitionPage(frmfirst);
     m_failures->run([this] { frmfirst->FormShow(); });
     // The speaker's key works wherever the focus is in this window, child windows included.
@@ -189,7 +193,8 @@ void Tfrmmain::NextDBGrid1CellClick(int row) {
     using Shown = pages::Tfrmfirst::Shown;
     QString reason;
     try {
-        const Shown shown = frmfirst ? frmfirst->showWord(wordText(m_deps.session->entryAt(row))) : Shown::PageOnly;
+        const Shown shown =
+            frmfirst ? frmfirst->showWord(wordText(m_parts.session->entryAt(row))) : Shown::PageOnly;
         if (shown == Shown::Nothing)
             return;
         if (shown == Shown::Word) {
@@ -207,7 +212,7 @@ void Tfrmmain::NextDBGrid1CellClick(int row) {
 }
 
 void Tfrmmain::N3Click() {
-    m_deps.themes->toggle();
+    m_parts.themes->toggle();
 }
 
 void Tfrmmain::N6Click() {
@@ -223,14 +228,14 @@ void Tfrmmain::N2Click() {
 }
 
 void Tfrmmain::bsSkinSpeedButton1Click() {
-    m_deps.endApplication();
+    m_parts.endApplication();
 }
 
 void Tfrmmain::closeEvent(QCloseEvent* event) {
     m_children->closeAll();
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
-        m_deps.endApplication();
+        m_parts.endApplication();
 }
 
 void Tfrmmain::resizeEvent(QResizeEvent* event) {

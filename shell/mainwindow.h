@@ -41,28 +41,7 @@ class UserMessages;
 class VocabularySession;
 class WordListController;
 class WordListPanel;
-
-// What the main window is handed, every part ready: the program's composition root makes them and
-// they outlive the window.
-struct MainWindowDeps {
-    VocabularySession* session = nullptr;
-    pages::WebEnvironment* web = nullptr;
-    std::shared_ptr<net::ConnectionLayer> connection;
-    UserMessages* messages = nullptr;
-    SaveFileChooser* saveChooser = nullptr;
-    FrameThemes* themes = nullptr;
-    pages::Speaker* speaker = nullptr;
-    update::Updater* updater = nullptr;
-    UpdatePrompts* updatePrompts = nullptr;
-    net::AnnouncementFetch* announcement = nullptr;
-    QString lookupRoot;   // the online dictionary's look-up root (the build's when empty)
-    QString progressPath; // the learner's level history
-    std::function<QDateTime()> clock;
-    std::function<void(const QUrl&)> openExternally; // the banner's new windows
-    std::function<void()> endApplication;
-    std::function<void()> restartProgram; // after an update has been installed
-    std::function<bool()> trayAvailable;  // whether the desktop has a notification area
-};
+struct ProgramParts;
 
 // The main MDI window (`frmmain`): menu bar, toolbar, the child tab bar, the word-list panel, the MDI
 // client area and the status bar. It builds this chrome and connects the parts that decide: the list's
@@ -71,7 +50,8 @@ struct MainWindowDeps {
 class Tfrmmain final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Tfrmmain(const MainWindowDeps& deps, QWidget* parent = nullptr);
+    // The window over the program's parts, every one of them made (they outlive the window).
+    explicit Tfrmmain(ProgramParts& parts, QWidget* parent = nullptr);
     ~Tfrmmain() override;
 
     // Shows the word of list row `row` (read once) on the definition page and brings the page to
@@ -104,7 +84,7 @@ private:
     void FormCreate();
     void FormShow();
 
-    MainWindowDeps m_deps;
+    ProgramParts& m_parts;
     FailurePresenter* m_failures;
     std::unique_ptr<net::TWebConnect> WebConnect1;
     WordListPanel* pnlleft = nullptr;

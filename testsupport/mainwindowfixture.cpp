@@ -54,7 +54,7 @@ Tfrmmain& MainWindowFixture::start() {
                                             : progressPath;
     s.clock = clock;
     s.completeForDesktop();
-    m_window = std::make_unique<Tfrmmain>(s.windowDeps());
+    m_window = std::make_unique<Tfrmmain>(s);
     return *m_window;
 }
 

@@ -1,0 +1,19 @@
+#include "shell/programparts.h"
+
+#include "net/announcement.h"
+#include "net/connectionlayer.h"
+#include "net/httpfetch.h"
+#include "pages/speaker.h"
+#include "pages/webenvironment.h"
+#include "shell/appearance.h"
+#include "shell/exportdialog.h"
+#include "shell/updatedialogs.h"
+#include "shell/usermessages.h"
+#include "vocabulary/vocabularysession.h"
+
+namespace kzw {
+
+ProgramParts::ProgramParts() = default;
+ProgramParts::~ProgramParts() = default;
+
+} // namespace kzw
