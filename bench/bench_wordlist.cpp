@@ -141,10 +141,14 @@ int main(int argc, char* argv[]) {
             }
         },
         [&] { db.run("select color, checkbox, word from word", 3); }, warmOurs, warmBare);
-    fixture->session().wordQuery().setCurrentRow(12344);
+    // Each turn moves the level, so each command writes (a level the word has already writes nothing).
+    int turn = 0;
     const auto write = bench::alternatingMedians(
-        21, [&] { learning(window).SetCurrentLevel(0, 7829503); },
-        [&] { db.exec("UPDATE word SET color=7829503 WHERE rowid=12345"); });
+        21, [&] { learning(window).SetCurrentLevel(12344, turn++ % 2 ? 7829503 : 13158655); },
+        [&] {
+            db.exec(turn % 2 ? "UPDATE word SET color=7829503 WHERE rowid=12345"
+                             : "UPDATE word SET color=13158655 WHERE rowid=12345");
+        });
     const auto exportAll = bench::alternatingMedians(
         runs, [&] { wordList(window).RzToolbarButton1Click(); },
         [&] {

@@ -47,11 +47,10 @@ int main(int argc, char* argv[]) {
     std::vector<QByteArray> pages;
     const QString resources = pages::folderUrlPath(QDir(folder).absolutePath());
     for (int row = 0; row < Clicks; ++row) {
-        fixture->session().wordQuery().setCurrentRow(row * 7);
-        pages.push_back(pages::BuildWordPage(fixture->session().settings().pageTemplate,
-                                             fixture->session().wordQuery().text(QStringLiteral("webdetails")),
-                                             resources)
-                            .toUtf8());
+        const QString webdetails =
+            fieldText(fixture->session().entryAt(row * 7).webdetails, QStringLiteral("webdetails"));
+        pages.push_back(
+            pages::BuildWordPage(fixture->session().settings().pageTemplate, webdetails, resources).toUtf8());
     }
 
     QWebEngineView bare;
@@ -61,7 +60,6 @@ int main(int argc, char* argv[]) {
     // Warm both engines up once.
     bench::loadAndWait(bare.page(),
                        [&] { bare.setContent(pages[0], QStringLiteral("text/html;charset=utf-8"), base); });
-    fixture->session().wordQuery().setCurrentRow(0);
     bench::loadAndWait(ours, [&] { window.NextDBGrid1CellClick(0); });
 
     int next = 0;

@@ -77,14 +77,12 @@ QString WordQuery::statementText() const {
 }
 
 void WordQuery::clearResult() {
-    m_state = State::Closed;
+    m_open = false;
     m_columns.clear();
     m_longText.clear();
     m_selectList.clear();
     m_rowIds.clear();
     m_rowIds.shrink_to_fit();
-    m_current = -1;
-    m_pending.clear();
     m_valueStatements.clear();
     m_listStatements.clear();
     m_rangeStatements.clear();
@@ -96,7 +94,6 @@ void WordQuery::close() {
     emit resultAboutToChange();
     clearResult();
     emit resultChanged();
-    emit currentRowChanged(-1);
 }
 
 void WordQuery::open() {
@@ -129,27 +126,8 @@ void WordQuery::open() {
     m_selectList = parsed.selectList;
     m_plainColumns = isPlainColumnList(parsed.selectList);
     m_rowIds = std::move(rowIds);
-    m_current = m_rowIds.empty() ? -1 : 0;
-    m_state = State::Browse;
+    m_open = true;
     emit resultChanged();
-    emit currentRowChanged(m_current);
-}
-
-void WordQuery::setCurrentRow(int row) {
-    if (!isOpen() || row < 0 || row >= rowCount() || row == m_current)
-        return;
-    if (m_state == State::Edit)
-        cancel();
-    m_current = row;
-    emit currentRowChanged(row);
-}
-
-void WordQuery::first() {
-    setCurrentRow(0);
-}
-
-void WordQuery::next() {
-    setCurrentRow(m_current + 1);
 }
 
 bool WordQuery::hasColumn(const QString& column) const {
@@ -250,14 +228,6 @@ int WordQuery::rowOfId(qint64 rowId) const {
     }
     const auto any = std::find(m_rowIds.begin(), m_rowIds.end(), rowId);
     return any == m_rowIds.end() ? -1 : int(any - m_rowIds.begin());
-}
-
-std::vector<std::vector<FieldValue>> WordQuery::valuesOfRows(int firstRow, int count,
-                                                             const QStringList& columns) const {
-    std::vector<std::vector<FieldValue>> rows;
-    visitRows(firstRow, count, columns,
-              [&rows](int, const std::vector<FieldValue>& values) { rows.push_back(values); });
-    return rows;
 }
 
 std::optional<qint64> WordQuery::BlockRow::integer(int column) const {
@@ -364,87 +334,6 @@ void WordQuery::visitBlock(int firstRow, int count, const QStringList& columns, 
     for (int i = 0; i < count; ++i) {
         if (!seen[size_t(i)])
             visit(i, missing);
-    }
-}
-
-void WordQuery::visitRows(int firstRow, int count, const QStringList& columns, const RowVisitor& visit) const {
-    QList<bool> longText;
-    for (const QString& column : columns)
-        longText << m_longText[size_t(columnIndex(column))];
-    const auto read = [&](const BlockRow& row, std::vector<FieldValue>& values) {
-        for (int i = 0; i < columns.size(); ++i)
-            values[size_t(i)] = makeFieldValue(row.value(i), longText[i]);
-    };
-    std::vector<FieldValue> values(size_t(columns.size()));
-    const auto begin = m_rowIds.begin() + qMax(0, firstRow);
-    const int rows = qMin(count, rowCount() - qMax(0, firstRow));
-    if (rows > 0 && std::is_sorted(begin, begin + rows)) { // handed on as read: already in order
-        visitBlock(firstRow, count, columns, [&](int offset, const BlockRow& row) {
-            read(row, values);
-            visit(offset, values);
-        });
-        return;
-    }
-    std::vector<std::vector<FieldValue>> gathered(size_t(qMax(rows, 0)), values);
-    visitBlock(firstRow, count, columns,
-               [&](int offset, const BlockRow& row) { read(row, gathered[size_t(offset)]); });
-    for (int i = 0; i < int(gathered.size()); ++i)
-        visit(i, gathered[size_t(i)]);
-}
-
-FieldValue WordQuery::value(const QString& column) const {
-    if (m_state == State::Edit) {
-        const int index = columnIndex(column);
-        for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-            if (it.key().compare(column, Qt::CaseInsensitive) == 0)
-                return makeFieldValue(it.value(), m_longText[size_t(index)]);
-        }
-    }
-    return valueAt(m_current, column);
-}
-
-void WordQuery::edit() {
-    if (!isOpen())
-        throw StoreError(QStringLiteral("无法修改：没有打开的词汇列表"));
-    if (m_current < 0)
-        throw StoreError(QStringLiteral("无法修改：词汇列表是空的"));
-    m_pending.clear();
-    m_state = State::Edit;
-}
-
-void WordQuery::assign(const QString& column, const QVariant& value) {
-    if (m_state != State::Edit)
-        throw StoreError(QStringLiteral("无法给字段“%1”赋值：当前行不在编辑状态").arg(column));
-    m_pending.insert(m_columns.at(columnIndex(column)), value);
-}
-
-void WordQuery::post() {
-    if (m_state != State::Edit)
-        throw StoreError(QStringLiteral("无法保存：当前行不在编辑状态"));
-    const auto pending = std::exchange(m_pending, {});
-    m_state = State::Browse;
-    if (pending.isEmpty())
-        return;
-    QStringList assignments;
-    QVariantList values;
-    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-        assignments << sql::quoteIdentifier(it.key()) + QStringLiteral("=?");
-        values << it.value();
-    }
-    values << m_rowIds[size_t(m_current)];
-    sql::Statement update(*m_db,
-                          QStringLiteral("update word set %1 where rowid=?").arg(assignments.join(u',')));
-    update.bindAll(values);
-    update.step();
-    if (m_db->changes() != 1)
-        throw StoreError(QStringLiteral("数据库中已没有这个单词"));
-    emit rowChanged(m_current);
-}
-
-void WordQuery::cancel() {
-    if (m_state == State::Edit) {
-        m_pending.clear();
-        m_state = State::Browse;
     }
 }
 

@@ -19,7 +19,9 @@ class Statement;
 } // namespace sql
 
 // The live word query (`qrytemp`): a statement over table `word` whose result rows stay tied to
-// their table rows, so the current row can be edited and posted back although the table has no key.
+// their table rows (by rowid), so a row written elsewhere can be told to the grid showing it. It
+// only reads: a level is written by the session (VocabularySession::setLevel), and the list's current
+// row is the grid's selection.
 //
 // Only the identity (rowid) of each result row is held in memory; column values are read from the
 // store when asked for. The statement must have the form "select <columns> from word <rest>"; the
@@ -27,8 +29,6 @@ class Statement;
 class WordQuery final : public QObject {
     Q_OBJECT
 public:
-    enum class State { Closed, Browse, Edit };
-
     explicit WordQuery(QObject* parent = nullptr);
     ~WordQuery() override;
 
@@ -42,29 +42,21 @@ public:
     QString statementText() const;
     const QVariantList& parameters() const { return m_parameters; }
 
-    // Runs the statement; the first row becomes current. On failure the query stays closed.
+    // Runs the statement. On failure the query stays closed.
     void open();
     void close();
-    bool isOpen() const { return m_state != State::Closed; }
-    State state() const { return m_state; }
+    bool isOpen() const { return m_open; }
 
     int rowCount() const { return int(m_rowIds.size()); }
-    // The current row, or -1 when the query is closed or its result is empty.
-    int currentRow() const { return m_current; }
-    void setCurrentRow(int row);
-    void first();
-    void next();
 
     const QStringList& columns() const { return m_columns; }
     bool hasColumn(const QString& column) const;
     // Whether a column is declared as long text: a null there reads as empty text (see FieldValue).
     bool isLongText(const QString& column) const { return m_longText[size_t(columnIndex(column))]; }
 
-    // Values of the current row and of any row, read from the store at each call.
-    FieldValue value(const QString& column) const;
+    // A value of a row, read from the store at each call.
     FieldValue valueAt(int row, const QString& column) const;
-    QString text(const QString& column) const { return fieldText(value(column), column); }
-    // Several columns of one row in a single look-up (used by the grid for what it shows).
+    // Several columns of one row in a single look-up.
     std::vector<FieldValue> valuesAt(int row, const QStringList& columns) const;
     // The same for a word given by its table row id, listed or not (lists of plain columns; other
     // lists reach only the words they hold). Null values when there is no such word.
@@ -72,16 +64,6 @@ public:
     // The table row id of a list row, and the list row of a table row id (-1 when not listed).
     qint64 rowIdAt(int row) const { return m_rowIds.at(size_t(row)); }
     int rowOfId(qint64 rowId) const;
-    // The same for `count` rows from `firstRow` on, read with one range scan where the rows lie close
-    // together in the table.
-    std::vector<std::vector<FieldValue>> valuesOfRows(int firstRow, int count,
-                                                      const QStringList& columns) const;
-    // The same, handed to `visit` row by row in list order (the offset from `firstRow` and the
-    // row's values, valid during the call only), without keeping the block: the export goes through
-    // this.
-    using RowVisitor = std::function<void(int offset, const std::vector<FieldValue>& values)>;
-    void visitRows(int firstRow, int count, const QStringList& columns, const RowVisitor& visit) const;
-
     // One row of a block as the engine hands it over, read without going through FieldValue: the
     // asked columns by their position in the list asked for. A row the table no longer holds reads
     // as nulls. Valid during the visit only.
@@ -97,16 +79,10 @@ public:
     };
     // The rows of a block handed to `visit` as the engine reads them: in list order when the list is
     // in rowid order (a statement without an order of its own), otherwise in any order; `offset`
-    // says where each goes. The grid's pages go through this.
+    // says where each goes. The grid's pages and the export go through this, read with one range
+    // scan where the rows lie close together in the table.
     using BlockVisitor = std::function<void(int offset, const BlockRow& row)>;
     void visitBlock(int firstRow, int count, const QStringList& columns, const BlockVisitor& visit) const;
-
-    // Edit cycle of the current row: edit, assign, post. A failed post leaves the row unchanged
-    // and the query browsing.
-    void edit();
-    void assign(const QString& column, const QVariant& value);
-    void post();
-    void cancel();
 
     // The row with table row id `rowId` was written from outside the list: rowChanged tells the
     // grid when the list shows it.
@@ -116,7 +92,6 @@ signals:
     void resultAboutToChange();
     void resultChanged();
     void rowChanged(int row);
-    void currentRowChanged(int row);
 
 private:
     int columnIndex(const QString& column) const;
@@ -128,7 +103,7 @@ private:
     sql::Database* m_db = nullptr;
     QStringList m_lines;
     QVariantList m_parameters;
-    State m_state = State::Closed;
+    bool m_open = false;
 
     QStringList m_columns;
     std::vector<bool> m_longText; // per column: declared as a long-text type
@@ -136,8 +111,6 @@ private:
     bool m_idsInOrder = true;     // the list is in rowid order (its statement sets no order of its own)
     bool m_plainColumns = false;  // each column of the list is a plain table column (or "*")
     std::vector<qint64> m_rowIds;
-    int m_current = -1;
-    QHash<QString, QVariant> m_pending;
     // Prepared look-ups by rowid, one per column (or one for the whole row), made on first use.
     mutable QHash<int, std::shared_ptr<sql::Statement>> m_valueStatements;
     mutable QHash<QString, std::shared_ptr<sql::Statement>> m_listStatements;

@@ -72,8 +72,7 @@ private slots:
             QVERIFY(order != expected); // 50 rows in list order by chance: 1 in 50!
     }
 
-    // A round over the list writes each answer's level to the store and the answer to the history,
-    // and leaves the list's current row where it was.
+    // A round over the list writes each answer's level to the store and the answer to the history.
     void roundWritesLevelsAndHistory() {
         writeStores(m_dir->path(), {word("abandon", level::One), word("abide"), word("bear", level::Three),
                                     word("blame", level::Two)});
@@ -98,7 +97,6 @@ private slots:
             QVERIFY(round.isFinished());
             QCOMPARE(round.knownCount(), 3);
             QCOMPARE(round.notKnownCount(), 1);
-            QCOMPARE(session.wordQuery().currentRow(), 0);
             QCOMPARE(session.levelCounts(), (LevelCounts{1, 0, 1}));
         }
         // The store holds the levels once the session is gone (it keeps the file locked while open).
@@ -175,7 +173,7 @@ private slots:
     }
 
     // A round over words of the whole vocabulary writes the levels of words the list does not
-    // show, and leaves the list's current row alone.
+    // show, as well as of the one it shows.
     void roundOverUnlistedWords() {
         writeStores(m_dir->path(), {word("abandon", level::One), word("abide"), word("brave", level::Two)});
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
@@ -195,7 +193,6 @@ private slots:
         QCOMPARE(round.answer(Answer::NotKnown), QString());
         round.reveal();
         QCOMPARE(round.answer(Answer::Known), QString());
-        QCOMPARE(session.wordQuery().currentRow(), 0);
         round.reveal();
         QCOMPARE(round.answer(Answer::Easy), QString());
         QVERIFY(round.isFinished());

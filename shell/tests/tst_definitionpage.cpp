@@ -337,7 +337,7 @@ private slots:
     }
 
     // Only a left-button release on a data cell shows a word.
-    // The page shows the word the click names, whatever row the word list's cursor is on.
+    // The page shows the word the click names, whatever row the grid's selection is on.
     void clickCarriesItsRow() {
         start(false);
         show();
@@ -345,7 +345,7 @@ private slots:
         WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
         const QString second = grid->model()->index(1, WordListModel::WordColumn).data().toString();
         QVERIFY(!second.isEmpty());
-        m_fixture->session().wordQuery().setCurrentRow(0);
+        grid->setCurrentIndex(grid->model()->index(0, WordListModel::WordColumn));
         emit m_window->findChild<WordListPanel*>()->wordClicked(1);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
         QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(),

@@ -107,15 +107,14 @@ private slots:
         QVERIFY(m_model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty());
     }
 
-    // A posted level shows at once without re-running the statement.
-    void postedLevelRefreshesTheRow() {
+    // A level written to a listed row shows at once without re-running the statement.
+    void writtenLevelRefreshesTheRow() {
         QCOMPARE(m_model->index(4, 1).data(WordListModel::LevelColorRole), QVariant());
         QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
         QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
-        m_query->setCurrentRow(4);
-        m_query->edit();
-        m_query->assign("color", 13158655);
-        m_query->post();
+        m_db->exec(
+            QStringLiteral("update word set color = 13158655 where rowid = %1").arg(m_query->rowIdAt(4)));
+        m_query->rowWritten(m_query->rowIdAt(4));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(m_model->index(4, 1).data(WordListModel::LevelColorRole).toInt(), 13158655);

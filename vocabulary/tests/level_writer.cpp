@@ -1,10 +1,8 @@
-// Writes levels into a vocabulary file row after row, forever, printing "<row> <value>" after each
-// write has returned (-1 for a null). Every write stores a value the row has never held before, so a
-// lost write shows as an older value. Tests kill it at random moments.
-#include "vocabulary/sqlite.h"
-#include "vocabulary/store.h"
-#include "vocabulary/wordlist.h"
-#include "vocabulary/wordquery.h"
+// Writes levels into a vocabulary folder row after row, forever, through the session's level write
+// (without a history), printing "<row> <value>" after each write has returned (-1 for a null).
+// Every write stores a value the row has never held before, so a lost write shows as an older value.
+// Tests kill it at random moments.
+#include "vocabulary/vocabularysession.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -13,20 +11,15 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc < 2)
+    if (argc < 3)
         return 2;
-    auto db = kzw::openStore(QString::fromLocal8Bit(argv[1]));
-    kzw::WordQuery query;
-    query.setDatabase(db.get());
-    query.setStatement(QString::fromUtf16(kzw::DesignWordStatement));
-    query.open();
+    kzw::VocabularySession session(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    session.open();
     for (int i = 0;; ++i) {
-        const int row = i % query.rowCount();
+        const int row = i % session.rowCount();
         const int value = i % 7 == 6 ? -1 : i + 1;
-        query.setCurrentRow(row);
-        query.edit();
-        query.assign(QStringLiteral("color"), value < 0 ? QVariant() : QVariant(value));
-        query.post();
+        session.setLevel(session.rowIdAt(row), value < 0 ? QVariant() : QVariant(value),
+                         QDateTime::currentDateTime());
         std::printf("%d %d\n", row, value);
         std::fflush(stdout);
     }

@@ -29,11 +29,11 @@ private slots:
         QList<WordRow> rows;
         for (int i = 0; i < 40; ++i)
             rows << word(QStringLiteral("w%1").arg(i));
-        writeWordFile(path, rows);
+        writeStores(dir.path(), rows);
 
         for (int round = 0; round < 25; ++round) {
             QProcess writer;
-            writer.start(QStringLiteral(KZW_LEVEL_WRITER), {path});
+            writer.start(QStringLiteral(KZW_LEVEL_WRITER), {dir.path(), QString::fromLatin1(TestPassword)});
             QVERIFY(writer.waitForReadyRead(10000));
             QTest::qWait(int(QRandomGenerator::global()->bounded(5, 60)));
             writer.kill();
@@ -156,20 +156,14 @@ private slots:
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.reason()));
         const QString path = disk.filePath("wd.cfg");
-        writeWordFile(path, {word("abandon", 255), word("abide")});
+        writeStores(QFileInfo(path).absolutePath(), {word("abandon", 255), word("abide")});
         {
-            auto db = openStore(path);
-            WordQuery query;
-            query.setDatabase(db.get());
-            query.setStatement(QString::fromUtf16(DesignWordStatement));
-            query.open();
+            VocabularySession session(QFileInfo(path).absolutePath(), QString::fromLatin1(TestPassword));
+            session.open();
             disk.fill();
-
-            query.edit();
-            query.assign("color", 13158655);
-            QVERIFY_THROWS_EXCEPTION(StoreError, query.post());
-            QCOMPARE(query.state(), WordQuery::State::Browse);
-            QCOMPARE(query.value("color").value.toInt(), 255);
+            QVERIFY_THROWS_EXCEPTION(
+                StoreError, session.setLevel(session.rowIdAt(0), 13158655, QDateTime::currentDateTime()));
+            QCOMPARE(session.wordQuery().valueAt(0, "color").value.toInt(), 255);
             QFile::remove(disk.filePath("filler"));
         }
         const auto stored = runTool(

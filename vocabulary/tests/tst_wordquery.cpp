@@ -62,7 +62,6 @@ private slots:
         // Stored order differs from both alphabetical and letter-group order.
         openWith({word("zeal"), word("abide"), word("mute"), word("abandon")});
         QCOMPARE(m_query->rowCount(), 4);
-        QCOMPARE(m_query->currentRow(), 0);
         QStringList words;
         for (int row = 0; row < 4; ++row)
             words << m_query->valueAt(row, "word").value.toString();
@@ -101,7 +100,6 @@ private slots:
         for (int row = 0; row < m_query->rowCount(); ++row)
             found << m_query->valueAt(row, "word").value.toString();
         QCOMPARE(found, words);
-        QCOMPARE(m_query->currentRow(), words.isEmpty() ? -1 : 0);
     }
 
     void rejectedStatementLeavesQueryClosed_data() {
@@ -119,7 +117,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, m_query->open());
         QVERIFY(!m_query->isOpen());
         QCOMPARE(m_query->rowCount(), 0);
-        QCOMPARE(m_query->currentRow(), -1);
         QVERIFY(reset.count() >= 1);
         release();
         QCOMPARE(columnOnDisk(m_path, "word"), QStringList{"'abide'"});
@@ -131,56 +128,37 @@ private slots:
         nulls.details = QVariant();
         nulls.webdetails = QVariant();
         openWith({nulls});
-        QVERIFY_THROWS_EXCEPTION(StoreError, m_query->text("word"));
-        QVERIFY_THROWS_EXCEPTION(StoreError, m_query->text("details"));
-        QCOMPARE(m_query->text("webdetails"), QStringLiteral(""));
-        QVERIFY(!m_query->value("webdetails").isNull());
-        QVERIFY(m_query->value("color").isNull());
-        QVERIFY_THROWS_EXCEPTION(StoreError, m_query->value("nosuchcolumn"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, fieldText(m_query->valueAt(0, "word"), "word"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, fieldText(m_query->valueAt(0, "details"), "details"));
+        QCOMPARE(fieldText(m_query->valueAt(0, "webdetails"), "webdetails"), QStringLiteral(""));
+        QVERIFY(!m_query->valueAt(0, "webdetails").isNull());
+        QVERIFY(m_query->valueAt(0, "color").isNull());
+        QVERIFY_THROWS_EXCEPTION(StoreError, m_query->valueAt(0, "nosuchcolumn"));
     }
 
-    // The table has no key; two identical rows must still be told apart when posting.
-    void postWritesTheCurrentRowOnly() {
+    // A row written elsewhere (by its row id) is told to whoever shows the list, by its list row:
+    // the table has no key, and of two identical rows only the one written is named.
+    void aWrittenRowIsTold_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("written"); // the table row (1-based rowid)
+        QTest::addColumn<int>("told");    // the list row told, -1 for none
+        QTest::newRow("the second twin") << "select * from word" << 2 << 1;
+        QTest::newRow("in a list of its own order") << "select * from word order by rowid desc" << 2 << 1;
+        QTest::newRow("a row the list does not show") << "select * from word where word='other'" << 2 << -1;
+    }
+    void aWrittenRowIsTold() {
+        QFETCH(QString, statement);
+        QFETCH(int, written);
+        QFETCH(int, told);
         openWith({word("twin"), word("twin"), word("other")});
-        QSignalSpy changed(m_query.get(), &WordQuery::rowChanged);
-        m_query->setCurrentRow(1);
-        m_query->edit();
-        m_query->assign("color", 7829503);
-        QCOMPARE(m_query->value("color").value.toInt(), 7829503); // visible while editing
-        m_query->post();
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.first().first().toInt(), 1);
-        QCOMPARE(m_query->valueAt(1, "color").value.toInt(), 7829503);
-        release();
-        QCOMPARE(columnOnDisk(m_path, "color"), (QStringList{"NULL", "7829503", "NULL"}));
-
-        reopen();
-        m_query->setCurrentRow(1);
-        m_query->edit();
-        m_query->assign("color", QVariant());
-        m_query->post();
-        QCOMPARE(m_query->state(), WordQuery::State::Browse);
-        release();
-        QCOMPARE(columnOnDisk(m_path, "color"), (QStringList{"NULL", "NULL", "NULL"}));
-    }
-
-    void editOnEmptyResultChangesNothing() {
-        openWith({word("abide")});
         m_query->close();
-        m_query->setStatement("select * from word where kind=?", {"Q"});
+        m_query->setStatement(statement);
         m_query->open();
-        QCOMPARE(m_query->rowCount(), 0);
-        QVERIFY_THROWS_EXCEPTION(StoreError, m_query->edit());
-        QVERIFY_THROWS_EXCEPTION(StoreError, m_query->assign("color", 255));
-        QVERIFY_THROWS_EXCEPTION(StoreError, m_query->post());
-        release();
-        QCOMPARE(columnOnDisk(m_path, "word"), QStringList{"'abide'"});
-    }
-
-    void editOnClosedQueryFails() {
-        openWith({word("abide")});
-        m_query->close();
-        QVERIFY_THROWS_EXCEPTION(StoreError, m_query->edit());
+        QSignalSpy changed(m_query.get(), &WordQuery::rowChanged);
+        m_query->rowWritten(written);
+        QCOMPARE(changed.count(), told < 0 ? 0 : 1);
+        if (told >= 0)
+            QCOMPARE(changed.first().first().toInt(), told);
     }
 
     // Reading rows in blocks gives what reading them one by one gives, however they lie in the table,
@@ -220,34 +198,25 @@ private slots:
             m_db->exec(QStringLiteral("delete from word where rowid in (%1)").arg(deleted));
         const QStringList columns = m_query->hasColumn("details") ? QStringList{"word", "color", "details"}
                                                                   : QStringList{"word", "c"};
-        const auto block = m_query->valuesOfRows(first, count, columns);
-        QCOMPARE(int(block.size()), qMin(count, m_query->rowCount() - first));
-        int missing = 0;
-        m_query->visitRows(first, count, columns, [&](int offset, const std::vector<FieldValue>& values) {
-            QCOMPARE(values[0].value, block[size_t(offset)][0].value);
-            missing += values[0].isNull() ? 1 : 0;
+        const int rowsInBlock = qMin(count, m_query->rowCount() - first);
+        std::vector<QVariantList> block(static_cast<size_t>(rowsInBlock));
+        int visited = 0;
+        m_query->visitBlock(first, count, columns, [&](int offset, const WordQuery::BlockRow& row) {
+            ++visited;
+            for (int c = 0; c < columns.size(); ++c)
+                block[size_t(offset)] << row.value(c);
         });
-        QCOMPARE(missing, deleted.isEmpty() ? 0 : int(deleted.split(',').size())); // every deleted one lies in the block
-        for (int i = 0; i < int(block.size()); ++i) {
+        QCOMPARE(visited, rowsInBlock);
+        int missing = 0;
+        for (int i = 0; i < rowsInBlock; ++i) {
             const auto single = m_query->valuesAt(first + i, columns);
-            for (int c = 0; c < columns.size(); ++c) {
-                QCOMPARE(block[i][c].value, single[c].value);
-                QCOMPARE(block[i][c].isNull(), single[c].isNull());
-            }
+            missing += block[size_t(i)][0].isNull() ? 1 : 0;
+            for (int c = 0; c < columns.size(); ++c)
+                QCOMPARE(block[size_t(i)][c], single[size_t(c)].value);
         }
-    }
-
-    void navigation() {
-        openWith({word("a1"), word("a2"), word("a3")});
-        QSignalSpy moved(m_query.get(), &WordQuery::currentRowChanged);
-        m_query->next();
-        m_query->next();
-        m_query->next(); // stays on the last row
-        QCOMPARE(m_query->currentRow(), 2);
-        QCOMPARE(m_query->text("word"), QStringLiteral("a3"));
-        m_query->first();
-        QCOMPARE(m_query->currentRow(), 0);
-        QCOMPARE(moved.count(), 3);
+        QCOMPARE(missing, deleted.isEmpty()
+                              ? 0
+                              : int(deleted.split(',').size())); // every deleted one lies in the block
     }
 
 private:
