@@ -1,7 +1,5 @@
 #include "shell/wordgrid.h"
 
-#include "shell/gridaccessibility.h"
-
 #include <QAccessible>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -181,9 +179,7 @@ void WordGrid::placeFooter() {
 
 GridFooter::GridFooter(WordGrid* table)
     : QWidget(table)
-    , m_table(table) {
-    installGridAccessibility();
-}
+    , m_table(table) {}
 
 void GridFooter::setCaption(int column, const QString& caption) {
     while (m_captions.size() <= column)

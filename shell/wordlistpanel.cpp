@@ -1,5 +1,6 @@
 #include "shell/wordlistpanel.h"
 
+#include "shell/gridaccessibility.h"
 #include "shell/griddelegates.h"
 #include "shell/navbarpanel.h"
 #include "shell/wordgrid.h"
@@ -101,6 +102,7 @@ WordListPanel::~WordListPanel() {
 }
 
 void WordListPanel::buildGrid() {
+    installGridAccessibility(); // before the grid, so a screen reader meets it with its footer
     NextDBGrid1 = new WordGrid(AdvNavBarPanel1);
     NextDBGrid1->setObjectName(QStringLiteral("NextDBGrid1"));
     m_model = std::make_unique<WordListModel>(m_query);
