@@ -5,6 +5,7 @@
 #include "net/announcement.h"
 #include "net/httpfetch.h"
 #include "net/networkmanagerlayer.h"
+#include "pages/lookup.h"
 #include "pages/texttospeech.h"
 #include "pages/webenvironment.h"
 #include "shell/appearance.h"
@@ -89,6 +90,8 @@ void Services::completeForDesktop() {
     fill(announcement, [this] { return std::make_unique<net::AnnouncementFetch>(fetcher); });
     if (progressPath.isEmpty())
         progressPath = ProgressLog::defaultPath();
+    if (lookupRoot.isEmpty())
+        lookupRoot = pages::lookupRoot();
     session->setHistoryPath(progressPath);
     fill(clock, [] { return [] { return QDateTime::currentDateTime(); }; });
     fill(openExternally, [] { return [](const QUrl& url) { QDesktopServices::openUrl(url); }; });

@@ -233,7 +233,7 @@ DefinitionPageSettings DefinitionPageSettings::from(const ProductSettings& produ
     settings.firstPageUrl = product.firstPageUrl;
     settings.pageTemplate = product.pageTemplate;
     settings.programFolder = programFolder;
-    settings.lookupRoot = lookupRoot.isEmpty() ? pages::lookupRoot() : lookupRoot;
+    settings.lookupRoot = lookupRoot;
     settings.online = online;
     return settings;
 }

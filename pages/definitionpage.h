@@ -40,7 +40,7 @@ struct DefinitionPageSettings {
     QString lookupRoot;
     bool online = false; // whether the machine was online when the page was made
 
-    // The product's fields, the program folder and the look-up root (the build's when empty).
+    // The product's fields, the program folder and the look-up root.
     static DefinitionPageSettings from(const ProductSettings& product, const QString& programFolder,
                                        const QString& lookupRoot, bool online);
 };
