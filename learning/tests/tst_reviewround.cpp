@@ -2,6 +2,7 @@
 // write, to the word list and to the history.
 #include "learning/reviewround.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/levelchanges.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
@@ -15,35 +16,6 @@
 
 using namespace kzw;
 using namespace kzw::test;
-
-namespace {
-
-const QVariant None;
-const QVariant One = level::One;
-const QVariant Two = level::Two;
-const QVariant Three = level::Three;
-
-QString levelName(const QVariant& color) {
-    return color.isNull() ? QStringLiteral("none") : QString::number(color.toLongLong());
-}
-
-// A recorded answer at noon of a day, so its local day is that day in every time zone offset.
-LevelChange recorded(const QDate& day, const QVariant& before, const QVariant& after, Answer answer,
-                     int minute = 0) {
-    return {QDateTime(day, QTime(12, minute)), QStringLiteral("w"), before, after, answer};
-}
-
-// A level set through the list's menu, at noon of a day.
-LevelChange commanded(const QDate& day, const QVariant& before, const QVariant& after, int minute = 0) {
-    return {QDateTime(day, QTime(12, minute)),
-            QStringLiteral("w"),
-            before,
-            after,
-            Answer::Known,
-            LevelSource::Menu};
-}
-
-} // namespace
 
 class TestReviewRound : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // and how it reads back, the schedule beside it, the day-by-day progress, and the order of a
 // change's two writes with what the next start makes of one cut off between them.
 #include "testsupport/fixtures.h"
+#include "testsupport/levelchanges.h"
 #include "vocabulary/levels.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/storeerror.h"
@@ -21,35 +22,6 @@ using namespace kzw::test;
 
 Q_DECLARE_METATYPE(kzw::Answer)
 Q_DECLARE_METATYPE(kzw::LevelChange)
-
-namespace {
-
-const QVariant None;
-const QVariant One = level::One;
-const QVariant Two = level::Two;
-const QVariant Three = level::Three;
-
-QString levelName(const QVariant& color) {
-    return color.isNull() ? QStringLiteral("none") : QString::number(color.toLongLong());
-}
-
-// A recorded answer at noon of a day, so its local day is that day in every time zone offset.
-LevelChange recorded(const QDate& day, const QVariant& before, const QVariant& after, Answer answer,
-                     int minute = 0) {
-    return {QDateTime(day, QTime(12, minute)), QStringLiteral("w"), before, after, answer};
-}
-
-// A level set through the list's menu, at noon of a day.
-LevelChange commanded(const QDate& day, const QVariant& before, const QVariant& after, int minute = 0) {
-    return {QDateTime(day, QTime(12, minute)),
-            QStringLiteral("w"),
-            before,
-            after,
-            Answer::Known,
-            LevelSource::Menu};
-}
-
-} // namespace
 
 class TestHistory : public QObject {
     Q_OBJECT
