@@ -387,6 +387,58 @@ std::optional<LevelChange> ProgressLog::lastChange() const {
     }
 }
 
+qint64 ProgressLog::lastLine() const {
+    try {
+        sql::Database* db = reader();
+        if (!db)
+            return 0;
+        sql::Statement last(*db, QStringLiteral("select coalesce(max(rowid), 0) from answers"));
+        last.step();
+        return last.int64(0);
+    } catch (const StoreError& error) {
+        throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
+    }
+}
+
+QHash<QString, QVariant> ProgressLog::latestLevels(qint64 after) const {
+    QHash<QString, QVariant> levels;
+    try {
+        sql::Database* db = reader();
+        if (!db)
+            return levels;
+        sql::Statement rows(
+            *db, QStringLiteral("select word, level_after from answers where rowid > ? order by rowid"));
+        rows.bind(1, after);
+        while (rows.step())
+            levels.insert(rows.value(0).toString(),
+                          rows.isNull(1) ? QVariant() : QVariant(int(rows.int64(1))));
+    } catch (const StoreError& error) {
+        throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
+    }
+    return levels;
+}
+
+QSet<QString> ProgressLog::missedWords(const QDateTime& since, int failures) const {
+    QSet<QString> words;
+    try {
+        sql::Database* db = reader();
+        if (!db)
+            return words;
+        // A history from before menu commands were recorded holds review answers only.
+        const QString source = columnsOf(*db).contains(QStringLiteral("source")) ? QStringLiteral("source")
+                                                                                 : QStringLiteral("?1");
+        sql::Statement rows(*db, QStringLiteral("select word from answers where known = 0 and %1 = ?1 "
+                                                "group by word having max(at) >= ?2 or count(*) >= ?3")
+                                     .arg(source));
+        rows.bindAll({ReviewSource, since.toMSecsSinceEpoch(), failures});
+        while (rows.step())
+            words.insert(rows.value(0).toString());
+    } catch (const StoreError& error) {
+        throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
+    }
+    return words;
+}
+
 std::vector<LevelChange> ProgressLog::history() const {
     try {
         sql::Database* db = reader();

@@ -4,6 +4,8 @@
 #include "vocabulary/wordschedule.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -69,6 +71,13 @@ public:
     void takeBack(const Appended& appended);
     // The last change recorded, when there is one.
     std::optional<LevelChange> lastChange() const;
+    // The number of the history's last line (0 when it has none). Lines are numbered in the order
+    // written.
+    qint64 lastLine() const;
+    // Each word's level after its latest change among the lines after line `after`.
+    QHash<QString, QVariant> latestLevels(qint64 after = 0) const;
+    // The words answered "不认识" in a review at `since` or later, or at least `failures` times in all.
+    QSet<QString> missedWords(const QDateTime& since, int failures) const;
     // Every change in the order made, times in local time. Throws StoreError when the file exists
     // but cannot be read.
     std::vector<LevelChange> history() const;

@@ -18,8 +18,6 @@ namespace kzw {
 
 namespace {
 
-const QString StoreName = QStringLiteral("wd.cfg");
-
 QString copyFailure(const QString& target, const QString& detail) {
     return QStringLiteral("无法在 %1 建立个人词库：%2").arg(target, detail);
 }
@@ -60,22 +58,39 @@ void copyWhole(const QString& source, const QString& target) {
     }
 }
 
+// Whether the shipped store is opened where it lies: when it is missing (opening it reports that,
+// with its own message), or when the learner may write it and the program is no installed package
+// (whose mark lies beside the program: its files stay as shipped, even for an administrator).
+bool usedInPlace(const QString& programFolder, const QString& shipped) {
+    const bool packaged = QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("packaged")));
+    return !QFileInfo::exists(shipped) || (!packaged && storeIsWritable(shipped));
+}
+
 } // namespace
 
-QString learnerVocabulary(const QString& programFolder, const QString& dataFolder) {
-    const QString shipped = QDir(programFolder).filePath(StoreName);
-    // A missing shipped store is reported by opening it, with its own message. An installed package
-    // (its mark beside the program) keeps its files as shipped, even for an administrator.
-    const bool packaged = QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("packaged")));
-    if (!QFileInfo::exists(shipped) || (!packaged && storeIsWritable(shipped)))
+QString existingLearnerStore(const QString& programFolder, const QString& file, const QString& dataFolder) {
+    const QString shipped = QDir(programFolder).filePath(file);
+    const QString own = QDir(dataFolder).filePath(file);
+    return usedInPlace(programFolder, shipped) || !QFileInfo::exists(own) ? shipped : own;
+}
+
+QString learnerStore(const QString& programFolder, const QString& file, const QString& dataFolder) {
+    const QString shipped = QDir(programFolder).filePath(file);
+    if (usedInPlace(programFolder, shipped))
         return shipped;
-    const QString own = QDir(dataFolder).filePath(StoreName);
+    const QString own = QDir(dataFolder).filePath(file);
     if (QFileInfo::exists(own))
         return own;
-    if (const QString problem = makePrivateFolder(dataFolder); !problem.isEmpty())
-        throw StoreError(copyFailure(own, problem));
+    for (const QString& folder : {dataFolder, QFileInfo(own).absolutePath()}) {
+        if (const QString problem = makePrivateFolder(folder); !problem.isEmpty())
+            throw StoreError(copyFailure(own, problem));
+    }
     copyWhole(shipped, own);
     return own;
+}
+
+QString learnerVocabulary(const QString& programFolder, const QString& dataFolder) {
+    return learnerStore(programFolder, QStringLiteral("wd.cfg"), dataFolder);
 }
 
 } // namespace kzw

@@ -16,4 +16,12 @@ namespace kzw {
 // it is. Throws StoreError when the copy cannot be made; nothing half-written stays then.
 QString learnerVocabulary(const QString& programFolder, const QString& dataFolder = learnerDataFolder());
 
+// The same for any store shipped with the program: `file` is its path relative to the program
+// folder, and the learner's copy goes to the same path relative to `dataFolder` (a word book's copy
+// is made only when the learner opens the book).
+QString learnerStore(const QString& programFolder, const QString& file, const QString& dataFolder);
+// Where learnerStore would open the store, without making a copy: the shipped file until the
+// learner's copy exists.
+QString existingLearnerStore(const QString& programFolder, const QString& file, const QString& dataFolder);
+
 } // namespace kzw

@@ -10,6 +10,7 @@
 #include "vocabulary/wordquery.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kzw {
 
@@ -48,6 +49,185 @@ VocabularySession::VocabularySession(QString programFolder, QString settingsPass
 
 VocabularySession::~VocabularySession() = default;
 
+QString VocabularySession::dataFolder() const {
+    return m_dataFolder.isEmpty() ? learnerDataFolder() : m_dataFolder;
+}
+
+QString VocabularySession::bookMarksFolder() const {
+    return QFileInfo(m_history->path()).absolutePath();
+}
+
+std::unique_ptr<sql::Database> VocabularySession::openBook(const Book& book, QString& path) const {
+    if (book.own) {
+        path = QDir(dataFolder()).filePath(book.file);
+        return openOwnBook(path);
+    }
+    path = learnerStore(m_folder, book.file, dataFolder());
+    std::unique_ptr<sql::Database> store = openStore(path);
+    indexWords(*store);
+    return store;
+}
+
+QString VocabularySession::bookName() const {
+    if (m_book == defaultBook() && !m_settings.softShortName.isEmpty())
+        return m_settings.softShortName;
+    return m_book.shortName;
+}
+
+void VocabularySession::switchBook(const Book& book) {
+    QString path;
+    std::unique_ptr<sql::Database> store = openBook(book, path);
+    // The lines written so far are the open book's own: its levels are up to them.
+    markBookSeen();
+    bringLevelsUp(*store, book);
+    m_query->close();
+    m_wordLookup.reset();
+    m_query->setDatabase(store.get());
+    m_words = std::move(store);
+    m_book = book;
+    m_vocabularyPath = path;
+    m_query->setStatement(m_base.text, m_base.parameters);
+    m_query->open();
+}
+
+void VocabularySession::bringLevelsUp(sql::Database& store, const Book& book) {
+    if (!m_history)
+        return;
+    try {
+        BookMarks marks(bookMarksFolder());
+        const qint64 last = m_history->lastLine();
+        const std::optional<qint64> seen = marks.seenLine(book.id);
+        if (!seen && book == defaultBook()) {
+            // The vocabulary of a version before books, or one never left since: its levels and the
+            // history agree but for a change cut off by the end of the last run. It gets its mark
+            // when the learner first opens another book.
+            finishCutOffChange(store);
+            return;
+        }
+        if (!seen || *seen < last) {
+            QHash<QString, QVariant> levels = m_history->latestLevels(seen.value_or(0));
+            if (!seen) {
+                // A book opened for the first time also takes the levels set before the history.
+                const auto addOlder = [&](sql::Database& older) {
+                    sql::Statement rows(
+                        older, QStringLiteral("select word, color from word where color is not null"));
+                    while (rows.step()) {
+                        const QString word = rows.value(0).toString();
+                        if (!levels.contains(word)) // a line of the history is later
+                            levels.insert(word, rows.value(1));
+                    }
+                };
+                const QString older = existingLearnerStore(m_folder, defaultBook().file, dataFolder());
+                if (m_words && m_book == defaultBook()) {
+                    addOlder(*m_words);
+                } else if (QFileInfo::exists(older)) {
+                    sql::Database olderStore(older, sql::Database::Mode::ReadOnly);
+                    addOlder(olderStore);
+                }
+            }
+            applyLevels(store, levels);
+        }
+        marks.setSeenLine(book.id, last);
+    } catch (const StoreError&) {
+        // An unreadable history is said where it is read, and a store that cannot be written at the
+        // learner's first level command.
+    }
+}
+
+void VocabularySession::markBookSeen() {
+    if (!m_history || !m_words)
+        return;
+    try {
+        BookMarks(bookMarksFolder()).setSeenLine(m_book.id, m_history->lastLine());
+    } catch (const StoreError&) {
+    }
+}
+
+std::vector<BookSummary> VocabularySession::bookSummaries() const {
+    QHash<QString, QVariant> levels;
+    Schedule schedule;
+    if (m_history) {
+        levels = m_history->latestLevels();
+        schedule = m_history->schedule();
+    }
+    std::vector<BookSummary> summaries;
+    for (const Book& book : books()) {
+        BookSummary summary{book};
+        const auto count = [&](sql::Database& store) {
+            summary.available = true;
+            sql::Statement rows(store, QStringLiteral("select word, color from word"));
+            while (rows.step()) {
+                const QString word = rows.value(0).toString();
+                ++summary.words;
+                summary.answered += schedule.contains(word) ? 1 : 0;
+                const auto latest = levels.constFind(word);
+                summary.onLevel += levelNumber(latest != levels.cend() ? *latest : rows.value(1)) > 0 ? 1 : 0;
+            }
+        };
+        const QString path = book.own ? QDir(dataFolder()).filePath(book.file)
+                                      : existingLearnerStore(m_folder, book.file, dataFolder());
+        if (m_words && book == m_book) {
+            count(*m_words);
+        } else if (QFileInfo::exists(path)) {
+            sql::Database store(path, sql::Database::Mode::ReadOnly);
+            count(store);
+        } else {
+            summary.available = book.own; // one's own book is made at its first word
+        }
+        summaries.push_back(summary);
+    }
+    return summaries;
+}
+
+sql::Database& VocabularySession::ownBookStore(std::unique_ptr<sql::Database>& opened) const {
+    if (m_book.own && m_words)
+        return *m_words;
+    opened = openOwnBook(QDir(dataFolder()).filePath(ownBook().file));
+    return *opened;
+}
+
+void VocabularySession::reopenList() {
+    m_query->close();
+    m_wordLookup.reset();
+    m_query->open();
+}
+
+bool VocabularySession::ownBookHolds(const QString& word) const {
+    if (m_book.own && m_words)
+        return holdsWord(*m_words, word);
+    const QString path = QDir(dataFolder()).filePath(ownBook().file);
+    if (!QFileInfo::exists(path))
+        return false;
+    sql::Database store(path, sql::Database::Mode::ReadOnly);
+    return holdsWord(store, word);
+}
+
+bool VocabularySession::addToOwnBook(qint64 rowId) {
+    if (!m_words)
+        throw StoreError(noOpenListMessage());
+    const std::optional<BookEntry> row = readBookEntry(*m_words, rowId);
+    if (!row)
+        throw StoreError(QStringLiteral("词汇中已经没有这个单词"));
+    return addToOwnBook({*row}) == 1;
+}
+
+int VocabularySession::addToOwnBook(const std::vector<BookEntry>& rows,
+                                    const std::function<void()>& afterRow) {
+    std::unique_ptr<sql::Database> opened;
+    const int added = addBookEntries(ownBookStore(opened), rows, afterRow);
+    if (m_book.own && added > 0)
+        reopenList();
+    return added;
+}
+
+bool VocabularySession::removeFromOwnBook(const QString& word) {
+    std::unique_ptr<sql::Database> opened;
+    const bool removed = removeWord(ownBookStore(opened), word);
+    if (m_book.own && removed)
+        reopenList();
+    return removed;
+}
+
 void VocabularySession::prepare() {
     if (m_preparing.hasPending() || m_settingsStore)
         return;
@@ -57,11 +237,8 @@ void VocabularySession::prepare() {
 
 void VocabularySession::open() {
     const QDir folder(m_folder);
-    m_vocabularyPath = learnerVocabulary(m_folder, m_dataFolder.isEmpty() ? learnerDataFolder() : m_dataFolder);
-    m_words = openStore(m_vocabularyPath);
-    indexWords(*m_words);
-    if (m_history)
-        finishCutOffChange();
+    m_words = openBook(m_book, m_vocabularyPath);
+    bringLevelsUp(*m_words, m_book);
     m_query->setDatabase(m_words.get());
     m_query->open();
 
@@ -108,6 +285,27 @@ int VocabularySession::loadWordList(const QString& letter) {
 int VocabularySession::filterByLevel(int color) {
     m_query->close();
     const WordStatement filtered = levelStatement(m_base, color);
+    m_query->setStatement(filtered.text, filtered.parameters);
+    m_query->open();
+    return m_query->rowCount();
+}
+
+int VocabularySession::filterMissed(const QDateTime& now) {
+    constexpr int Days = 30;    // today and the 30 days before it
+    constexpr int Failures = 8; // a word failed this often is missed for good (a "leech")
+    const QSet<QString> words = m_history
+                                    ? m_history->missedWords(now.date().addDays(-Days).startOfDay(), Failures)
+                                    : QSet<QString>();
+    m_query->close();
+    m_words->exec(QStringLiteral("create temp table if not exists missed (word text primary key); "
+                                 "delete from temp.missed;"));
+    sql::Statement insert(*m_words, QStringLiteral("insert or ignore into temp.missed values (?)"));
+    for (const QString& word : words) {
+        insert.reset();
+        insert.bind(1, word);
+        insert.step();
+    }
+    const WordStatement filtered = levelStatement(m_base, level::Missed);
     m_query->setStatement(filtered.text, filtered.parameters);
     m_query->open();
     return m_query->rowCount();
@@ -241,7 +439,7 @@ LevelWrite VocabularySession::write(qint64 rowId, LevelChange change) {
     return written;
 }
 
-void VocabularySession::finishCutOffChange() {
+void VocabularySession::finishCutOffChange(sql::Database& store) {
     std::optional<LevelChange> last;
     try {
         last = m_history->lastChange();
@@ -252,7 +450,7 @@ void VocabularySession::finishCutOffChange() {
         return;
     // Only a word whose level is still the one before the change was cut off; any other level was
     // set afterwards.
-    sql::Statement finish(*m_words,
+    sql::Statement finish(store,
                           QStringLiteral("update word set color = ? where rowid = "
                                          "(select rowid from word where word = ? and color is ? limit 1)"));
     finish.bindAll({last->after, last->word, last->before});

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/backgroundtask.h"
+#include "vocabulary/bookentries.h"
+#include "vocabulary/books.h"
 #include "vocabulary/levelchange.h"
 #include "vocabulary/productsettings.h"
 #include "vocabulary/rowquery.h"
@@ -37,6 +39,15 @@ struct LevelWrite {
     QString recordFailure;
 };
 
+// One book as the book menu shows it: its size and how far the learner is in it.
+struct BookSummary {
+    Book book;
+    bool available = false; // its store is there (the learner's own book always is)
+    int words = 0;
+    int answered = 0; // words with a schedule, answered in any book
+    int onLevel = 0;  // words on one of the three levels
+};
+
 // The learner's vocabulary for one run: both stores, the live word query over the word list and the
 // product settings. Everything the word list offers goes through here; no widget code.
 //
@@ -58,6 +69,29 @@ public:
     // xs.cfg and reads the settings in their stored order. Stops at the first failure and throws;
     // what was reached before stays open and read.
     void open();
+
+    // The book open() opens; the default book unless set before open().
+    void setBook(const Book& book) { m_book = book; }
+    const Book& book() const { return m_book; }
+    // The open book's short name: for the default book the product's own (`softshortname`).
+    QString bookName() const;
+    // Opens `book` in place of the open one. Its levels are brought up to the history first (a word's
+    // level is the same in every book), then the list shows the base statement over it. Throws
+    // StoreError when the book cannot be opened; the open book stays open then.
+    void switchBook(const Book& book);
+    // Every book with its size and the learner's progress in it.
+    std::vector<BookSummary> bookSummaries() const;
+
+    // Whether the learner's own book holds `word`.
+    bool ownBookHolds(const QString& word) const;
+    // Adds the word with row id `rowId` of the open book to the learner's own book, on disk when this
+    // returns. Returns false when it was there already. Throws StoreError.
+    bool addToOwnBook(qint64 rowId);
+    // The same for entries from elsewhere (the dictionary), all in one transaction: on disk together
+    // or not at all. `afterRow` runs after each row (for the kill harness). Returns how many were new.
+    int addToOwnBook(const std::vector<BookEntry>& rows, const std::function<void()>& afterRow = {});
+    // Takes `word` out of the learner's own book; its history stays. Returns whether it was there.
+    bool removeFromOwnBook(const QString& word);
 
     // Where the learner's own copy of the vocabulary goes when it is needed (learnerDataFolder()
     // unless set before open()).
@@ -88,6 +122,10 @@ public:
     int loadWordList(const QString& letter);
     // Re-runs the base statement restricted to one level, or to every word with a level (0).
     int filterByLevel(int color);
+    // Re-runs the base statement restricted to the missed words (错题本): those answered "不认识"
+    // in a review on one of the last 30 days (today and the 30 days before it), and those answered so
+    // 8 times or more in all. Returns the new row count.
+    int filterMissed(const QDateTime& now);
     // Writes the open list to the target's file in its kind. With no open list nothing is written
     // and the result says so.
     ExportResult exportList(const ExportTarget& target);
@@ -124,14 +162,30 @@ public:
 private:
     // Writes a change: its line first, then the level (when it moves); see setLevel.
     LevelWrite write(qint64 rowId, LevelChange change);
+    QString dataFolder() const;
+    // Where the books' marks are kept: beside the history they are marks in (see BookMarks).
+    QString bookMarksFolder() const;
+    // Opens a book's store for writing (the learner's copy, made when needed); sets `path`.
+    std::unique_ptr<sql::Database> openBook(const Book& book, QString& path) const;
+    // Brings the levels of `store` (holding `book`) up to the history: the lines written since the
+    // book was last open, or all of them (and the default book's older levels) for a book never
+    // opened before.
+    void bringLevelsUp(sql::Database& store, const Book& book);
+    // Remembers that the open book's levels are up to the history's last line.
+    void markBookSeen();
+    // A connection to the learner's own book: the open one when it is the open book.
+    sql::Database& ownBookStore(std::unique_ptr<sql::Database>& opened) const;
+    // Re-runs the list's statement over the open store (after rows came or went).
+    void reopenList();
     // The word's text and level by row id. Throws when there is no such word.
     std::pair<QString, QVariant> wordAndLevel(qint64 rowId) const;
     // A change cut off between its line and its level by the end of the last run is finished: the
     // history's last line is the only one that can be.
-    void finishCutOffChange();
+    void finishCutOffChange(sql::Database& store);
 
     QString m_folder;
     QString m_dataFolder;
+    Book m_book = defaultBook();
     QString m_vocabularyPath;
     QString m_password;
     ProductSettings m_settings;

@@ -14,12 +14,21 @@ WordStatement letterStatement(const QString& letter) {
     return {AllColumns + QStringLiteral(" where kind=?"), {letter}};
 }
 
-WordStatement levelStatement(const WordStatement& current, int color) {
+namespace {
+
+WordStatement restricted(const WordStatement& current, const QString& condition) {
     const bool hasCondition = current.text.contains(QLatin1String("where"), Qt::CaseSensitive);
-    QString condition = color != level::Any ? QStringLiteral("color=") + QString::number(color)
-                                            : QStringLiteral("color is not null");
     return {current.text + (hasCondition ? QStringLiteral(" and ") : QStringLiteral(" where ")) + condition,
             current.parameters};
+}
+
+} // namespace
+
+WordStatement levelStatement(const WordStatement& current, int color) {
+    if (color == level::Missed)
+        return restricted(current, QStringLiteral("word in (select word from temp.missed)"));
+    return restricted(current, color != level::Any ? QStringLiteral("color=") + QString::number(color)
+                                                   : QStringLiteral("color is not null"));
 }
 
 } // namespace kzw

@@ -23,7 +23,9 @@ inline constexpr char16_t AllWordsItem[] = u"全部词汇";
 // words whose `kind` equals the untrimmed text, which is bound as a parameter (never spliced in).
 WordStatement letterStatement(const QString& letter);
 
-// `current` restricted to one level (`color` not 0) or to every word with a level (`color` 0).
+// `current` restricted to one level (`color` a level's colour), to every word with a level
+// (level::Any) or to the missed words (level::Missed: the words of the connection's table
+// temp.missed).
 // Appends "and" when `current` already holds "where" (case-sensitive), otherwise "where".
 WordStatement levelStatement(const WordStatement& current, int color);
 
