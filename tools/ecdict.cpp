@@ -77,6 +77,8 @@ bool entryFromRecord(const std::vector<QByteArrayView>& f, EcdictEntry& e) {
     e.pos = text(f[4]);
     e.collins = text(f[5]).toInt();
     e.oxford = text(f[6]).trimmed() == QLatin1String("1");
+    e.bnc = text(f[8]).toInt();
+    e.frq = text(f[9]).toInt();
     e.tag = text(f[7]);
     e.exchange = text(f[10]);
     return true;
@@ -118,6 +120,18 @@ qsizetype readEcdictFile(const QString& path, const std::function<void(EcdictEnt
         onEntry(std::move(entry));
     });
     return entries;
+}
+
+bool inBook(const EcdictEntry& entry, QStringView book) {
+    return book == u"oxford" ? entry.oxford : hasTag(entry, book);
+}
+
+bool inDictionary(const EcdictEntry& entry) {
+    constexpr int Ranks = 60000;
+    const auto ranked = [](int rank) { return rank > 0 && rank <= Ranks; };
+    return !entry.translation.trimmed().isEmpty() &&
+           (!entry.tag.trimmed().isEmpty() || entry.oxford || entry.collins > 0 || ranked(entry.bnc) ||
+            ranked(entry.frq));
 }
 
 } // namespace kzw::tools

@@ -18,6 +18,8 @@ struct EcdictEntry {
     QString pos;
     int collins = 0; // 0..5 stars
     bool oxford = false;
+    int bnc = 0; // rank in the British National Corpus; 0: none
+    int frq = 0; // rank in the contemporary corpus; 0: none
     QString tag;      // space-separated exam tags: zk gk cet4 cet6 ky toefl ielts gre
     QString exchange; // word forms: "p:went/d:gone/i:going/3:goes"
 };
@@ -33,6 +35,14 @@ bool entryFromRecord(const std::vector<QByteArrayView>& fields, EcdictEntry& ent
 
 // Whether the entry carries the exam tag (a whole token of `tag`).
 bool hasTag(const EcdictEntry& entry, QStringView tag);
+
+// Whether the entry belongs to a word book: an exam tag, or "oxford" for the Oxford 3000 mark.
+bool inBook(const EcdictEntry& entry, QStringView book);
+
+// Whether a learner may meet the entry, so the dictionary store holds it: it has a Chinese
+// translation and an exam tag, an Oxford or Collins mark, or a rank within the first 60,000 of
+// either corpus.
+bool inDictionary(const EcdictEntry& entry);
 
 // Turns the dataset's two-character escape "\n" into `lineBreak`.
 QString expandLineBreaks(const QString& text, QStringView lineBreak);

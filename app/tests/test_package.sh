@@ -35,9 +35,13 @@ for file in ./usr/lib/kzw/kzw ./usr/lib/kzw/modules/libkzw_speech.so \
     ./usr/lib/kzw/modules/libkzw_charts.so ./usr/lib/kzw/modules/libkzw_fetch.so ./usr/lib/kzw/wd.cfg ./usr/lib/kzw/xs.cfg ./usr/lib/kzw/res/home.html \
     ./usr/bin/kzw ./usr/share/applications/kzw.desktop ./usr/share/icons/hicolor/scalable/apps/kzw.svg \
     ./usr/share/metainfo/org.yuecifang.kzw.metainfo.xml ./usr/share/man/man1/kzw.1.gz \
-    ./usr/share/doc/kzw/copyright ./usr/lib/kzw/packaged; do
+    ./usr/share/doc/kzw/copyright ./usr/lib/kzw/packaged ./usr/lib/kzw/dict.cfg \
+    ./usr/lib/kzw/books/{zk,gk,cet4,ky,ielts,toefl,gre,oxford}.cfg; do
     check "the package holds $file" 'grep -qxF "$file" <<<"$contents"'
 done
+# Every book and the dictionary, and still a package of modest size.
+check "the package is under 40 MB" '(( $(stat -c %s "$package") < 40 * 1024 * 1024 ))'
+check "installed, under 200 MB" '(( $(dpkg-deb -f "$package" Installed-Size) < 200 * 1024 ))'
 depends="$(dpkg-deb -f "$package" Depends)"
 check "its dependencies come from what the program links" '[[ "$depends" == *libqt6webenginecore6* && "$depends" == *libsqlcipher* ]]'
 check "and from what its modules link" '[[ "$depends" == *libqt6charts6* && "$depends" == *libflite1* && "$depends" == *libcurl4* ]]'
@@ -75,6 +79,7 @@ done
 check "the first start makes the learner's own vocabulary" '[[ -f "$copy" && ! -e "$copy.copying" ]]'
 check "the copy is the shipped vocabulary" '[[ "$(sha256sum <"$copy")" == "$shipped_sum" ]]'
 check "the program keeps running" 'kill -0 "$program" 2>/dev/null'
+check "no other book is copied before the learner opens it" '[[ ! -e "$XDG_DATA_HOME/kzw/books" && ! -e "$XDG_DATA_HOME/kzw/dict.cfg" ]]'
 check "a second start hands over to the first" 'timeout 20 "$root/usr/bin/kzw" >/dev/null 2>&1'
 kill "$program" 2>/dev/null
 wait "$program" 2>/dev/null
