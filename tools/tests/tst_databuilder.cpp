@@ -149,6 +149,87 @@ private slots:
         QVERIFY(!QFile::exists(words + ".part"));
     }
 
+    // Which entries go into a book and into the dictionary store.
+    void membership_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("oxford");
+        QTest::addColumn<int>("collins");
+        QTest::addColumn<int>("bnc");
+        QTest::addColumn<int>("frq");
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<QStringList>("books");
+        QTest::addColumn<bool>("inTheDictionary");
+        const QString gloss = QStringLiteral("n. 词");
+        QTest::newRow("two exams") << "cet4 gre" << false << 0 << 0 << 0 << gloss << QStringList{"cet4", "gre"} << true;
+        QTest::newRow("a tag inside another") << "cet66" << false << 0 << 0 << 0 << gloss << QStringList{} << true;
+        QTest::newRow("the Oxford mark") << "" << true << 0 << 0 << 0 << gloss << QStringList{"oxford"} << true;
+        QTest::newRow("an exam word without Chinese") << "zk" << false << 0 << 0 << 0 << "" << QStringList{"zk"} << false;
+        QTest::newRow("Collins stars only") << "" << false << 1 << 0 << 0 << gloss << QStringList{} << true;
+        QTest::newRow("the 60,000th in the BNC") << "" << false << 0 << 60000 << 0 << gloss << QStringList{} << true;
+        QTest::newRow("the 60,001st in the BNC") << "" << false << 0 << 60001 << 0 << gloss << QStringList{} << false;
+        QTest::newRow("the 60,000th by frequency") << "" << false << 0 << 0 << 60000 << gloss << QStringList{} << true;
+        QTest::newRow("no rank, no mark") << "" << false << 0 << 0 << 0 << gloss << QStringList{} << false;
+        QTest::newRow("a blank translation") << "" << true << 0 << 0 << 0 << "  " << QStringList{"oxford"} << false;
+    }
+    void membership() {
+        QFETCH(QString, tag);
+        QFETCH(bool, oxford);
+        QFETCH(int, collins);
+        QFETCH(int, bnc);
+        QFETCH(int, frq);
+        QFETCH(QString, translation);
+        QFETCH(QStringList, books);
+        QFETCH(bool, inTheDictionary);
+        EcdictEntry e = entry("word");
+        e.tag = tag;
+        e.oxford = oxford;
+        e.collins = collins;
+        e.bnc = bnc;
+        e.frq = frq;
+        e.translation = translation;
+        QStringList found;
+        for (const QString& book : {"zk", "gk", "cet4", "cet6", "ky", "ielts", "toefl", "gre", "oxford"}) {
+            if (inBook(e, book))
+                found << book;
+        }
+        QCOMPARE(found, books);
+        QCOMPARE(inDictionary(e), inTheDictionary);
+    }
+
+    // The books and the dictionary store the run command builds from the real dataset.
+    void realBooks_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("words");
+        QTest::newRow("中考") << "books/zk.cfg" << 1603;
+        QTest::newRow("高考") << "books/gk.cfg" << 3677;
+        QTest::newRow("四级") << "books/cet4.cfg" << 3849;
+        QTest::newRow("六级") << "wd.cfg" << 5407;
+        QTest::newRow("考研") << "books/ky.cfg" << 4801;
+        QTest::newRow("雅思") << "books/ielts.cfg" << 5040;
+        QTest::newRow("托福") << "books/toefl.cfg" << 6974;
+        QTest::newRow("GRE") << "books/gre.cfg" << 7504;
+        QTest::newRow("牛津3000") << "books/oxford.cfg" << 3461;
+        QTest::newRow("the dictionary") << "dict.cfg" << 59137;
+    }
+    void realBooks() {
+        QFETCH(QString, file);
+        QFETCH(int, words);
+        const QString path = QStringLiteral(KZW_BIN_DIR) + "/" + file;
+        if (!QFile::exists(path))
+            QSKIP("the books have not been made (scripts/setup.sh makes them)");
+        const auto counts = test::runTool(
+            "sqlite3", {path, "select count(*), sum(color is not null), sum(trim(coalesce(details, '')) = '') "
+                              "from word;"});
+        const QStringList figures = counts.out.trimmed().split('|');
+        QCOMPARE(figures.value(0).toInt(), words);
+        QCOMPARE(figures.value(1), QStringLiteral("0")); // nobody's levels
+        if (file == "dict.cfg")
+            QCOMPARE(figures.value(2), QStringLiteral("0")); // every entry has its Chinese
+        const auto indexes =
+            test::runTool("sqlite3", {path, "select count(*) from sqlite_master where type='index';"});
+        QCOMPARE(indexes.out.trimmed(), QStringLiteral("3"));
+    }
+
     // The data the run command builds from the real dataset.
     void realVocabulary() {
         const QString folder = QStringLiteral(KZW_BIN_DIR);
