@@ -1,0 +1,47 @@
+#pragma once
+
+#include "vocabulary/bookentries.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kzw {
+
+namespace sql {
+class Database;
+}
+
+// The dictionary store (dict.cfg beside the program): every entry a learner may meet, in the word
+// books' row format, read-only. Opened at the first look-up.
+class Dictionary final {
+public:
+    explicit Dictionary(QString path);
+    ~Dictionary();
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+
+    // "dict.cfg" in the program folder.
+    static QString pathIn(const QString& programFolder);
+    // The entry of `word`, or of its lower-case form; none when neither is there. Throws StoreError
+    // when the store cannot be read.
+    std::optional<BookEntry> find(const QString& word) const;
+
+private:
+    QString m_path;
+    mutable std::unique_ptr<sql::Database> m_db;
+};
+
+// What an import would add: the entries found, in order, and the words not found.
+struct ImportLookup {
+    std::vector<BookEntry> found;
+    QStringList notFound;
+};
+
+// Looks every word up; levels are left empty (the book takes each word's own).
+ImportLookup lookUpAll(const Dictionary& dictionary, const QStringList& words);
+
+} // namespace kzw
