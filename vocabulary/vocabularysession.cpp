@@ -75,6 +75,8 @@ QString VocabularySession::bookName() const {
 }
 
 void VocabularySession::switchBook(const Book& book) {
+    if (m_words && book == m_book)
+        return;
     QString path;
     std::unique_ptr<sql::Database> store = openBook(book, path);
     // The lines written so far are the open book's own: its levels are up to them.
@@ -213,8 +215,19 @@ bool VocabularySession::addToOwnBook(qint64 rowId) {
 
 int VocabularySession::addToOwnBook(const std::vector<BookEntry>& rows,
                                     const std::function<void()>& afterRow) {
+    // Each word comes with its own level: the history's latest, else the open book's.
+    std::vector<BookEntry> withLevels = rows;
+    const QHash<QString, QVariant> levels = m_history ? m_history->latestLevels() : QHash<QString, QVariant>();
+    for (BookEntry& row : withLevels) {
+        if (!row.color.isNull())
+            continue;
+        if (const auto latest = levels.constFind(row.word); latest != levels.cend())
+            row.color = *latest;
+        else if (const std::optional<BookEntry> open = m_words ? findBookEntry(*m_words, row.word) : std::nullopt)
+            row.color = open->color;
+    }
     std::unique_ptr<sql::Database> opened;
-    const int added = addBookEntries(ownBookStore(opened), rows, afterRow);
+    const int added = addBookEntries(ownBookStore(opened), withLevels, afterRow);
     if (m_book.own && added > 0)
         reopenList();
     return added;

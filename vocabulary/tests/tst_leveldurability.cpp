@@ -151,6 +151,44 @@ private slots:
         }
     }
 
+    // An import into the learner's own book is one write: a kill leaves all its words or none, and
+    // every import that had returned stays.
+    void killsDuringAnImportLeaveAllOrNothing() {
+        QTemporaryDir dir;
+        writeStores(dir.path(), {word("abandon"), word("abide")});
+        const QString data = dir.filePath("data");
+        const QString book = data + "/mine.cfg";
+        constexpr int Words = 1500;
+        int complete = 0;
+        for (int round = 0; round < 12; ++round) {
+            QProcess importer;
+            importer.start(QStringLiteral(KZW_OWN_BOOK_IMPORTER),
+                           {dir.path(), QString::fromLatin1(TestPassword), data, QStringLiteral("r%1").arg(round),
+                            QString::number(Words)});
+            QVERIFY(importer.waitForReadyRead(10000));
+            // Most kills land inside the import; a few rounds are left to finish.
+            if (round % 4 != 3)
+                QTest::qWait(int(QRandomGenerator::global()->bounded(1, 120)));
+            else
+                QVERIFY(importer.waitForFinished(20000));
+            importer.kill();
+            importer.waitForFinished();
+            const bool done = importer.readAllStandardOutput().contains("done");
+            complete += done ? 1 : 0;
+
+            QCOMPARE(runTool("sqlite3", {book, "pragma integrity_check;"}).out.trimmed(), QStringLiteral("ok"));
+            const auto thisRound = runTool(
+                "sqlite3", {book, QStringLiteral("select count(*) from word where word like 'r%1-%';").arg(round)});
+            const int words = thisRound.out.trimmed().toInt();
+            QVERIFY2(words == 0 || words == Words, qPrintable(QStringLiteral("round %1: %2 words").arg(round).arg(words)));
+            if (done)
+                QCOMPARE(words, Words);
+            const auto all = runTool("sqlite3", {book, "select count(*) from word;"});
+            QVERIFY(all.out.trimmed().toInt() >= complete * Words);
+        }
+        QVERIFY(complete >= 3);
+    }
+
     void fullDiskLeavesRowAsItWas() {
         const TinyFileSystem disk(QStringLiteral("128k"));
         if (!disk.isMounted())
