@@ -2,6 +2,7 @@
 
 #include "buildsettings.h"
 #include "common/modules.h"
+#include "dictionary/dictionary.h"
 #include "net/announcement.h"
 #include "net/httpfetch.h"
 #include "net/networkmanagerlayer.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -93,6 +95,14 @@ void Services::completeForDesktop() {
     if (lookupRoot.isEmpty())
         lookupRoot = pages::lookupRoot();
     session->setHistoryPath(progressPath);
+    session->setBook(chosenBook(QFileInfo(progressPath).absolutePath()));
+    fill(dictionary, [this] { return std::make_unique<Dictionary>(Dictionary::pathIn(programFolder)); });
+    fill(chooseImportFile, [] {
+        return [](QWidget* parent) {
+            return QFileDialog::getOpenFileName(parent, QStringLiteral("导入生词"), QDir::homePath(),
+                                                QStringLiteral("单词表 (*.txt *.tsv *.csv);;所有文件 (*)"));
+        };
+    });
     fill(clock, [] { return [] { return QDateTime::currentDateTime(); }; });
     fill(openExternally, [] { return [](const QUrl& url) { QDesktopServices::openUrl(url); }; });
     fill(endApplication, [] { return [] { QCoreApplication::exit(0); }; });

@@ -42,6 +42,18 @@ void LearningController::runRound(ReviewRound& round, bool dictation) {
                         dictation ? ReviewDialog::Mode::Dictation : ReviewDialog::Mode::Recall, m_speaker,
                         [this](const QString& text) { emit warned(text); }, m_window);
     connect(&dialog, &ReviewDialog::answered, this, [this, &round] { followAnswer(round); });
+    dialog.setOwnBook({[this](const QString& word) {
+                           try {
+                               return m_session.ownBookHolds(word);
+                           } catch (const StoreError&) {
+                               return false; // adding says what is wrong
+                           }
+                       },
+                       [this](qint64 rowId) {
+                           m_session.addToOwnBook(rowId);
+                           emit ownBookChanged();
+                           return true;
+                       }});
     m_dress(&dialog);
     if (!dictation) {
         dialog.exec();

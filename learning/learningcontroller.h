@@ -59,6 +59,8 @@ public:
     void refreshToday();
 
 signals:
+    // A word went into the learner's own book from a review card.
+    void ownBookChanged();
     void failed(const QString& text);  // the command did not happen
     void warned(const QString& text);  // it happened, but something around it did not
     void noticed(const QString& text); // nothing to do, and why

@@ -175,6 +175,19 @@ QWidget* ReviewDialog::buildCard() {
     }
     answers->addWidget(m_answers);
     answers->addStretch(1);
+    m_addToOwnBook = commandButton(QStringLiteral("加入生词本"), QStringLiteral("btnaddtoown"), card);
+    m_addToOwnBook->hide();
+    connect(m_addToOwnBook, &QPushButton::clicked, this, [this] {
+        if (m_round.isFinished() || !m_ownBook.add)
+            return;
+        try {
+            if (m_ownBook.add(m_round.currentRowId()))
+                showOwnBookState(m_round.card().word.value.toString());
+        } catch (const StoreError& error) {
+            m_showError(error.message());
+        }
+    });
+    answers->addWidget(m_addToOwnBook);
     auto* stop = commandButton(QStringLiteral("结束 (Esc)"), QStringLiteral("btnstop"), card);
     connect(stop, &QPushButton::clicked, this, &ReviewDialog::reject);
     answers->addWidget(stop);
@@ -199,6 +212,27 @@ QWidget* ReviewDialog::buildSummary() {
     return page;
 }
 
+void ReviewDialog::setOwnBook(OwnBook ownBook) {
+    m_ownBook = std::move(ownBook);
+    try {
+        if (!m_round.isFinished())
+            showOwnBookState(m_round.card().word.value.toString());
+    } catch (const StoreError&) {
+        // The card says it when it is shown.
+    }
+}
+
+void ReviewDialog::showOwnBookState(const QString& word) {
+    if (!m_ownBook.holds || !m_ownBook.add) {
+        m_addToOwnBook->hide();
+        return;
+    }
+    const bool held = m_ownBook.holds(word);
+    m_addToOwnBook->setText(held ? QStringLiteral("已在生词本") : QStringLiteral("加入生词本"));
+    m_addToOwnBook->setEnabled(!held);
+    m_addToOwnBook->show();
+}
+
 void ReviewDialog::showCard() {
     if (m_round.isFinished()) {
         showSummary();
@@ -214,6 +248,7 @@ void ReviewDialog::showCard() {
         return;
     }
     m_progress->setText(QStringLiteral("第 %1 / %2 个").arg(m_round.position() + 1).arg(m_round.size()));
+    showOwnBookState(entry.word.value.toString());
     m_cardPage->hide();
     m_answers->setEnabled(false);
     if (m_mode == Mode::Recall) {

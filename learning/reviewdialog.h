@@ -46,6 +46,14 @@ public:
                  pages::Speaker* speaker, std::function<void(const QString&)> showError, QWidget* parent = nullptr);
     ~ReviewDialog() override;
 
+    // The card's "加入生词本": whether the learner's own book holds a word, and the adding of a card's
+    // word by its row id (true when it is in the book afterwards). Without them the button is hidden.
+    struct OwnBook {
+        std::function<bool(const QString& word)> holds;
+        std::function<bool(qint64 rowId)> add;
+    };
+    void setOwnBook(OwnBook ownBook);
+
     void reveal();
     void answer(Answer answer);
     // Dictation: checks the typed spelling and answers by it; after that, goes on to the next card.
@@ -67,6 +75,8 @@ private:
     void showCard();
     void showSummary();
     void showPage(const WordEntry& entry);
+    // The add button as the current card's word stands in the learner's own book.
+    void showOwnBookState(const QString& word);
     // Records an answer; false when it could not be written (the card stays).
     bool record(Answer answer);
 
@@ -89,6 +99,8 @@ private:
     QLineEdit* m_spelling = nullptr;
     QLabel* m_verdict = nullptr;
     QPushButton* m_check = nullptr;
+    QPushButton* m_addToOwnBook = nullptr;
+    OwnBook m_ownBook;
     QWidget* m_answers = nullptr;
     QLabel* m_summary = nullptr;
 };

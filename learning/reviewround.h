@@ -45,6 +45,8 @@ public:
     bool isFinished() const { return m_stopped || m_position >= size(); }
     // The current card's columns, read when asked. Throws StoreError when a value is missing.
     WordEntry card() const;
+    // The current card's row id in the word table (while the round runs).
+    qint64 currentRowId() const { return m_rowIds.at(std::size_t(m_position)); }
     bool isRevealed() const { return m_revealed; }
     void reveal();
     // Answers the revealed current card and moves on. A failed level write throws StoreError and

@@ -76,6 +76,8 @@ public:
     // Shows a word: its page built from the template, then its gloss caption and its gloss. A word
     // whose gloss is the empty text changes nothing; a missing word stops after its page.
     Shown showWord(const WordText& text);
+    // The open book's short name, for the caption of the words shown from now on.
+    void setBookName(const QString& name) { m_settings.softShortName = name; }
 
     // The banner strip: shown or hidden, its height when not 0, its page when the address is not
     // empty.

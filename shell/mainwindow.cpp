@@ -8,6 +8,7 @@
 #include "pages/definitionpage.h"
 #include "pages/webenvironment.h"
 #include "shell/appearance.h"
+#include "shell/bookcontroller.h"
 #include "shell/childwindows.h"
 #include "shell/failurepresenter.h"
 #include "shell/firstframe.h"
@@ -85,6 +86,12 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     connect(m_learning, &LearningController::failed, m_failures, &FailurePresenter::error);
     connect(m_learning, &LearningController::warned, m_failures, &FailurePresenter::warning);
     connect(m_learning, &LearningController::noticed, m_failures, &FailurePresenter::notice);
+    m_books = new BookController(
+        session, *m_parts.dictionary, *m_failures, [this] { return m_parts.chooseImportFile(this); }, this);
+    connect(m_books, &BookController::bookChanged, this, &Tfrmmain::showOpenBook);
+    connect(m_books, &BookController::listChanged, m_list, &WordListController::refreshCount);
+    QMenu* booksMenu = menuBar()->findChild<QMenu*>(QStringLiteral("mnubooks"));
+    connect(booksMenu, &QMenu::aboutToShow, m_books, [this, booksMenu] { m_books->fillMenu(*booksMenu); });
     connect(m_parts.announcement.get(), &net::AnnouncementFetch::arrived, this,
             [this](const net::AnnouncementResult& r) {
                 if (r.malformed)
@@ -109,6 +116,7 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     connect(pnlleft, &WordListPanel::reviewRequested, m_learning, &LearningController::ReviewClick);
     connect(pnlleft, &WordListPanel::todayRequested, m_learning, &LearningController::TodayClick);
     connect(pnlleft, &WordListPanel::wordClicked, this, &Tfrmmain::NextDBGrid1CellClick);
+    m_books->connectPanel(*pnlleft);
 }
 
 // The children go with the window; what it was handed outlives it.
@@ -146,6 +154,7 @@ void Tfrmmain::buildMenus() {
              {"actprogress", "学习进度", [this] { m_learning->ProgressClick(); }},
              {"N10", "", {}},
              {"actlearningsettings", "学习设置", [this] { m_learning->SettingsClick(); }}});
+    addMenu("mnubooks", "词书", {});
 }
 
 void Tfrmmain::FormCreate() {
@@ -154,7 +163,7 @@ void Tfrmmain::FormCreate() {
     // One guard: the first failure skips the rest and the window opens with what was reached.
     try {
         session.open();
-        pnlleft->navPanel()->setCaption(session.settings().softShortName + QStringLiteral("词汇列表"));
+        pnlleft->navPanel()->setCaption(session.bookName() + QStringLiteral("词汇列表"));
         session.adoptDesignStatement();
         m_list->refreshCount();
         // The announcement runs in the background, so start-up never waits on the network; without
@@ -174,8 +183,9 @@ void Tfrmmain::FormShow() {
     // The page's own connection component: its stored settings are applied as the page is built.
     net::TWebConnect pageConnection(m_parts.connection);
     pageConnection.applyStoredSettings();
-    const auto settings = pages::DefinitionPageSettings::from(
-        session.settings(), session.programFolder(), m_parts.lookupRoot, pageConnection.IsConnected());
+    auto settings = pages::DefinitionPageSettings::from(session.settings(), session.programFolder(),
+                                                        m_parts.lookupRoot, pageConnection.IsConnected());
+    settings.softShortName = session.bookName();
     frmfirst = new pages::Tfrmfirst(*m_parts.web, settings, m_router->fromDefinitionPage(),
                                     m_bannerWindows.get(), m_parts.speaker.get());
     frmfirst->followAnnouncement(*m_parts.announcement);
@@ -187,6 +197,16 @@ void Tfrmmain::FormShow() {
     // Today's count reads the schedule (replayed from the history the first time): after the picture.
     m_learning->refreshToday();
     emit definitionPageReady();
+}
+
+void Tfrmmain::showOpenBook() {
+    const QString name = m_parts.session->bookName();
+    pnlleft->navPanel()->setCaption(name + QStringLiteral("词汇列表"));
+    pnlleft->clearLevelBoxes();
+    m_list->refreshCount();
+    if (frmfirst)
+        frmfirst->setBookName(name);
+    m_learning->refreshToday();
 }
 
 void Tfrmmain::NextDBGrid1CellClick(int row) {

@@ -29,6 +29,7 @@ namespace update {
 class Updater;
 }
 
+class BookController;
 class ChildWindows;
 class FailurePresenter;
 class FrameThemes;
@@ -81,6 +82,8 @@ protected:
 
 private:
     void buildMenus();
+    // The open book's name in the list's title and the definition caption; its list shown afresh.
+    void showOpenBook();
     void FormCreate();
     void FormShow();
 
@@ -92,6 +95,7 @@ private:
     browser::BrowserRouter* m_router = nullptr; // the only maker of browser children
     WordListController* m_list = nullptr;
     LearningController* m_learning = nullptr;
+    BookController* m_books = nullptr;
     UpdateDialogs* m_updateDialogs = nullptr;
     // The banner's new windows open in the desktop's web browser.
     std::unique_ptr<pages::NewWindowFactory> m_bannerWindows;

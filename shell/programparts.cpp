@@ -1,5 +1,6 @@
 #include "shell/programparts.h"
 
+#include "dictionary/dictionary.h"
 #include "net/announcement.h"
 #include "net/connectionlayer.h"
 #include "net/httpfetch.h"

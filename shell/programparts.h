@@ -9,6 +9,7 @@
 #include <memory>
 
 class QUrl;
+class QWidget;
 
 namespace kzw {
 
@@ -21,6 +22,7 @@ namespace pages {
 class Speaker;
 class WebEnvironment;
 } // namespace pages
+class Dictionary;
 class FrameThemes;
 class SaveFileChooser;
 class UpdatePrompts;
@@ -51,6 +53,9 @@ struct ProgramParts {
     std::shared_ptr<UpdatePrompts> updatePrompts;
     std::unique_ptr<update::Updater> updater;
     std::unique_ptr<net::AnnouncementFetch> announcement;
+    std::unique_ptr<Dictionary> dictionary; // the dictionary store beside the program
+    // Asks the learner for a word file to import into their own book (empty: cancelled).
+    std::function<QString(QWidget* parent)> chooseImportFile;
     QString progressPath; // the learner's level history (under the XDG data folder when empty)
     QString lookupRoot;   // the online dictionary's look-up root (the build's when empty)
     std::function<QDateTime()> clock;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -174,7 +175,7 @@ void WordListPanel::buildLevelMenu() {
         QAction* action = bsSkinPopupMenu1->addAction(icon, caption);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this,
-                [this, value] { emit levelCommand(NextDBGrid1->currentIndex().row(), value); });
+                [this, value] { emit levelCommand(currentRow(), value); });
     };
     static constexpr const char* commandNames[] = {"z1", "MenuItem3", "MenuItem4"};
     for (const LevelInfo& info : levels()) {
@@ -184,12 +185,32 @@ void WordListPanel::buildLevelMenu() {
     bsSkinPopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
     addCommand("N5", QStringLiteral("解除重点记忆"), style()->standardIcon(QStyle::SP_DialogResetButton),
                QVariant());
+    bsSkinPopupMenu1->addSeparator()->setObjectName(QStringLiteral("N8"));
+    m_addToOwnBook = bsSkinPopupMenu1->addAction(QStringLiteral("加入生词本"));
+    m_addToOwnBook->setObjectName(QStringLiteral("actaddtoown"));
+    connect(m_addToOwnBook, &QAction::triggered, this, [this] { emit ownBookCommand(currentRow(), true); });
+    m_removeFromOwnBook = bsSkinPopupMenu1->addAction(QStringLiteral("从生词本删除"));
+    m_removeFromOwnBook->setObjectName(QStringLiteral("actremovefromown"));
+    connect(m_removeFromOwnBook, &QAction::triggered, this, [this] { emit ownBookCommand(currentRow(), false); });
 
     // The press of the right button has already made the row under the pointer current.
     NextDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(NextDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         bsSkinPopupMenu1->popup(NextDBGrid1->viewport()->mapToGlobal(position));
     });
+}
+
+int WordListPanel::currentRow() const {
+    return NextDBGrid1->currentIndex().row();
+}
+
+void WordListPanel::clearLevelBoxes() {
+    // An exclusive group keeps one box checked; it lets go only while not exclusive.
+    const QSignalBlocker quiet(m_levelGroup);
+    m_levelGroup->setExclusive(false);
+    for (QAbstractButton* box : m_levelGroup->buttons())
+        box->setChecked(false);
+    m_levelGroup->setExclusive(true);
 }
 
 bool WordListPanel::shuffleChecked() const {
@@ -258,7 +279,7 @@ QWidget* WordListPanel::buildExportBar() {
 }
 
 QWidget* WordListPanel::buildLevelBoxes() {
-    QWidget* panel = fixedHeightPanel(QStringLiteral("RzPanel1"), 48, this);
+    QWidget* panel = fixedHeightPanel(QStringLiteral("RzPanel1"), 66, this);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(6, 2, 6, 2);
     grid->setVerticalSpacing(0);
@@ -268,6 +289,7 @@ QWidget* WordListPanel::buildLevelBoxes() {
     for (const LevelInfo& info : levels())
         boxes.append({QString::fromUtf16(info.caption), info.color});
     boxes.append({QStringLiteral("全部重点记忆"), level::Any});
+    boxes.append({QStringLiteral("错题本"), level::Missed});
     for (int i = 0; i < boxes.size(); ++i) {
         auto* box = new QRadioButton(boxes.at(i).first, panel);
         box->setObjectName(QStringLiteral("bsSkinCheckRadioBox%1").arg(i + 1));

@@ -33,6 +33,13 @@ public:
     QComboBox* letters() const { return letters1; }
     WordGrid* grid() const { return NextDBGrid1; }
     QMenu* levelMenu() const { return bsSkinPopupMenu1; }
+    // The pop-up menu's "加入生词本" and "从生词本删除".
+    QAction* addToOwnBookCommand() const { return m_addToOwnBook; }
+    QAction* removeFromOwnBookCommand() const { return m_removeFromOwnBook; }
+    // The grid's current row (-1: none).
+    int currentRow() const;
+    // No level box checked, as after another book was opened.
+    void clearLevelBoxes();
 
     // Whether the box "乱序" asks for shuffled review rounds, and "默写" for written ones.
     bool shuffleChecked() const;
@@ -51,11 +58,14 @@ signals:
     // The letter box's text changed (typed text naming an item in another letter case has already
     // been completed to that item).
     void letterTextChanged(const QString& text);
-    // A level box became checked; the value is the level's colour, or 0 for any level.
+    // A level box became checked; the value is the level's colour, level::Any for any level or
+    // level::Missed for the missed words (错题本).
     void levelBoxChecked(int color);
     // A command of the grid's pop-up menu for the grid's current row (-1: none): a level's colour, or
     // null to take the level off.
     void levelCommand(int row, const QVariant& color);
+    // "加入生词本" (true) or "从生词本删除" (false) for the grid's current row.
+    void ownBookCommand(int row, bool add);
     void exportRequested();
     // "复习": a review round over the list as it is shown, shuffled when the box "乱序" is checked,
     // written when "默写" is.
@@ -89,6 +99,8 @@ private:
     QCheckBox* m_dictation = nullptr;
     QButtonGroup* m_levelGroup = nullptr;
     QMenu* bsSkinPopupMenu1 = nullptr;
+    QAction* m_addToOwnBook = nullptr;
+    QAction* m_removeFromOwnBook = nullptr;
 };
 
 } // namespace kzw

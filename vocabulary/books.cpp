@@ -67,4 +67,9 @@ void BookMarks::setSeenLine(const QString& id, qint64 line) {
     settings.sync();
 }
 
+const Book& chosenBook(const QString& marksFolder) {
+    const Book* chosen = bookById(BookMarks(marksFolder).chosen());
+    return chosen ? *chosen : defaultBook();
+}
+
 } // namespace kzw

@@ -42,4 +42,7 @@ private:
     QString m_path;
 };
 
+// The book chosen last in `marksFolder` (see BookMarks), or the default book.
+const Book& chosenBook(const QString& marksFolder);
+
 } // namespace kzw

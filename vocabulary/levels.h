@@ -13,7 +13,7 @@ inline constexpr int One = 255;        // $0000FF
 inline constexpr int Two = 7829503;    // $7777FF
 inline constexpr int Three = 13158655; // $C8C8FF
 inline constexpr int Any = 0;          // filter only: every word that has a level
-inline constexpr int Missed = -1;      // filter only: the missed words (错题本)
+inline constexpr int Missed = 1;       // filter only: the missed words (错题本); no level's colour
 } // namespace level
 
 // One memory level: what the store holds for it and what the learner sees of it.

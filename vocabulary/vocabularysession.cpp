@@ -69,9 +69,7 @@ std::unique_ptr<sql::Database> VocabularySession::openBook(const Book& book, QSt
 }
 
 QString VocabularySession::bookName() const {
-    if (m_book == defaultBook() && !m_settings.softShortName.isEmpty())
-        return m_settings.softShortName;
-    return m_book.shortName;
+    return m_book == defaultBook() ? m_settings.softShortName : m_book.shortName;
 }
 
 void VocabularySession::switchBook(const Book& book) {
@@ -90,6 +88,8 @@ void VocabularySession::switchBook(const Book& book) {
     m_vocabularyPath = path;
     m_query->setStatement(m_base.text, m_base.parameters);
     m_query->open();
+    if (m_history)
+        BookMarks(bookMarksFolder()).setChosen(book.id);
 }
 
 void VocabularySession::bringLevelsUp(sql::Database& store, const Book& book) {
@@ -142,6 +142,7 @@ void VocabularySession::markBookSeen() {
     try {
         BookMarks(bookMarksFolder()).setSeenLine(m_book.id, m_history->lastLine());
     } catch (const StoreError&) {
+        // An unreadable history is said where it is read.
     }
 }
 
@@ -250,7 +251,15 @@ void VocabularySession::prepare() {
 
 void VocabularySession::open() {
     const QDir folder(m_folder);
-    m_words = openBook(m_book, m_vocabularyPath);
+    try {
+        m_words = openBook(m_book, m_vocabularyPath);
+    } catch (const StoreError&) {
+        // A book chosen earlier that is gone or damaged: the default book opens instead.
+        if (m_book == defaultBook())
+            throw;
+        m_book = defaultBook();
+        m_words = openBook(m_book, m_vocabularyPath);
+    }
     bringLevelsUp(*m_words, m_book);
     m_query->setDatabase(m_words.get());
     m_query->open();
@@ -296,6 +305,8 @@ int VocabularySession::loadWordList(const QString& letter) {
 }
 
 int VocabularySession::filterByLevel(int color) {
+    if (color == level::Missed)
+        return filterMissed(QDateTime::currentDateTime());
     m_query->close();
     const WordStatement filtered = levelStatement(m_base, color);
     m_query->setStatement(filtered.text, filtered.parameters);

@@ -73,7 +73,8 @@ public:
     // The book open() opens; the default book unless set before open().
     void setBook(const Book& book) { m_book = book; }
     const Book& book() const { return m_book; }
-    // The open book's short name: for the default book the product's own (`softshortname`).
+    // The open book's short name: for the default book the product's own (`softshortname`, which
+    // may be empty).
     QString bookName() const;
     // Opens `book` in place of the open one. Its levels are brought up to the history first (a word's
     // level is the same in every book), then the list shows the base statement over it. Throws

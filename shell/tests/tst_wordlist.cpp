@@ -178,7 +178,8 @@ private slots:
         for (QAction* action : levelMenu(*m_window)->actions())
             captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(captions,
-                 (QStringList{"设置为一级重点", "设置为二级重点", "设置为三级重点", "-", "解除重点记忆"}));
+                 (QStringList{"设置为一级重点", "设置为二级重点", "设置为三级重点", "-", "解除重点记忆", "-",
+                              "加入生词本", "从生词本删除"}));
     }
 
     void commandOnEmptyListChangesNothing() {

@@ -28,8 +28,11 @@ void report(kzw::VocabularySession& session, int row, long long changes) {
 [[noreturn]] void answerRounds(kzw::VocabularySession& session) {
     const kzw::Answer grades[] = {kzw::Answer::NotKnown, kzw::Answer::Known, kzw::Answer::Hard,
                                   kzw::Answer::Known, kzw::Answer::Easy};
+    // Each run goes on with the word after the last one answered, so that every word is reached
+    // however early the runs are killed.
+    const qint64 before = session.history()->lastLine();
     for (long long answered = 0;;) {
-        const int row = int(answered % session.rowCount());
+        const int row = int((before + answered) % session.rowCount());
         session.answer(session.rowIdAt(row), grades[answered % 5], QDateTime::currentDateTime());
         report(session, row, ++answered);
     }

@@ -1,0 +1,151 @@
+#include "shell/bookcontroller.h"
+
+#include "dictionary/dictionary.h"
+#include "shell/failurepresenter.h"
+#include "shell/wordlistpanel.h"
+#include "vocabulary/storeerror.h"
+#include "vocabulary/vocabularysession.h"
+#include "vocabulary/wordimport.h"
+
+#include <QActionGroup>
+#include <QFile>
+#include <QLocale>
+#include <QMenu>
+
+namespace kzw {
+
+namespace {
+
+// More names than this are cut short in a message box.
+constexpr int NamesShown = 30;
+
+} // namespace
+
+QString bookMenuText(const QString& name, int words, int answered, int onLevel) {
+    const QLocale numbers(QLocale::English);
+    return QStringLiteral("%1　%2 词 · 已学 %3 · 重点 %4")
+        .arg(name, numbers.toString(words), numbers.toString(answered), numbers.toString(onLevel));
+}
+
+QString importReport(int added, int alreadyThere, const QStringList& notFound) {
+    QString text = QStringLiteral("已加入生词本 %1 个单词。").arg(added);
+    if (alreadyThere > 0)
+        text += QStringLiteral("另有 %1 个已在生词本中。").arg(alreadyThere);
+    if (!notFound.isEmpty()) {
+        QStringList shown = notFound.mid(0, NamesShown);
+        if (notFound.size() > NamesShown)
+            shown << QStringLiteral("……");
+        text += QStringLiteral("\n\n词典中没有这 %1 个单词，没有加入：\n%2")
+                    .arg(notFound.size())
+                    .arg(shown.join(QStringLiteral("、")));
+    }
+    return text;
+}
+
+BookController::BookController(VocabularySession& session, const Dictionary& dictionary,
+                               const FailurePresenter& failures, std::function<QString()> chooseFile,
+                               QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_dictionary(dictionary)
+    , m_failures(failures)
+    , m_chooseFile(std::move(chooseFile)) {}
+
+void BookController::connectPanel(WordListPanel& panel) {
+    connect(&panel, &WordListPanel::ownBookCommand, this, [this](int row, bool add) {
+        m_failures.run([&] {
+            const qint64 rowId = m_session.rowIdAt(row);
+            add ? addToOwnBook(rowId) : removeFromOwnBook(rowId);
+        });
+    });
+    connect(panel.levelMenu(), &QMenu::aboutToShow, this, [this, &panel] {
+        const int row = panel.currentRow();
+        bool held = false;
+        try {
+            held = row >= 0 && ownBookHolds(m_session.rowIdAt(row));
+        } catch (const StoreError&) {
+        }
+        panel.addToOwnBookCommand()->setEnabled(row >= 0 && !held);
+        panel.removeFromOwnBookCommand()->setEnabled(held);
+    });
+}
+
+void BookController::fillMenu(QMenu& menu) {
+    menu.clear();
+    auto* group = new QActionGroup(&menu);
+    std::vector<BookSummary> summaries;
+    m_failures.run([&] { summaries = m_session.bookSummaries(); });
+    for (const BookSummary& summary : summaries) {
+        const QString& name = summary.book.shortName;
+        QAction* item = menu.addAction(summary.available
+                                           ? bookMenuText(name, summary.words, summary.answered, summary.onLevel)
+                                           : name + QStringLiteral("（未安装）"));
+        item->setObjectName(QStringLiteral("actbook_") + summary.book.id);
+        item->setCheckable(true);
+        item->setChecked(summary.book == m_session.book());
+        item->setEnabled(summary.available);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, id = summary.book.id] { chooseBook(id); });
+    }
+    menu.addSeparator();
+    QAction* import = menu.addAction(QStringLiteral("导入生词…"));
+    import->setObjectName(QStringLiteral("actimportwords"));
+    connect(import, &QAction::triggered, this, &BookController::importWords);
+}
+
+void BookController::chooseBook(const QString& id) {
+    const Book* book = bookById(id);
+    if (!book || *book == m_session.book())
+        return;
+    m_failures.run([&] {
+        m_session.switchBook(*book);
+        emit bookChanged();
+    });
+}
+
+void BookController::importWords() {
+    const QString path = m_chooseFile ? m_chooseFile() : QString();
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_failures.error(QStringLiteral("无法读取 %1：%2").arg(path, file.errorString()));
+        return;
+    }
+    const QStringList words = importedWords(file.readAll());
+    if (words.isEmpty()) {
+        m_failures.warning(QStringLiteral("%1 中没有找到单词。").arg(path));
+        return;
+    }
+    m_failures.run([&] {
+        const ImportLookup lookup = lookUpAll(m_dictionary, words);
+        const int added = lookup.found.empty() ? 0 : m_session.addToOwnBook(lookup.found);
+        if (m_session.book().own && added > 0)
+            emit listChanged();
+        m_failures.notice(importReport(added, int(lookup.found.size()) - added, lookup.notFound));
+    });
+}
+
+void BookController::addToOwnBook(qint64 rowId) {
+    m_failures.run([&] {
+        if (m_session.addToOwnBook(rowId) && m_session.book().own)
+            emit listChanged();
+    });
+}
+
+void BookController::removeFromOwnBook(qint64 rowId) {
+    m_failures.run([&] {
+        if (m_session.removeFromOwnBook(m_session.entry(rowId).word.value.toString()) && m_session.book().own)
+            emit listChanged();
+    });
+}
+
+bool BookController::ownBookHolds(qint64 rowId) const {
+    try {
+        return m_session.ownBookHolds(m_session.entry(rowId).word.value.toString());
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+} // namespace kzw
