@@ -41,6 +41,7 @@ Tfrmmain& MainWindowFixture::start() {
     s.connection = connection;
     s.messages = messages;
     s.saveChooser = saveChooser;
+    s.chooseImportFile = [this](QWidget*) { return importFile; };
     s.lookupRoot = lookupRoot;
     s.fetcher = fetcher;
     s.endApplication = [ends = applicationEnds] { ++*ends; };

@@ -57,6 +57,8 @@ public:
     std::shared_ptr<FakeConnectionLayer> connection = std::make_shared<FakeConnectionLayer>();
     std::shared_ptr<RecordingMessages> messages = std::make_shared<RecordingMessages>();
     std::shared_ptr<SaveFileChooser> saveChooser; // the real dialog when empty
+    // The file an import reads (empty: the learner cancels).
+    QString importFile;
     QString lookupRoot;
     // The announcement server: fails every request unless told to answer. A test may hand in
     // another fetcher (a real one against a local server).

@@ -12,7 +12,7 @@ namespace kzw {
 struct Book {
     QString id;        // "cet6", "cet4", … the exam tag of the dictionary data; "mine" for one's own
     QString shortName; // "六级": the list's title is it + "词汇列表"
-    QString file;      // the store, relative to the program folder (to the data folder for one's own)
+    QString file;      // the store, relative to the program folder (for one's own: beside the history)
     bool own = false;
 
     friend bool operator==(const Book&, const Book&) = default;

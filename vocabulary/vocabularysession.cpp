@@ -53,13 +53,18 @@ QString VocabularySession::dataFolder() const {
     return m_dataFolder.isEmpty() ? learnerDataFolder() : m_dataFolder;
 }
 
+QString VocabularySession::ownBookPath() const {
+    const QString folder = m_history ? bookMarksFolder() : dataFolder();
+    return QDir(folder).filePath(ownBook().file);
+}
+
 QString VocabularySession::bookMarksFolder() const {
     return QFileInfo(m_history->path()).absolutePath();
 }
 
 std::unique_ptr<sql::Database> VocabularySession::openBook(const Book& book, QString& path) const {
     if (book.own) {
-        path = QDir(dataFolder()).filePath(book.file);
+        path = ownBookPath();
         return openOwnBook(path);
     }
     path = learnerStore(m_folder, book.file, dataFolder());
@@ -110,21 +115,10 @@ void VocabularySession::bringLevelsUp(sql::Database& store, const Book& book) {
             QHash<QString, QVariant> levels = m_history->latestLevels(seen.value_or(0));
             if (!seen) {
                 // A book opened for the first time also takes the levels set before the history.
-                const auto addOlder = [&](sql::Database& older) {
-                    sql::Statement rows(
-                        older, QStringLiteral("select word, color from word where color is not null"));
-                    while (rows.step()) {
-                        const QString word = rows.value(0).toString();
-                        if (!levels.contains(word)) // a line of the history is later
-                            levels.insert(word, rows.value(1));
-                    }
-                };
-                const QString older = existingLearnerStore(m_folder, defaultBook().file, dataFolder());
-                if (m_words && m_book == defaultBook()) {
-                    addOlder(*m_words);
-                } else if (QFileInfo::exists(older)) {
-                    sql::Database olderStore(older, sql::Database::Mode::ReadOnly);
-                    addOlder(olderStore);
+                const QHash<QString, QVariant> older = olderLevels();
+                for (auto it = older.cbegin(); it != older.cend(); ++it) {
+                    if (!levels.contains(it.key())) // a line of the history is later
+                        levels.insert(it.key(), it.value());
                 }
             }
             applyLevels(store, levels);
@@ -146,6 +140,23 @@ void VocabularySession::markBookSeen() {
     }
 }
 
+QHash<QString, QVariant> VocabularySession::olderLevels() const {
+    QHash<QString, QVariant> levels;
+    const auto read = [&](sql::Database& store) {
+        sql::Statement rows(store, QStringLiteral("select word, color from word where color is not null"));
+        while (rows.step())
+            levels.insert(rows.value(0).toString(), rows.value(1));
+    };
+    if (m_words && m_book == defaultBook()) {
+        read(*m_words);
+    } else if (const QString path = existingLearnerStore(m_folder, defaultBook().file, dataFolder());
+               QFileInfo::exists(path)) {
+        sql::Database store(path, sql::Database::Mode::ReadOnly);
+        read(store);
+    }
+    return levels;
+}
+
 std::vector<BookSummary> VocabularySession::bookSummaries() const {
     QHash<QString, QVariant> levels;
     Schedule schedule;
@@ -153,6 +164,7 @@ std::vector<BookSummary> VocabularySession::bookSummaries() const {
         levels = m_history->latestLevels();
         schedule = m_history->schedule();
     }
+    const QHash<QString, QVariant> older = olderLevels();
     std::vector<BookSummary> summaries;
     for (const Book& book : books()) {
         BookSummary summary{book};
@@ -164,11 +176,14 @@ std::vector<BookSummary> VocabularySession::bookSummaries() const {
                 ++summary.words;
                 summary.answered += schedule.contains(word) ? 1 : 0;
                 const auto latest = levels.constFind(word);
-                summary.onLevel += levelNumber(latest != levels.cend() ? *latest : rows.value(1)) > 0 ? 1 : 0;
+                const QVariant level = latest != levels.cend() ? *latest
+                                       : !rows.isNull(1)       ? rows.value(1)
+                                                               : older.value(word);
+                summary.onLevel += levelNumber(level) > 0 ? 1 : 0;
             }
         };
-        const QString path = book.own ? QDir(dataFolder()).filePath(book.file)
-                                      : existingLearnerStore(m_folder, book.file, dataFolder());
+        const QString path =
+            book.own ? ownBookPath() : existingLearnerStore(m_folder, book.file, dataFolder());
         if (m_words && book == m_book) {
             count(*m_words);
         } else if (QFileInfo::exists(path)) {
@@ -185,7 +200,7 @@ std::vector<BookSummary> VocabularySession::bookSummaries() const {
 sql::Database& VocabularySession::ownBookStore(std::unique_ptr<sql::Database>& opened) const {
     if (m_book.own && m_words)
         return *m_words;
-    opened = openOwnBook(QDir(dataFolder()).filePath(ownBook().file));
+    opened = openOwnBook(ownBookPath());
     return *opened;
 }
 
@@ -198,7 +213,7 @@ void VocabularySession::reopenList() {
 bool VocabularySession::ownBookHolds(const QString& word) const {
     if (m_book.own && m_words)
         return holdsWord(*m_words, word);
-    const QString path = QDir(dataFolder()).filePath(ownBook().file);
+    const QString path = ownBookPath();
     if (!QFileInfo::exists(path))
         return false;
     sql::Database store(path, sql::Database::Mode::ReadOnly);

@@ -166,12 +166,18 @@ private:
     QString dataFolder() const;
     // Where the books' marks are kept: beside the history they are marks in (see BookMarks).
     QString bookMarksFolder() const;
+    // The learner's own book: beside the history, like all the learner's own files (in the data
+    // folder without a history).
+    QString ownBookPath() const;
     // Opens a book's store for writing (the learner's copy, made when needed); sets `path`.
     std::unique_ptr<sql::Database> openBook(const Book& book, QString& path) const;
     // Brings the levels of `store` (holding `book`) up to the history: the lines written since the
     // book was last open, or all of them (and the default book's older levels) for a book never
     // opened before.
     void bringLevelsUp(sql::Database& store, const Book& book);
+    // The levels of the default book (the only book before there were books): levels set before the
+    // history live there alone until another book is opened.
+    QHash<QString, QVariant> olderLevels() const;
     // Remembers that the open book's levels are up to the history's last line.
     void markBookSeen();
     // A connection to the learner's own book: the open one when it is the open book.

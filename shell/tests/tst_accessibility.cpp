@@ -67,6 +67,27 @@ private slots:
         QTest::newRow("level menu: two") << "level menu" << "bsSkinPopupMenu1" << "设置为二级重点";
         QTest::newRow("level menu: three") << "level menu" << "bsSkinPopupMenu1" << "设置为三级重点";
         QTest::newRow("level menu: none") << "level menu" << "bsSkinPopupMenu1" << "解除重点记忆";
+        QTest::newRow("level menu: add to one's own book") << "level menu"
+                                                           << "bsSkinPopupMenu1"
+                                                           << "加入生词本";
+        QTest::newRow("level menu: remove from it") << "level menu"
+                                                    << "bsSkinPopupMenu1"
+                                                    << "从生词本删除";
+        QTest::newRow("box: missed words") << "start"
+                                           << "frmmain"
+                                           << "错题本";
+        QTest::newRow("book menu: the open book") << "book menu"
+                                                  << "mnubooks"
+                                                  << "六级　4 词 · 已学 0 · 重点 3";
+        QTest::newRow("book menu: one's own book") << "book menu"
+                                                   << "mnubooks"
+                                                   << "生词本　0 词 · 已学 0 · 重点 0";
+        QTest::newRow("book menu: import") << "book menu"
+                                           << "mnubooks"
+                                           << "导入生词…";
+        QTest::newRow("review card: add to one's own book") << "review"
+                                                            << "frmreview"
+                                                            << "加入生词本";
         QTest::newRow("review card: the word") << "review" << "frmreview" << "abandon";
         QTest::newRow("review card: reveal") << "review" << "frmreview" << "显示释义 (空格)";
         QTest::newRow("review card: known") << "review" << "frmreview" << "认识 (1)";
@@ -163,6 +184,13 @@ private:
         }
         if (scene == "level menu") {
             auto* menu = window().findChild<QMenu*>("bsSkinPopupMenu1");
+            menu->popup(window().mapToGlobal(QPoint(50, 50)));
+            if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+                return [] {};
+            return [menu] { menu->hide(); };
+        }
+        if (scene == "book menu") {
+            auto* menu = window().findChild<QMenu*>("mnubooks");
             menu->popup(window().mapToGlobal(QPoint(50, 50)));
             if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
                 return [] {};

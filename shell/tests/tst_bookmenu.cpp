@@ -1,0 +1,167 @@
+// The word books in the main window: the "词书" menu and its switch, kept for the next start, the
+// import into one's own book, the list's own-book commands and the missed-words box.
+#include "pages/definitionpage.h"
+#include "shell/mainwindow.h"
+#include "shell/navbarpanel.h"
+#include "shell/wordgrid.h"
+#include "shell/wordlistmodel.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/mainwindowfixture.h"
+#include "testsupport/webtestmain.h"
+#include "vocabulary/books.h"
+#include "vocabulary/vocabularysession.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kzw;
+using namespace kzw::test;
+
+class TestBookMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        writeStores(m_dir->path(), {word("abandon", 255), word("abide"), word("bear"), word("zeal")});
+        QDir(m_dir->path()).mkpath("books");
+        writeWordFile(m_dir->filePath("books/cet4.cfg"), {word("abandon"), word("bake"), word("cab")});
+        writeWordFile(m_dir->filePath("dict.cfg"), {word("abandon"), word("bake"), word("quay")});
+        m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
+        m_window = &m_fixture->start();
+    }
+    void cleanup() {
+        m_window = nullptr;
+        m_fixture.reset();
+    }
+
+    void theMenuListsEveryBook() {
+        QStringList items;
+        for (QAction* item : openBooksMenu()->actions()) {
+            items << (item->isSeparator() ? QStringLiteral("-")
+                                          : item->text() + (item->isChecked() ? " ✓" : "") +
+                                                (item->isEnabled() ? "" : " (off)"));
+        }
+        QCOMPARE(items, (QStringList{"六级　4 词 · 已学 0 · 重点 1 ✓", "中考（未安装） (off)",
+                                     "高考（未安装） (off)", "四级　3 词 · 已学 0 · 重点 1",
+                                     "考研（未安装） (off)", "雅思（未安装） (off)", "托福（未安装） (off)",
+                                     "GRE（未安装） (off)", "牛津3000（未安装） (off)",
+                                     "生词本　0 词 · 已学 0 · 重点 0", "-", "导入生词…"}));
+    }
+
+    // The list, its title, its count and filters and the definition caption follow the book, and the
+    // next start opens it again.
+    void aSwitchThroughTheMenu() {
+        m_window->findChild<QAbstractButton*>("bsSkinCheckRadioBox1")->click();
+        QCOMPARE(footer(), QStringLiteral("1个词条"));
+        chooseBook("cet4");
+        QCOMPARE(caption(), QStringLiteral("四级词汇列表"));
+        QCOMPARE(footer(), QStringLiteral("3个词条"));
+        QVERIFY(!m_window->findChild<QAbstractButton*>("bsSkinCheckRadioBox1")->isChecked());
+        QCOMPARE(grid()->model()->index(1, WordListModel::WordColumn).data().toString(),
+                 QStringLiteral("bake"));
+        QCOMPARE(m_fixture->session().bookName(), QStringLiteral("四级"));
+        QVERIFY(m_fixture->messages->shown.isEmpty());
+
+        m_window = &m_fixture->start();
+        QCOMPARE(caption(), QStringLiteral("四级词汇列表"));
+        QCOMPARE(footer(), QStringLiteral("3个词条"));
+        QVERIFY(openBooksMenu()->findChild<QAction*>("actbook_cet4")->isChecked());
+    }
+
+    void theDefinitionCaptionNamesTheBook() {
+        QVERIFY(m_fixture->show());
+        chooseBook("cet4");
+        m_window->NextDBGrid1CellClick(1);
+        auto* box = definitionPage(*m_window)->findChild<QGroupBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->title(), QStringLiteral("【bake】四级需要掌握的词义"));
+    }
+
+    // The words the dictionary holds go into one's own book; the rest are named back.
+    void anImportThroughTheMenu() {
+        const QString file = m_dir->filePath("mine.txt");
+        QFile words(file);
+        QVERIFY(words.open(QIODevice::WriteOnly));
+        words.write("abandon\nquay\nnonesuch\nbake\n");
+        words.close();
+        m_fixture->importFile = file;
+        openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
+        QCOMPARE(m_fixture->messages->shown.size(), 1);
+        const QString report = m_fixture->messages->shown.last().text;
+        QVERIFY2(report.startsWith(QStringLiteral("已加入生词本 3 个单词。")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("词典中没有这 1 个单词")) && report.endsWith("nonesuch"),
+                 qPrintable(report));
+        chooseBook("mine");
+        QCOMPARE(caption(), QStringLiteral("生词本词汇列表"));
+        QCOMPARE(footer(), QStringLiteral("3个词条"));
+        QCOMPARE(grid()
+                     ->model()
+                     ->index(0, WordListModel::SwatchColumn)
+                     .data(WordListModel::LevelColorRole)
+                     .toInt(),
+                 255); // abandon keeps its level
+    }
+
+    void theListsOwnBookCommands() {
+        QMenu* menu = levelMenu(*m_window);
+        QAction* add = menu->findChild<QAction*>("actaddtoown");
+        QAction* remove = menu->findChild<QAction*>("actremovefromown");
+        selectRow(1);
+        emit menu->aboutToShow();
+        QVERIFY(add->isEnabled());
+        QVERIFY(!remove->isEnabled());
+        add->trigger();
+        emit menu->aboutToShow();
+        QVERIFY(!add->isEnabled());
+        QVERIFY(remove->isEnabled());
+        QVERIFY(m_fixture->session().ownBookHolds("abide"));
+        // In one's own book a removed word leaves the list.
+        chooseBook("mine");
+        QCOMPARE(footer(), QStringLiteral("1个词条"));
+        selectRow(0);
+        remove->trigger();
+        QCOMPARE(footer(), QStringLiteral("0个词条"));
+        QVERIFY(!m_fixture->session().ownBookHolds("abide"));
+        QVERIFY(m_fixture->messages->shown.isEmpty());
+    }
+
+    void theMissedWordsBox() {
+        VocabularySession& session = m_fixture->session();
+        session.answer(*session.rowIdOfWord("zeal"), Answer::NotKnown, QDateTime::currentDateTime());
+        session.answer(*session.rowIdOfWord("bear"), Answer::Known, QDateTime::currentDateTime());
+        auto* box = m_window->findChild<QAbstractButton*>("bsSkinCheckRadioBox5");
+        QCOMPARE(box->text(), QStringLiteral("错题本"));
+        box->click();
+        QCOMPARE(footer(), QStringLiteral("1个词条"));
+        QCOMPARE(grid()->model()->index(0, WordListModel::WordColumn).data().toString(),
+                 QStringLiteral("zeal"));
+    }
+
+private:
+    QMenu* openBooksMenu() const {
+        auto* menu = m_window->findChild<QMenu*>("mnubooks");
+        emit menu->aboutToShow();
+        return menu;
+    }
+    void chooseBook(const QString& id) const {
+        openBooksMenu()->findChild<QAction*>("actbook_" + id)->trigger();
+    }
+    WordGrid* grid() const { return m_window->findChild<WordGrid*>("NextDBGrid1"); }
+    QString footer() const { return grid()->footerCaption(WordListModel::WordColumn); }
+    QString caption() const { return m_window->findChild<QLabel*>("navBarCaption")->text(); }
+    void selectRow(int row) const {
+        grid()->setCurrentIndex(grid()->model()->index(row, WordListModel::WordColumn));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindowFixture> m_fixture;
+    Tfrmmain* m_window = nullptr;
+};
+
+KZW_WEB_TEST_MAIN(TestBookMenu)
+#include "tst_bookmenu.moc"
