@@ -16,6 +16,11 @@ export KZW_MODULE_DIR="$build/bin/modules"
 "$build/bench/kzw_bench_wordlist" "$full"
 "$build/bench/kzw_bench_schedule" "$build/bin" 5000
 "$build/bench/kzw_bench_schedule" "$full" 100000
+# The book switch answers words and moves levels: it runs on a fresh copy of the books.
+books="$build/bench-data/books"
+rm -rf "$books" && mkdir -p "$books"
+cp -r "$build/bin/wd.cfg" "$build/bin/xs.cfg" "$build/bin/res" "$build/bin/books" "$books/"
+"$build/bench/kzw_bench_books" "$books"
 [[ "$(id -u)" -ne 0 ]] || export QTWEBENGINE_DISABLE_SANDBOX=1
 QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu" "$build/bench/kzw_bench_wordpage" "$build/bin"
 QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu" "$build/bench/kzw_bench_browsers" "$build/bin"

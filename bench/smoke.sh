@@ -10,6 +10,7 @@ shift 2
 copy="$(mktemp -d)"
 trap 'rm -rf "$copy"' EXIT
 cp -r "$data/wd.cfg" "$data/xs.cfg" "$data/res" "$copy/"
+if [[ -d "$data/books" ]]; then cp -r "$data/books" "$copy/"; fi
 command=()
 for argument in "$@"; do command+=("${argument//@DATA@/$copy}"); done
 
