@@ -7,6 +7,7 @@
 #include "shell/wordlistmodel.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/mainwindowfixture.h"
+#include "testsupport/modaldialogs.h"
 #include "testsupport/webtestmain.h"
 #include "vocabulary/books.h"
 #include "vocabulary/vocabularysession.h"
@@ -16,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +129,28 @@ private slots:
         remove->trigger();
         QCOMPARE(footer(), QStringLiteral("0个词条"));
         QVERIFY(!m_fixture->session().ownBookHolds("abide"));
+        QVERIFY(m_fixture->messages->shown.isEmpty());
+    }
+
+    // The review card adds its word; a word already there says so.
+    void theReviewCardAddsItsWord() {
+        m_fixture->session().addToOwnBook(*m_fixture->session().rowIdOfWord("abandon"));
+        QStringList states;
+        whenModal(
+            [&](QWidget* dialog) {
+                auto* add = dialog->findChild<QPushButton*>("btnaddtoown");
+                states << add->text() + (add->isEnabled() ? "" : " (off)"); // abandon
+                dialog->findChild<QPushButton*>("btnreveal")->click();
+                dialog->findChild<QPushButton*>("btnknown")->click();
+                states << add->text() + (add->isEnabled() ? "" : " (off)"); // abide
+                add->click();
+                states << add->text() + (add->isEnabled() ? "" : " (off)");
+                dialog->close();
+            },
+            "frmreview");
+        m_window->findChild<QAction*>("actreview")->trigger();
+        QCOMPARE(states, (QStringList{"已在生词本 (off)", "加入生词本", "已在生词本 (off)"}));
+        QVERIFY(m_fixture->session().ownBookHolds("abide"));
         QVERIFY(m_fixture->messages->shown.isEmpty());
     }
 
