@@ -29,8 +29,14 @@ public:
     // The entry of `word`, or of its lower-case form; none when neither is there. Throws StoreError
     // when the store cannot be read.
     std::optional<BookEntry> find(const QString& word) const;
+    // The word the dataset names `form` a form of ("went" → "go"), or none.
+    std::optional<QString> lemmaOf(const QString& form) const;
+    // The word's rank in the corpora, the lower the more frequent; none when it has no rank.
+    std::optional<int> rankOf(const QString& word) const;
 
 private:
+    sql::Database& store() const;
+
     QString m_path;
     mutable std::unique_ptr<sql::Database> m_db;
 };

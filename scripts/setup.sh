@@ -17,6 +17,7 @@ packages=(
     xvfb xauth xdotool scrot fonts-wqy-microhei dbus-daemon openssl ca-certificates desktop-file-utils
     dpkg-dev lintian appstream
     qt6-wayland sway
+    wordnet-dev wordnet-base libhunspell-dev hunspell-en-us
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
@@ -38,8 +39,9 @@ cmake --build "$build" -j"$(nproc)" -- --no-print-directory >/dev/null
 if [[ ! -f "$build/bin/wd.cfg" || ! -f "$build/bin/xs.cfg" ]]; then
     csv="$("$root/scripts/fetch-ecdict.sh")"
     "$build/bin/kzw-databuilder" --csv "$csv" --out "$build/bin"
-elif [[ ! -f "$build/bin/dict.cfg" || ! -f "$build/bin/books/gre.cfg" ]]; then
-    # A build tree from before the word books: its wd.cfg (and the levels in it) stays.
+elif [[ ! -f "$build/bin/books/gre.cfg" ]] || ! sqlite3 "$build/bin/dict.cfg" "select 1 from forms limit 1" >/dev/null 2>&1; then
+    # A build tree from before the word books, or before the dictionary's forms: its wd.cfg (and the
+    # levels in it) stays.
     csv="$("$root/scripts/fetch-ecdict.sh")"
     "$build/bin/kzw-databuilder" --csv "$csv" --out "$build/bin" --books
 fi

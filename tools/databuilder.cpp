@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,7 +54,10 @@ int main(int argc, char* argv[]) {
         const bool everything = parser.isSet(all);
         const bool onlyBooks = parser.isSet(booksOnly);
         std::vector<EcdictEntry> entries;
+        std::vector<WordForm> forms; // every form the dataset names a lemma for
         const qsizetype read = readEcdictFile(parser.value(csv), [&](EcdictEntry&& entry) {
+            if (const QString lemma = lemmaOf(entry); !lemma.isEmpty() && lemma != entry.word)
+                forms.push_back({entry.word, lemma});
             if (everything || inDictionary(entry) || !entry.tag.isEmpty() || entry.oxford)
                 entries.push_back(std::move(entry));
         });
@@ -92,7 +96,12 @@ int main(int argc, char* argv[]) {
                 written += words.size();
             }
             const auto dictionary = entriesOf(&inDictionary);
-            writeVocabulary(folder.filePath(QStringLiteral("dict.cfg")), dictionary);
+            // Only forms of words the dictionary holds lead anywhere.
+            QSet<QString> held;
+            for (const EcdictEntry& entry : dictionary)
+                held.insert(entry.word);
+            std::erase_if(forms, [&](const WordForm& form) { return !held.contains(form.lemma); });
+            writeDictionary(folder.filePath(QStringLiteral("dict.cfg")), dictionary, forms);
             written += dictionary.size();
         }
 

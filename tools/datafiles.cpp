@@ -28,6 +28,22 @@ void writeAtomically(const QString& path, Fill fill) {
         throw std::runtime_error("cannot move " + temporary.toStdString() + " to " + path.toStdString());
 }
 
+void fillWords(sql::Database& db, const std::vector<EcdictEntry>& entries) {
+    // The file is private until renamed, so the build needs no journal.
+    db.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"));
+    createWordTable(db);
+    db.exec(QStringLiteral("BEGIN"));
+    sql::Statement insert(
+        db, QStringLiteral("INSERT INTO word (checkbox, color, word, details, webdetails, kind) "
+                           "VALUES (0, NULL, ?, ?, ?, ?)"));
+    for (const auto& entry : entries) {
+        insert.reset();
+        insert.bindAll({entry.word, glossOf(entry), webDetailsOf(entry), kindOf(entry.word)});
+        insert.step();
+    }
+    db.exec(QStringLiteral("COMMIT"));
+}
+
 } // namespace
 
 void sortAlphabetically(std::vector<EcdictEntry>& entries) {
@@ -38,19 +54,32 @@ void sortAlphabetically(std::vector<EcdictEntry>& entries) {
 }
 
 void writeVocabulary(const QString& path, const std::vector<EcdictEntry>& entries) {
+    writeAtomically(path, [&](sql::Database& db) { fillWords(db, entries); });
+}
+
+void writeDictionary(const QString& path, const std::vector<EcdictEntry>& entries,
+                     const std::vector<WordForm>& forms) {
     writeAtomically(path, [&](sql::Database& db) {
-        // The file is private until renamed, so the build needs no journal.
-        db.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"));
-        createWordTable(db);
-        db.exec(QStringLiteral("BEGIN"));
-        sql::Statement insert(db, QStringLiteral("INSERT INTO word (checkbox, color, word, details, webdetails, kind) "
-                                                 "VALUES (0, NULL, ?, ?, ?, ?)"));
-        for (const auto& entry : entries) {
-            insert.reset();
-            insert.bindAll({entry.word, glossOf(entry), webDetailsOf(entry), kindOf(entry.word)});
-            insert.step();
+        fillWords(db, entries);
+        db.exec(
+            QStringLiteral("CREATE TABLE forms (form TEXT NOT NULL, lemma TEXT NOT NULL);"
+                           "CREATE TABLE ranks (word TEXT PRIMARY KEY, rank INTEGER NOT NULL) WITHOUT ROWID;"
+                           "BEGIN"));
+        sql::Statement form(db, QStringLiteral("INSERT INTO forms (form, lemma) VALUES (?, ?)"));
+        for (const WordForm& pair : forms) {
+            form.reset();
+            form.bindAll({pair.form, pair.lemma});
+            form.step();
         }
-        db.exec(QStringLiteral("COMMIT"));
+        sql::Statement rank(db, QStringLiteral("INSERT OR IGNORE INTO ranks (word, rank) VALUES (?, ?)"));
+        for (const EcdictEntry& entry : entries) {
+            if (const int value = rankOf(entry); value > 0) {
+                rank.reset();
+                rank.bindAll({entry.word, value});
+                rank.step();
+            }
+        }
+        db.exec(QStringLiteral("COMMIT; CREATE INDEX forms_form ON forms(form);"));
     });
 }
 

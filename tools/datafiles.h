@@ -24,6 +24,18 @@ void sortAlphabetically(std::vector<EcdictEntry>& entries);
 // The file is written under a temporary name and moved into place, replacing an older one.
 void writeVocabulary(const QString& path, const std::vector<EcdictEntry>& entries);
 
+// One inflected form and the word it is a form of.
+struct WordForm {
+    QString form;
+    QString lemma;
+};
+
+// Writes the dictionary store: the word rows as writeVocabulary does, and beside them table `forms`
+// (form → lemma, for the look-up of inflected words) and table `ranks` (each word's corpus rank, the
+// lower the more frequent, for choosing between readings).
+void writeDictionary(const QString& path, const std::vector<EcdictEntry>& entries,
+                     const std::vector<WordForm>& forms);
+
 // Writes the settings store, keyed with `password`: the page template and the product record.
 void writeSettings(const QString& path, const QString& password, const ProductRecord& record,
                    const QString& pageTemplate);

@@ -44,6 +44,13 @@ bool inBook(const EcdictEntry& entry, QStringView book);
 // either corpus.
 bool inDictionary(const EcdictEntry& entry);
 
+// The lemma an entry names as its base form (the `exchange` field's type "0"), or empty. The
+// dataset's form data has known errors ("does" → "doe"); the look-up weighs it below WordNet's.
+QString lemmaOf(const EcdictEntry& entry);
+
+// The entry's rank in the corpora: the better of its BNC and frequency ranks; 0 for none.
+int rankOf(const EcdictEntry& entry);
+
 // Turns the dataset's two-character escape "\n" into `lineBreak`.
 QString expandLineBreaks(const QString& text, QStringView lineBreak);
 

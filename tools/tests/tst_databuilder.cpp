@@ -188,8 +188,8 @@ private slots:
         e.frq = frq;
         e.translation = translation;
         QStringList found;
-        for (const QString& book : {"zk", "gk", "cet4", "cet6", "ky", "ielts", "toefl", "gre", "oxford"}) {
-            if (inBook(e, book))
+        for (const char* book : {"zk", "gk", "cet4", "cet6", "ky", "ielts", "toefl", "gre", "oxford"}) {
+            if (inBook(e, QString::fromLatin1(book)))
                 found << book;
         }
         QCOMPARE(found, books);
@@ -225,8 +225,8 @@ private slots:
         QCOMPARE(figures.value(1), QStringLiteral("0")); // nobody's levels
         if (file == "dict.cfg")
             QCOMPARE(figures.value(2), QStringLiteral("0")); // every entry has its Chinese
-        const auto indexes =
-            test::runTool("sqlite3", {path, "select count(*) from sqlite_master where type='index';"});
+        const auto indexes = test::runTool(
+            "sqlite3", {path, "select count(*) from sqlite_master where type='index' and tbl_name='word';"});
         QCOMPARE(indexes.out.trimmed(), QStringLiteral("3"));
     }
 

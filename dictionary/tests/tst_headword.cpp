@@ -1,0 +1,214 @@
+// Finding the headword of a word on a page: the selection's text, the order of the search, and the
+// real dictionary with WordNet and Hunspell.
+#include "dictionary/dictionary.h"
+#include "dictionary/headword.h"
+#include "dictionary/wordforms/engines.h"
+#include "tools/datafiles.h"
+#include "tools/ecdict.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kzw;
+
+namespace {
+
+class FakeMorphology final : public Morphology {
+public:
+    QHash<QString, QStringList> bases;
+    QStringList baseForms(const QString& word) override { return bases.value(word); }
+};
+
+class FakeSpeller final : public Speller {
+public:
+    QStringList suggestions(const QString& word, int most) override {
+        return QStringList{word + "1", word + "2", word + "3", word + "4", word + "5", word + "6"}.mid(0,
+                                                                                                       most);
+    }
+};
+
+tools::EcdictEntry entry(const QString& word, int rank = 0) {
+    tools::EcdictEntry e;
+    e.word = word;
+    e.translation = word + QStringLiteral(" 的词义");
+    e.frq = rank;
+    return e;
+}
+
+QString realDictionary() {
+    return QStringLiteral(KZW_BIN_DIR) + QStringLiteral("/dict.cfg");
+}
+
+} // namespace
+
+class TestHeadword : public QObject {
+    Q_OBJECT
+private slots:
+    void lookupText_data() {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("blanks around") << " \tapple \n"
+                                       << "apple";
+        QTest::newRow("nothing") << ""
+                                 << "";
+        QTest::newRow("blanks only") << " \u3000 "
+                                     << "";
+        QTest::newRow("10,000 characters") << QString(10000, 'a') << "";
+        QTest::newRow("64 characters") << QString(64, 'a') << QString(64, 'a');
+        QTest::newRow("Chinese and English") << "苹果 apple"
+                                             << "";
+        QTest::newRow("an apostrophe") << "don't"
+                                       << "don't";
+        QTest::newRow("a curly apostrophe") << "don\u2019t"
+                                            << "don't";
+        QTest::newRow("a hyphen") << "well-known"
+                                  << "well-known";
+        QTest::newRow("two words") << "ice   cream"
+                                   << "ice cream";
+        QTest::newRow("markup") << "<script>alert(1)</script>"
+                                << "";
+        QTest::newRow("quotes for SQL") << "x' or '1'='1"
+                                        << "";
+        QTest::newRow("outside the BMP") << QString::fromUcs4(U"\U0001D538pple") << "";
+        QTest::newRow("digits") << "2026"
+                                << "";
+        QTest::newRow("no letter") << "--'."
+                                   << "";
+        QTest::newRow("accents") << "café"
+                                 << "café";
+    }
+    void lookupText() {
+        QFETCH(QString, selection);
+        QFETCH(QString, text);
+        QCOMPARE(kzw::lookupText(selection), text);
+    }
+
+    // The order of the search, on a small dictionary with a stand-in morphology: the dataset's
+    // forms name "doe" for "does", WordNet names "do" and "doe", and "do" is the more frequent.
+    void searchOrder_data() {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("word");
+        const int found = int(Headword::Result::Found);
+        QTest::newRow("the word itself") << "leaf" << found << "leaf";
+        QTest::newRow("its lower case") << "Leaf" << found << "leaf";
+        QTest::newRow("a capital kept where the word has one") << "Paris" << found << "Paris";
+        QTest::newRow("WordNet over the dataset's wrong form") << "does" << found << "do";
+        QTest::newRow("WordNet's more frequent reading") << "leaves" << found << "leave";
+        QTest::newRow("the dataset alone") << "womens" << found << "woman";
+        QTest::newRow("the dataset, in lower case") << "Womens" << found << "woman";
+        QTest::newRow("a WordNet base the dictionary lacks") << "oxen" << found << "ox";
+        QTest::newRow("nothing") << "aple" << int(Headword::Result::NotFound) << "";
+        QTest::newRow("no word at all") << "苹果" << int(Headword::Result::Refused) << "";
+    }
+    void searchOrder() {
+        QFETCH(QString, selection);
+        QFETCH(int, result);
+        QFETCH(QString, word);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("dict.cfg");
+        tools::writeDictionary(path,
+                               {entry("do", 50), entry("doe", 20000), entry("leaf", 2000),
+                                entry("leave", 300), entry("woman", 400), entry("ox"), entry("Paris", 900)},
+                               {{"does", "doe"}, {"womens", "woman"}, {"oxen", "ox"}});
+        const Dictionary dictionary(path);
+        FakeMorphology morphology;
+        morphology.bases = {{"does", {"do", "doe"}}, {"leaves", {"leaf", "leave"}}, {"oxen", {"oxes"}}};
+        FakeSpeller speller;
+        const Headword headword = HeadwordSearch(dictionary, morphology, speller).find(selection);
+        QCOMPARE(int(headword.result), result);
+        QCOMPARE(headword.word, word);
+        if (headword.result == Headword::Result::Found)
+            QCOMPARE(headword.entry.details.toString(), word + " 的词义");
+        QCOMPARE(headword.suggestions.size(), headword.result == Headword::Result::NotFound ? 5 : 0);
+    }
+
+    // The dictionary the builder makes, with WordNet 3.0 and Hunspell's en_US.
+    void realData_data() {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("word");       // empty: not found
+        QTest::addColumn<QString>("suggestion"); // one of the suggestions when not found
+        QTest::newRow("an irregular verb") << "went"
+                                           << "go"
+                                           << "";
+        QTest::newRow("another") << "swum"
+                                 << "swim"
+                                 << "";
+        QTest::newRow("an irregular plural") << "mice"
+                                             << "mouse"
+                                             << "";
+        QTest::newRow("another plural") << "geese"
+                                        << "goose"
+                                        << "";
+        QTest::newRow("-ves") << "wolves"
+                              << "wolf"
+                              << "";
+        QTest::newRow("a comparative") << "bigger"
+                                       << "big"
+                                       << "";
+        QTest::newRow("a superlative") << "happiest"
+                                       << "happy"
+                                       << "";
+        QTest::newRow("a word that is an entry itself") << "better"
+                                                        << "better"
+                                                        << "";
+        QTest::newRow("a capital on a form") << "Went"
+                                             << "go"
+                                             << "";
+        QTest::newRow("a capital on a word") << "Apple"
+                                             << "apple"
+                                             << "";
+        QTest::newRow("capitals kept") << "NASA"
+                                       << "NASA"
+                                       << "";
+        QTest::newRow("bad form data: cached") << "cached"
+                                               << "cache"
+                                               << "";
+        QTest::newRow("bad form data: atoned") << "atoned"
+                                               << "atone"
+                                               << "";
+        QTest::newRow("bad form data: buzzed") << "buzzed"
+                                               << "buzz"
+                                               << "";
+        QTest::newRow("bad form data: calories") << "calories"
+                                                 << "calorie"
+                                                 << "";
+        QTest::newRow("bad form data: aliases") << "aliases"
+                                                << "alias"
+                                                << "";
+        QTest::newRow("a hyphenated word") << "well-known"
+                                           << "well-known"
+                                           << "";
+        QTest::newRow("an apostrophe") << "don't"
+                                       << "don't"
+                                       << "";
+        QTest::newRow("a misspelling") << "recieve"
+                                       << ""
+                                       << "receive";
+        QTest::newRow("no word at all") << "qzxv"
+                                        << ""
+                                        << "";
+    }
+    void realData() {
+        QFETCH(QString, selection);
+        QFETCH(QString, word);
+        QFETCH(QString, suggestion);
+        if (!QFile::exists(realDictionary()))
+            QSKIP("the dictionary store has not been made (scripts/setup.sh makes it)");
+        const Dictionary dictionary(realDictionary());
+        WordNetMorphology morphology;
+        HunspellSpeller speller;
+        const Headword headword = HeadwordSearch(dictionary, morphology, speller).find(selection);
+        QCOMPARE(headword.word, word);
+        QCOMPARE(headword.result, word.isEmpty() ? Headword::Result::NotFound : Headword::Result::Found);
+        if (!suggestion.isEmpty())
+            QVERIFY2(headword.suggestions.contains(suggestion), qPrintable(headword.suggestions.join(", ")));
+        QVERIFY(headword.suggestions.size() <= 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHeadword)
+#include "tst_headword.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kzw {
+
+// The base forms an inflected word may have ("went" → "go", "leaves" → "leaf", "leave"), most
+// likely reading first; empty when the word is no known form of anything.
+class Morphology {
+public:
+    virtual ~Morphology() = default;
+    virtual QStringList baseForms(const QString& word) = 0;
+};
+
+// Spelling suggestions for a word that was not found, best first.
+class Speller {
+public:
+    virtual ~Speller() = default;
+    virtual QStringList suggestions(const QString& word, int most) = 0;
+};
+
+} // namespace kzw
