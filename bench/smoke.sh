@@ -11,6 +11,7 @@ copy="$(mktemp -d)"
 trap 'rm -rf "$copy"' EXIT
 cp -r "$data/wd.cfg" "$data/xs.cfg" "$data/res" "$copy/"
 if [[ -d "$data/books" ]]; then cp -r "$data/books" "$copy/"; fi
+if [[ -f "$data/dict.cfg" ]]; then cp "$data/dict.cfg" "$copy/"; fi
 command=()
 for argument in "$@"; do command+=("${argument//@DATA@/$copy}"); done
 

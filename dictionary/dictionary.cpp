@@ -15,29 +15,62 @@ QString Dictionary::pathIn(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("dict.cfg"));
 }
 
-sql::Database& Dictionary::store() const {
-    if (!m_db)
-        m_db = std::make_unique<sql::Database>(m_path, sql::Database::Mode::ReadOnly);
-    return *m_db;
+struct Dictionary::Open {
+    explicit Open(const QString& path)
+        : db(path, sql::Database::Mode::ReadOnly)
+        , find(db, bookEntrySelect() + QStringLiteral("where word = ? order by rowid limit 1")) {}
+
+    sql::Database db;
+    sql::Statement find;
+    // Made at their first use: a store of the word books' format alone has no forms and no ranks.
+    std::optional<sql::Statement> lemma;
+    std::optional<sql::Statement> rank;
+};
+
+Dictionary::Open& Dictionary::open() const {
+    if (!m_open)
+        m_open = std::make_unique<Open>(m_path);
+    return *m_open;
 }
 
 std::optional<BookEntry> Dictionary::find(const QString& word) const {
-    if (std::optional<BookEntry> entry = findBookEntry(store(), word))
+    sql::Statement& find = open().find;
+    const auto entryOf = [&](const QString& text) {
+        find.reset();
+        find.bind(1, text);
+        std::optional<BookEntry> entry = nextBookEntry(find);
+        find.reset();
+        return entry;
+    };
+    if (std::optional<BookEntry> entry = entryOf(word))
         return entry;
     const QString lower = word.toLower();
-    return lower != word ? findBookEntry(store(), lower) : std::nullopt;
+    return lower != word ? entryOf(lower) : std::nullopt;
 }
 
 std::optional<QString> Dictionary::lemmaOf(const QString& form) const {
-    sql::Statement read(store(), QStringLiteral("select lemma from forms where form = ? limit 1"));
-    read.bind(1, form);
-    return read.step() ? std::optional(read.value(0).toString()) : std::nullopt;
+    Open& store = open();
+    if (!store.lemma)
+        store.lemma.emplace(store.db, QStringLiteral("select lemma from forms where form = ? limit 1"));
+    sql::Statement& lemma = *store.lemma;
+    lemma.reset();
+    lemma.bind(1, form);
+    const std::optional<QString> found =
+        lemma.step() ? std::optional(lemma.value(0).toString()) : std::nullopt;
+    lemma.reset();
+    return found;
 }
 
 std::optional<int> Dictionary::rankOf(const QString& word) const {
-    sql::Statement read(store(), QStringLiteral("select rank from ranks where word = ?"));
-    read.bind(1, word);
-    return read.step() ? std::optional(int(read.int64(0))) : std::nullopt;
+    Open& store = open();
+    if (!store.rank)
+        store.rank.emplace(store.db, QStringLiteral("select rank from ranks where word = ?"));
+    sql::Statement& rank = *store.rank;
+    rank.reset();
+    rank.bind(1, word);
+    const std::optional<int> found = rank.step() ? std::optional(int(rank.int64(0))) : std::nullopt;
+    rank.reset();
+    return found;
 }
 
 ImportLookup lookUpAll(const Dictionary& dictionary, const QStringList& words) {

@@ -35,10 +35,12 @@ public:
     std::optional<int> rankOf(const QString& word) const;
 
 private:
-    sql::Database& store() const;
+    // The store and its statements, prepared once at the first look-up.
+    struct Open;
+    Open& open() const;
 
     QString m_path;
-    mutable std::unique_ptr<sql::Database> m_db;
+    mutable std::unique_ptr<Open> m_open;
 };
 
 // What an import would add: the entries found, in order, and the words not found.

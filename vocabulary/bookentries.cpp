@@ -14,16 +14,6 @@ namespace kzw {
 
 namespace {
 
-const QString RowColumns = QStringLiteral("select word, details, webdetails, kind, color from word ");
-
-BookEntry rowFrom(const sql::Statement& read) {
-    return {read.value(0).toString(), read.value(1), read.value(2), read.value(3), read.value(4)};
-}
-
-std::optional<BookEntry> firstRow(sql::Statement& read) {
-    return read.step() && !read.isNull(0) ? std::optional(rowFrom(read)) : std::nullopt;
-}
-
 // Runs `work` in one write transaction: committed when it returns, rolled back when it throws.
 template <typename Work> auto inTransaction(sql::Database& store, Work work) {
     store.exec(QStringLiteral("begin immediate"));
@@ -42,16 +32,27 @@ template <typename Work> auto inTransaction(sql::Database& store, Work work) {
 
 } // namespace
 
+QString bookEntrySelect() {
+    return QStringLiteral("select word, details, webdetails, kind, color from word ");
+}
+
+std::optional<BookEntry> nextBookEntry(sql::Statement& select) {
+    if (!select.step() || select.isNull(0))
+        return std::nullopt;
+    return BookEntry{select.value(0).toString(), select.value(1), select.value(2), select.value(3),
+                     select.value(4)};
+}
+
 std::optional<BookEntry> readBookEntry(sql::Database& store, qint64 rowId) {
-    sql::Statement read(store, RowColumns + QStringLiteral("where rowid = ?"));
+    sql::Statement read(store, bookEntrySelect() + QStringLiteral("where rowid = ?"));
     read.bind(1, rowId);
-    return firstRow(read);
+    return nextBookEntry(read);
 }
 
 std::optional<BookEntry> findBookEntry(sql::Database& store, const QString& word) {
-    sql::Statement read(store, RowColumns + QStringLiteral("where word = ? order by rowid limit 1"));
+    sql::Statement read(store, bookEntrySelect() + QStringLiteral("where word = ? order by rowid limit 1"));
     read.bind(1, word);
-    return firstRow(read);
+    return nextBookEntry(read);
 }
 
 bool holdsWord(sql::Database& store, const QString& word) {

@@ -24,6 +24,16 @@ struct BookEntry {
     QVariant color;      // the level (null: none)
 };
 
+namespace sql {
+class Statement;
+}
+
+// The select that reads a word table's rows as book entries; a caller adds its own condition.
+QString bookEntrySelect();
+// The next row of a statement made from bookEntrySelect(), as an entry (reset before it is used
+// again); none when there is no row.
+std::optional<BookEntry> nextBookEntry(sql::Statement& select);
+
 // The row of `rowId` in `store`'s word table, or none.
 std::optional<BookEntry> readBookEntry(sql::Database& store, qint64 rowId);
 // The first row of `word`, or none.
