@@ -48,29 +48,27 @@ std::optional<BookEntry> Dictionary::find(const QString& word) const {
     return lower != word ? entryOf(lower) : std::nullopt;
 }
 
-std::optional<QString> Dictionary::lemmaOf(const QString& form) const {
+std::optional<QVariant> Dictionary::valueOf(std::optional<sql::Statement> Open::*statement, const char* sql,
+                                            const QString& key) const {
     Open& store = open();
-    if (!store.lemma)
-        store.lemma.emplace(store.db, QStringLiteral("select lemma from forms where form = ? limit 1"));
-    sql::Statement& lemma = *store.lemma;
-    lemma.reset();
-    lemma.bind(1, form);
-    const std::optional<QString> found =
-        lemma.step() ? std::optional(lemma.value(0).toString()) : std::nullopt;
-    lemma.reset();
+    std::optional<sql::Statement>& select = store.*statement;
+    if (!select)
+        select.emplace(store.db, QString::fromLatin1(sql));
+    select->reset();
+    select->bind(1, key);
+    const std::optional<QVariant> found = select->step() ? std::optional(select->value(0)) : std::nullopt;
+    select->reset();
     return found;
 }
 
+std::optional<QString> Dictionary::lemmaOf(const QString& form) const {
+    const auto lemma = valueOf(&Open::lemma, "select lemma from forms where form = ? limit 1", form);
+    return lemma ? std::optional(lemma->toString()) : std::nullopt;
+}
+
 std::optional<int> Dictionary::rankOf(const QString& word) const {
-    Open& store = open();
-    if (!store.rank)
-        store.rank.emplace(store.db, QStringLiteral("select rank from ranks where word = ?"));
-    sql::Statement& rank = *store.rank;
-    rank.reset();
-    rank.bind(1, word);
-    const std::optional<int> found = rank.step() ? std::optional(int(rank.int64(0))) : std::nullopt;
-    rank.reset();
-    return found;
+    const auto rank = valueOf(&Open::rank, "select rank from ranks where word = ?", word);
+    return rank ? std::optional(rank->toInt()) : std::nullopt;
 }
 
 ImportLookup lookUpAll(const Dictionary& dictionary, const QStringList& words) {

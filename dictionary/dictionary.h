@@ -13,7 +13,8 @@ namespace kzw {
 
 namespace sql {
 class Database;
-}
+class Statement;
+} // namespace sql
 
 // The dictionary store (dict.cfg beside the program): every entry a learner may meet, in the word
 // books' row format, read-only. Opened at the first look-up.
@@ -38,6 +39,10 @@ private:
     // The store and its statements, prepared once at the first look-up.
     struct Open;
     Open& open() const;
+    // The first column of the row `sql` selects for `key`, through the statement the member
+    // `statement` of Open holds (made at its first use); none without a row.
+    std::optional<QVariant> valueOf(std::optional<sql::Statement> Open::*statement, const char* sql,
+                                    const QString& key) const;
 
     QString m_path;
     mutable std::unique_ptr<Open> m_open;
