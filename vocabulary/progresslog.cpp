@@ -375,94 +375,88 @@ void ProgressLog::takeBack(const Appended& appended) {
     }
 }
 
-std::optional<LevelChange> ProgressLog::lastChange() const {
+void ProgressLog::readWith(const QString& failure, const std::function<void(sql::Database&)>& read) const {
     try {
-        sql::Database* db = reader();
-        if (!db)
-            return std::nullopt;
-        std::vector<LevelChange> last = readHistory(*db, QStringLiteral("order by rowid desc limit 1"));
-        return last.empty() ? std::nullopt : std::optional(last.front());
+        if (sql::Database* db = reader())
+            read(*db);
     } catch (const StoreError& error) {
-        throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
+        throw fileFailure(failure, m_path, error);
     }
 }
 
+namespace {
+
+const QString HistoryFailure = QStringLiteral("无法读取复习记录");
+
+} // namespace
+
+std::optional<LevelChange> ProgressLog::lastChange() const {
+    std::optional<LevelChange> last;
+    readWith(HistoryFailure, [&](sql::Database& db) {
+        const std::vector<LevelChange> lines = readHistory(db, QStringLiteral("order by rowid desc limit 1"));
+        if (!lines.empty())
+            last = lines.front();
+    });
+    return last;
+}
+
 qint64 ProgressLog::lastLine() const {
-    try {
-        sql::Database* db = reader();
-        if (!db)
-            return 0;
-        sql::Statement last(*db, QStringLiteral("select coalesce(max(rowid), 0) from answers"));
+    qint64 line = 0;
+    readWith(HistoryFailure, [&](sql::Database& db) {
+        sql::Statement last(db, QStringLiteral("select coalesce(max(rowid), 0) from answers"));
         last.step();
-        return last.int64(0);
-    } catch (const StoreError& error) {
-        throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
-    }
+        line = last.int64(0);
+    });
+    return line;
 }
 
 QHash<QString, QVariant> ProgressLog::latestLevels(qint64 after) const {
     QHash<QString, QVariant> levels;
-    try {
-        sql::Database* db = reader();
-        if (!db)
-            return levels;
+    readWith(HistoryFailure, [&](sql::Database& db) {
         sql::Statement rows(
-            *db, QStringLiteral("select word, level_after from answers where rowid > ? order by rowid"));
+            db, QStringLiteral("select word, level_after from answers where rowid > ? order by rowid"));
         rows.bind(1, after);
         while (rows.step())
             levels.insert(rows.value(0).toString(),
                           rows.isNull(1) ? QVariant() : QVariant(int(rows.int64(1))));
-    } catch (const StoreError& error) {
-        throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
-    }
+    });
     return levels;
 }
 
 QSet<QString> ProgressLog::missedWords(const QDateTime& since, int failures) const {
     QSet<QString> words;
-    try {
-        sql::Database* db = reader();
-        if (!db)
-            return words;
+    readWith(HistoryFailure, [&](sql::Database& db) {
         // A history from before menu commands were recorded holds review answers only.
-        const QString source = columnsOf(*db).contains(QStringLiteral("source")) ? QStringLiteral("source")
-                                                                                 : QStringLiteral("?1");
-        sql::Statement rows(*db, QStringLiteral("select word from answers where known = 0 and %1 = ?1 "
-                                                "group by word having max(at) >= ?2 or count(*) >= ?3")
-                                     .arg(source));
+        const QString source = columnsOf(db).contains(QStringLiteral("source")) ? QStringLiteral("source")
+                                                                                : QStringLiteral("?1");
+        sql::Statement rows(db, QStringLiteral("select word from answers where known = 0 and %1 = ?1 "
+                                               "group by word having max(at) >= ?2 or count(*) >= ?3")
+                                    .arg(source));
         rows.bindAll({ReviewSource, since.toMSecsSinceEpoch(), failures});
         while (rows.step())
             words.insert(rows.value(0).toString());
-    } catch (const StoreError& error) {
-        throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
-    }
+    });
     return words;
 }
 
 std::vector<LevelChange> ProgressLog::history() const {
-    try {
-        sql::Database* db = reader();
-        return db ? readHistory(*db) : std::vector<LevelChange>{};
-    } catch (const StoreError& error) {
-        throw fileFailure(QStringLiteral("无法读取复习记录"), m_path, error);
-    }
+    std::vector<LevelChange> lines;
+    readWith(HistoryFailure, [&](sql::Database& db) { lines = readHistory(db); });
+    return lines;
 }
 
 Schedule ProgressLog::schedule() const {
     Schedule schedule;
-    try {
-        sql::Database* db = reader();
-        if (!db)
-            return schedule;
+    readWith(QStringLiteral("无法读取复习计划"), [&](sql::Database& db) {
         // A history from before the schedule is replayed here; it is stored at the next answer.
-        if (userVersion(*db) < ScheduleVersion)
-            return replaySchedule(readHistory(*db));
-        sql::Statement rows(*db, QStringLiteral("select * from schedule"));
+        if (userVersion(db) < ScheduleVersion) {
+            schedule = replaySchedule(readHistory(db));
+            return;
+        }
+        sql::Statement rows(db, QStringLiteral("select * from schedule"));
         while (rows.step())
             schedule.insert(rows.value(0).toString(), scheduledFrom(rows));
-    } catch (const StoreError& error) {
-        throw fileFailure(QStringLiteral("无法读取复习计划"), m_path, error);
-    }
+    });
     return schedule;
 }
 

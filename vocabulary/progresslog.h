@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,6 +93,9 @@ private:
     // The connection for reading, or null when there is no file or it holds no table yet; a file
     // that is not a history is refused.
     sql::Database* reader() const;
+    // Runs `read` over the history's connection when the file holds one; a failure is thrown with
+    // `failure` (what could not be done) and the file.
+    void readWith(const QString& failure, const std::function<void(sql::Database&)>& read) const;
 
     QString m_path;
     mutable std::unique_ptr<sql::Database> m_db;

@@ -231,16 +231,21 @@ bool VocabularySession::addToOwnBook(qint64 rowId) {
 
 int VocabularySession::addToOwnBook(const std::vector<BookEntry>& rows,
                                     const std::function<void()>& afterRow) {
-    // Each word comes with its own level: the history's latest, else the open book's.
+    // Each word comes with its own level: the open book's, which is up to the history, and for a
+    // word the open book lacks the history's latest (read only when such a word comes).
     std::vector<BookEntry> withLevels = rows;
-    const QHash<QString, QVariant> levels = m_history ? m_history->latestLevels() : QHash<QString, QVariant>();
+    std::optional<QHash<QString, QVariant>> latest;
     for (BookEntry& row : withLevels) {
         if (!row.color.isNull())
             continue;
-        if (const auto latest = levels.constFind(row.word); latest != levels.cend())
-            row.color = *latest;
-        else if (const std::optional<BookEntry> open = m_words ? findBookEntry(*m_words, row.word) : std::nullopt)
+        if (const std::optional<BookEntry> open =
+                m_words ? findBookEntry(*m_words, row.word) : std::nullopt) {
             row.color = open->color;
+            continue;
+        }
+        if (!latest)
+            latest = m_history ? m_history->latestLevels() : QHash<QString, QVariant>();
+        row.color = latest->value(row.word);
     }
     std::unique_ptr<sql::Database> opened;
     const int added = addBookEntries(ownBookStore(opened), withLevels, afterRow);
