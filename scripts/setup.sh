@@ -36,7 +36,9 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${KZW_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 cmake --build "$build" -j"$(nproc)" -- --no-print-directory >/dev/null
 
-if [[ ! -f "$build/bin/wd.cfg" || ! -f "$build/bin/xs.cfg" ]]; then
+examples() { sqlite3 "$1" "select 1 from word where webdetails like '%kzw-examples%' limit 1" 2>/dev/null | grep -q 1; }
+if [[ ! -f "$build/bin/wd.cfg" || ! -f "$build/bin/xs.cfg" ]] || ! examples "$build/bin/wd.cfg"; then
+    # A fresh build tree, or one from before the pages' usage examples (the build tree's levels go).
     csv="$("$root/scripts/fetch-ecdict.sh")"
     "$build/bin/kzw-databuilder" --csv "$csv" --out "$build/bin"
 elif [[ ! -f "$build/bin/books/gre.cfg" ]] || ! sqlite3 "$build/bin/dict.cfg" "select 1 from forms limit 1" >/dev/null 2>&1; then

@@ -22,6 +22,9 @@ struct EcdictEntry {
     int frq = 0; // rank in the contemporary corpus; 0: none
     QString tag;      // space-separated exam tags: zk gk cet4 cet6 ky toefl ielts gre
     QString exchange; // word forms: "p:went/d:gone/i:going/3:goes"
+    // WordNet's usage examples for each line of `definition`, in order (attachExamples); empty when
+    // none were attached.
+    QList<QStringList> examples;
 };
 
 // Reads RFC 4180 style CSV: comma-separated, fields optionally in double quotes with "" for a quote,

@@ -38,20 +38,32 @@ QString examName(QStringView tag) {
     return tag.toString();
 }
 
-QString definitionsHtml(const QString& definition) {
+QString examplesHtml(const QStringList& examples) {
+    if (examples.isEmpty())
+        return QString();
+    QString items;
+    for (const QString& example : examples)
+        items += QStringLiteral("<li>%1</li>").arg(example.toHtmlEscaped());
+    return QStringLiteral(
+               "<div class=\"kzw-examples\"><span class=\"kzw-label\">例句</span><ul>%1</ul></div>")
+        .arg(items);
+}
+
+QString definitionsHtml(const EcdictEntry& entry) {
     static const QRegularExpression posPrefix(QStringLiteral(R"(^([a-z]{1,6}\.)\s+(.*)$)"));
     QString items;
-    const auto lines = definition.split(QLatin1String("\\n"), Qt::SkipEmptyParts);
-    for (const auto& rawLine : lines) {
-        const QString line = rawLine.trimmed();
+    const auto lines = entry.definition.split(QLatin1String("\\n"), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
+        const QString examples = examplesHtml(entry.examples.value(i));
         const auto match = posPrefix.match(line);
         if (match.hasMatch()) {
-            items += QStringLiteral("<li><span class=\"kzw-pos\">%1</span> %2</li>")
-                         .arg(match.captured(1).toHtmlEscaped(), match.captured(2).toHtmlEscaped());
+            items += QStringLiteral("<li><span class=\"kzw-pos\">%1</span> %2%3</li>")
+                         .arg(match.captured(1).toHtmlEscaped(), match.captured(2).toHtmlEscaped(), examples);
         } else {
-            items += QStringLiteral("<li>%1</li>").arg(line.toHtmlEscaped());
+            items += QStringLiteral("<li>%1%2</li>").arg(line.toHtmlEscaped(), examples);
         }
     }
     if (items.isEmpty())
@@ -120,7 +132,7 @@ QString webDetailsOf(const EcdictEntry& entry) {
         html += QStringLiteral(" <span class=\"kzw-phonetic\">[%1]</span>").arg(entry.phonetic.toHtmlEscaped());
     html += QStringLiteral("</div>\n");
     html += marksHtml(entry);
-    html += definitionsHtml(entry.definition);
+    html += definitionsHtml(entry);
     html += formsHtml(entry.exchange);
     html += QStringLiteral("\n</div>\n");
     return html;

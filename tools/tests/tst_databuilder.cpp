@@ -3,6 +3,7 @@
 #include "tools/datafiles.h"
 #include "tools/ecdict.h"
 #include "tools/entryrow.h"
+#include "tools/wordnetexamples.h"
 #include "vocabulary/rowquery.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/store.h"
@@ -110,6 +111,59 @@ private slots:
         QVERIFY(html.contains("过去式：<b>dealt</b>"));
         QVERIFY(html.contains("第三人称单数：<b>deals</b>"));
         QVERIFY(html.contains(">四级<") && html.contains(">六级<"));
+    }
+
+    // WordNet's examples go under the sense whose definition and part of speech they share.
+    void senseExamples() {
+        SenseExamples wordnet;
+        wordnet.addDataLine(u"  1 This software and database is being provided | \"not a sense\"");
+        wordnet.addDataLine(
+            u"00064504 04 n 03 go 0 spell 0 tour 0 002 @ 00063652 n 0000 | a time for working "
+            u"(after which you will be relieved by someone else); \"it's my go\"; \"a spell of "
+            u"work\"");
+        wordnet.addDataLine(
+            u"01835496 38 v 01 go 0 001 @ 01831531 v 0000 | change location; move; \"How fast "
+            u"does your new car go?\"; \"We travelled <far> & wide\" - Shakespeare");
+        wordnet.addDataLine(
+            u"00017852 00 s 01 abloom 0 001 & 00017782 a 0000 | in bloom; \"gardens abloom\"");
+        wordnet.addDataLine(u"00064999 04 n 01 turn 0 000 | a time for working; without examples");
+        QCOMPARE(wordnet.senses(), 3);
+
+        EcdictEntry e = entry(QStringLiteral("go"));
+        e.definition =
+            QStringLiteral("n. a time for working (after which you will be relieved by someone "
+                           "else)\\n  \\nv. change location; move\\nv. a time for working (after which you "
+                           "will be relieved by someone else)\\na. in bloom");
+        attachExamples(e, wordnet);
+        QCOMPARE(e.examples.size(), 5);
+        QCOMPARE(e.examples.at(0), QStringList({"it's my go", "a spell of work"}));
+        QCOMPARE(e.examples.at(2),
+                 QStringList({"How fast does your new car go?", "We travelled <far> & wide"}));
+        QVERIFY(e.examples.at(3).isEmpty()); // the same words as a noun's sense, but a verb
+        QCOMPARE(e.examples.at(4), QStringList({"gardens abloom"})); // satellites are adjectives
+
+        const QString html = webDetailsOf(e);
+        const auto senseOf = [&](const QString& example) {
+            const qsizetype at = html.indexOf(example);
+            return at < 0 ? -1 : html.left(at).count(QStringLiteral("<li><span class=\"kzw-pos\">"));
+        };
+        QCOMPARE(html.count(QStringLiteral("例句")), 3);
+        QCOMPARE(senseOf("it's my go"), 1);
+        QCOMPARE(senseOf("We travelled &lt;far&gt; &amp; wide"), 2);
+        QCOMPARE(senseOf("gardens abloom"), 4);
+    }
+
+    // The real WordNet 3.0 files of the machine (Debian's wordnet-base).
+    void realSenseExamples() {
+        const SenseExamples wordnet = SenseExamples::read(QStringLiteral("/usr/share/wordnet"));
+        QVERIFY(wordnet.senses() > 30000);
+        QVERIFY(wordnet.of(u"v.", u"move away from a place into another direction")
+                    .contains("Go away before I start to cry"));
+        QVERIFY(wordnet
+                    .of(u"n.",
+                        u"any of numerous small rodents typically resembling diminutive rats having pointed "
+                        u"snouts and small ears on elongated bodies with slender usually hairless tails")
+                    .isEmpty());
     }
 
     void templateHasOnePlaceholder() {
