@@ -3,7 +3,8 @@
 #include "benchutil.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/headword.h"
-#include "dictionary/wordforms/engines.h"
+#include "dictionary/wordforms/hunspellspeller.h"
+#include "dictionary/wordlookup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,13 +63,11 @@ int main(int argc, char* argv[]) {
     }
     const QString path = Dictionary::pathIn(app.arguments().at(1));
     const Dictionary dictionary(path);
-    WordNetMorphology morphology;
-    HunspellSpeller speller;
-    const HeadwordSearch search(dictionary, morphology, speller);
+    const WordLookup search(dictionary, std::make_unique<HunspellSpeller>());
     BareSelect bare(path);
     bench::warmFile(path);
 
-    // The first look-up opens the store and reads WordNet's files; it is measured on its own.
+    // The first look-up opens the store and prepares its statements; it is measured on its own.
     const double first = bench::timedMs([&] { search.find(QStringLiteral("went")); });
     std::printf("looking up page words (median per word; goal: at most 2x)\n");
     std::printf("  %-34s %13s %13s %9s\n", "operation", "ours", "bare SQLite", "ratio");
@@ -97,7 +96,7 @@ int main(int argc, char* argv[]) {
         bench::row(name, medians.ours / count, medians.bare / count);
     };
     measure("an entry", Entries);
-    measure("a form (WordNet's morphology)", Forms);
-    std::printf("  the first look-up, WordNet and the store opened: %.2f ms\n", first);
+    measure("a form (WordNet's rules and exceptions)", Forms);
+    std::printf("  the first look-up, the store opened: %.2f ms\n", first);
     return 0;
 }

@@ -25,6 +25,8 @@ struct Dictionary::Open {
     // Made at their first use: a store of the word books' format alone has no forms and no ranks.
     std::optional<sql::Statement> lemma;
     std::optional<sql::Statement> rank;
+    std::optional<sql::Statement> wordNetParts;
+    std::optional<sql::Statement> wordNetExceptions;
 };
 
 Dictionary::Open& Dictionary::open() const {
@@ -48,17 +50,43 @@ std::optional<BookEntry> Dictionary::find(const QString& word) const {
     return lower != word ? entryOf(lower) : std::nullopt;
 }
 
-std::optional<QVariant> Dictionary::valueOf(std::optional<sql::Statement> Open::*statement, const char* sql,
-                                            const QString& key) const {
+template <typename Visit>
+void Dictionary::rowsOf(std::optional<sql::Statement> Open::*statement, const char* sql,
+                        const QVariantList& keys, const Visit& visit) const {
     Open& store = open();
     std::optional<sql::Statement>& select = store.*statement;
     if (!select)
         select.emplace(store.db, QString::fromLatin1(sql));
     select->reset();
-    select->bind(1, key);
-    const std::optional<QVariant> found = select->step() ? std::optional(select->value(0)) : std::nullopt;
+    select->bindAll(keys);
+    while (select->step() && visit(*select)) {
+    }
     select->reset();
+}
+
+std::optional<QVariant> Dictionary::valueOf(std::optional<sql::Statement> Open::*statement, const char* sql,
+                                            const QString& key) const {
+    std::optional<QVariant> found;
+    rowsOf(statement, sql, {key}, [&](const sql::Statement& row) {
+        found = row.value(0);
+        return false;
+    });
     return found;
+}
+
+int Dictionary::wordNetParts(const QString& lemma) const {
+    const auto parts = valueOf(&Open::wordNetParts, "select parts from wn_lemmas where lemma = ?", lemma);
+    return parts ? parts->toInt() : 0;
+}
+
+QList<std::pair<int, QString>> Dictionary::wordNetExceptions(const QString& form) const {
+    QList<std::pair<int, QString>> bases;
+    rowsOf(&Open::wordNetExceptions, "select part, base from wn_exceptions where form = ? order by rowid",
+           {form}, [&](const sql::Statement& row) {
+               bases.append({row.value(0).toInt(), row.value(1).toString()});
+               return true;
+           });
+    return bases;
 }
 
 std::optional<QString> Dictionary::lemmaOf(const QString& form) const {

@@ -34,6 +34,12 @@ public:
     std::optional<QString> lemmaOf(const QString& form) const;
     // The word's rank in the corpora, the lower the more frequent; none when it has no rank.
     std::optional<int> rankOf(const QString& word) const;
+    // The parts of speech WordNet lists `lemma` under (WordNet's spelling, "_" for blanks), as bits
+    // (WordNetPart: noun 1, verb 2, adjective 4, adverb 8); 0 when it lists it under none.
+    int wordNetParts(const QString& lemma) const;
+    // The bases WordNet's exception lists give the irregular form `form`, each with its part of
+    // speech (a WordNetPart bit), in the lists' order.
+    QList<std::pair<int, QString>> wordNetExceptions(const QString& form) const;
 
 private:
     // The store and its statements, prepared once at the first look-up.
@@ -41,6 +47,9 @@ private:
     Open& open() const;
     // The first column of the row `sql` selects for `key`, through the statement the member
     // `statement` of Open holds (made at its first use); none without a row.
+    template <typename Visit>
+    void rowsOf(std::optional<sql::Statement> Open::*statement, const char* sql, const QVariantList& keys,
+                const Visit& visit) const;
     std::optional<QVariant> valueOf(std::optional<sql::Statement> Open::*statement, const char* sql,
                                     const QString& key) const;
 

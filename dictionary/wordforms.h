@@ -20,4 +20,9 @@ public:
     virtual QStringList suggestions(const QString& word, int most) = 0;
 };
 
+// The module kzw_spelling carries Hunspell into the program at the first word not found; it exports
+// the speller's factory (the caller owns the speller).
+inline constexpr char makeSpellerSymbol[] = "kzw_make_speller";
+using MakeSpeller = Speller* (*)();
+
 } // namespace kzw

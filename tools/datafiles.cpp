@@ -2,6 +2,7 @@
 
 #include "tools/ecdict.h"
 #include "tools/entryrow.h"
+#include "tools/wordnet.h"
 #include "vocabulary/schema.h"
 #include "vocabulary/sqlite.h"
 
@@ -58,7 +59,7 @@ void writeVocabulary(const QString& path, const std::vector<EcdictEntry>& entrie
 }
 
 void writeDictionary(const QString& path, const std::vector<EcdictEntry>& entries,
-                     const std::vector<WordForm>& forms) {
+                     const std::vector<WordForm>& forms, const WordNetIndex& wordnet) {
     writeAtomically(path, [&](sql::Database& db) {
         fillWords(db, entries);
         db.exec(
@@ -79,7 +80,24 @@ void writeDictionary(const QString& path, const std::vector<EcdictEntry>& entrie
                 rank.step();
             }
         }
-        db.exec(QStringLiteral("COMMIT; CREATE INDEX forms_form ON forms(form);"));
+        db.exec(QStringLiteral(
+            "CREATE TABLE wn_lemmas (lemma TEXT PRIMARY KEY, parts INTEGER NOT NULL) WITHOUT ROWID;"
+            "CREATE TABLE wn_exceptions (form TEXT NOT NULL, part INTEGER NOT NULL, base TEXT NOT NULL);"));
+        sql::Statement lemma(db, QStringLiteral("INSERT INTO wn_lemmas (lemma, parts) VALUES (?, ?)"));
+        for (auto it = wordnet.lemmas.cbegin(); it != wordnet.lemmas.cend(); ++it) {
+            lemma.reset();
+            lemma.bindAll({it.key(), it.value()});
+            lemma.step();
+        }
+        sql::Statement exception(
+            db, QStringLiteral("INSERT INTO wn_exceptions (form, part, base) VALUES (?, ?, ?)"));
+        for (const WordNetIndex::Exception& row : wordnet.exceptions) {
+            exception.reset();
+            exception.bindAll({row.form, row.part, row.base});
+            exception.step();
+        }
+        db.exec(QStringLiteral("COMMIT; CREATE INDEX forms_form ON forms(form);"
+                               "CREATE INDEX wn_exceptions_form ON wn_exceptions(form);"));
     });
 }
 

@@ -7,6 +7,7 @@
 namespace kzw::tools {
 
 struct EcdictEntry;
+struct WordNetIndex;
 
 // The one row of table `cfg`.
 struct ProductRecord {
@@ -32,9 +33,11 @@ struct WordForm {
 
 // Writes the dictionary store: the word rows as writeVocabulary does, and beside them table `forms`
 // (form → lemma, for the look-up of inflected words) and table `ranks` (each word's corpus rank, the
-// lower the more frequent, for choosing between readings).
+// lower the more frequent, for choosing between readings), and WordNet's lemmas (table `wn_lemmas`,
+// each with its parts of speech as WordNetPart bits) and exception lists (table `wn_exceptions`), for
+// finding base forms.
 void writeDictionary(const QString& path, const std::vector<EcdictEntry>& entries,
-                     const std::vector<WordForm>& forms);
+                     const std::vector<WordForm>& forms, const WordNetIndex& wordnet);
 
 // Writes the settings store, keyed with `password`: the page template and the product record.
 void writeSettings(const QString& path, const QString& password, const ProductRecord& record,

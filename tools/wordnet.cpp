@@ -1,10 +1,11 @@
-#include "tools/wordnetexamples.h"
+#include "tools/wordnet.h"
 
 #include "tools/ecdict.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
 #include <stdexcept>
 
 namespace kzw::tools {
@@ -70,6 +71,34 @@ void SenseExamples::addDataLine(QStringView line) {
 QStringList SenseExamples::of(QStringView partOfSpeech, QStringView definition) const {
     const QChar pos = posLetter(partOfSpeech);
     return pos.isNull() ? QStringList() : m_examples.value(keyOf(pos, definition));
+}
+
+WordNetIndex WordNetIndex::read(const QString& folder) {
+    WordNetIndex index;
+    const std::pair<const char*, int> parts[] = {
+        {"noun", WordNetNoun}, {"verb", WordNetVerb}, {"adj", WordNetAdjective}, {"adv", WordNetAdverb}};
+    const auto readLines = [&](const QString& name,
+                               const std::function<void(const QList<QByteArray>&)>& onLine) {
+        QFile file(folder + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read WordNet's " + file.fileName().toStdString());
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine();
+            if (!line.startsWith(' ')) // the licence at the top is indented
+                onLine(line.trimmed().split(' '));
+        }
+    };
+    for (const auto& [name, part] : parts) {
+        readLines(QStringLiteral("index.") + QLatin1String(name), [&](const QList<QByteArray>& fields) {
+            index.lemmas[QString::fromUtf8(fields.at(0))] |= part;
+        });
+        readLines(QLatin1String(name) + QStringLiteral(".exc"), [&](const QList<QByteArray>& fields) {
+            for (qsizetype i = 1; i < fields.size(); ++i)
+                index.exceptions.push_back(
+                    {QString::fromUtf8(fields.at(0)), part, QString::fromUtf8(fields.at(i))});
+        });
+    }
+    return index;
 }
 
 void attachExamples(EcdictEntry& entry, const SenseExamples& examples) {

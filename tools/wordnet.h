@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace kzw::tools {
 
 struct EcdictEntry;
@@ -26,6 +28,25 @@ public:
 private:
     // Key: WordNet's part-of-speech letter (n, v, a, r; satellites count as a) and the definition.
     QHash<QString, QStringList> m_examples;
+};
+
+// WordNet's parts of speech as the dictionary store keeps them, one bit each.
+enum WordNetPart { WordNetNoun = 1, WordNetVerb = 2, WordNetAdjective = 4, WordNetAdverb = 8 };
+
+// What the look-up needs of WordNet to find the base form of an inflected word: every lemma with
+// the parts of speech it is listed under, and the exception lists ("went" → "go" as a verb).
+struct WordNetIndex {
+    struct Exception {
+        QString form;
+        int part = 0;
+        QString base;
+    };
+    QHash<QString, int> lemmas; // WordNet's spelling: lower case, "_" for blanks
+    std::vector<Exception> exceptions;
+
+    // Reads index.{noun,verb,adj,adv} and {noun,verb,adj,adv}.exc in `folder`. Throws
+    // std::runtime_error when one cannot be read.
+    static WordNetIndex read(const QString& folder);
 };
 
 // Fills `entry.examples` with each English sense's examples (see EcdictEntry).

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "dictionary/wordforms.h"
+
+#include <functional>
+
+namespace kzw {
+
+class Dictionary;
+
+// WordNet 3.0's own way of finding base forms ("morphy"), over WordNet's lemmas and exception lists
+// as the dictionary store keeps them: for one part of speech, the bases the exception list gives,
+// otherwise the first base its detachment rules make that WordNet lists under that part. `parts`
+// answers a lemma's parts of speech (WordNet's bits), `exceptions` a form's listed bases.
+QStringList morphy(const QString& word, int part, const std::function<int(const QString&)>& parts,
+                   const std::function<QStringList(const QString&, int)>& exceptions);
+
+// The Morphology of the look-up: morphy for verbs, nouns, adjectives and adverbs in that order (the
+// order a running text needs most: "does" is "do" before it is "doe"), each base once. Reads the
+// dictionary store, nothing else, and that only at the first call.
+class WordNetForms final : public Morphology {
+public:
+    explicit WordNetForms(const Dictionary& dictionary);
+    QStringList baseForms(const QString& word) override;
+
+private:
+    const Dictionary& m_dictionary;
+};
+
+} // namespace kzw
