@@ -6,8 +6,33 @@
 #include "pages/webenvironment.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QWebChannel>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineScript>
 
 namespace kzw::pages {
+
+namespace {
+
+// What the page's look-up script reaches through the web channel: one call, no answer.
+class LookupChannelObject final : public QObject {
+    Q_OBJECT
+public:
+    explicit LookupChannelObject(WebBrowser& browser)
+        : QObject(&browser)
+        , m_browser(browser) {}
+
+    Q_INVOKABLE void request(const QString& selection, double left, double top, double width, double height) {
+        m_browser.requestLookup(selection.left(LongestHandedSelection), QRectF(left, top, width, height));
+    }
+
+private:
+    WebBrowser& m_browser;
+};
+
+} // namespace
 
 WebPage::WebPage(QWebEngineProfile* profile, NewWindowFactory* newWindows, QObject* parent)
     : QWebEnginePage(profile, parent)
@@ -37,6 +62,39 @@ WebBrowser::WebBrowser(WebEnvironment& web, NewWindowFactory* newWindows, QWidge
     reportCommand(QWebEnginePage::Back, CommandBack);
     reportCommand(QWebEnginePage::Forward, CommandForward);
     new ScaleFollower(*this);
+
+    // The look-up script lives in the application's world; the page's own scripts cannot see it.
+    auto* channel = new QWebChannel(m_page);
+    channel->registerObject(QStringLiteral("kzwLookup"), new LookupChannelObject(*this));
+    m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+}
+
+void WebBrowser::requestLookup(const QString& selection, const QRectF& area) {
+    const qreal zoom = m_page->zoomFactor();
+    const QRect inView = QRectF(area.x() * zoom, area.y() * zoom, area.width() * zoom, area.height() * zoom)
+                             .toAlignedRect()
+                             .intersected(rect());
+    const QRect anchor(mapToGlobal(inView.topLeft()), inView.size());
+    m_web.requestLookup(this, selection, anchor);
+}
+
+void WebBrowser::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+    const QString selection = request ? request->selectedText().trimmed() : QString();
+    if (!selection.isEmpty()) {
+        auto* lookUp = new QAction(QStringLiteral("查词"), menu);
+        lookUp->setObjectName(QStringLiteral("lookUpSelection"));
+        const QPoint at = request->position();
+        connect(lookUp, &QAction::triggered, this, [this, selection, at] {
+            const qreal zoom = m_page->zoomFactor();
+            requestLookup(selection, QRectF(at.x() / zoom, at.y() / zoom, 0, 0));
+        });
+        menu->insertAction(menu->actions().value(0), lookUp);
+        menu->insertSeparator(menu->actions().value(1));
+    }
+    menu->popup(event->globalPos());
 }
 
 void WebBrowser::Navigate(const QString& address) {
@@ -65,3 +123,5 @@ QString WebBrowser::LocationURL() const {
 }
 
 } // namespace kzw::pages
+
+#include "webbrowser.moc"

@@ -42,6 +42,9 @@ public:
     QString LocationName() const;
     QString LocationURL() const;
     WebPage* webPage() const { return m_page; }
+    // Asks for a look-up of `selection` at `area` of the page (CSS pixels of the viewport), as the
+    // page's script and the context menu's "查词" do.
+    void requestLookup(const QString& selection, const QRectF& area);
 
 signals:
     void DocumentComplete(const QUrl& url, bool ok);
@@ -49,6 +52,9 @@ signals:
     void ProgressChange(int progress);
     void StatusTextChange(const QString& text);
     void WindowClosing();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     WebEnvironment& m_web;

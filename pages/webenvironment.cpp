@@ -2,9 +2,12 @@
 
 #include "pages/appscheme.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QOpenGLWidget>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace kzw::pages {
@@ -28,6 +31,43 @@ void WebEnvironment::createProfile() {
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+
+    QWebEngineScript lookup;
+    lookup.setName(QStringLiteral("kzw-lookup"));
+    lookup.setWorldId(QWebEngineScript::ApplicationWorld);
+    lookup.setInjectionPoint(QWebEngineScript::DocumentReady);
+    lookup.setRunsOnSubFrames(false);
+    lookup.setSourceCode(lookupScript());
+    m_profile->scripts()->insert(lookup);
+}
+
+QString lookupScript() {
+    // The web channel's client, from Qt's own resources, then ours.
+    QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    const QString client =
+        channel.open(QIODevice::ReadOnly) ? QString::fromUtf8(channel.readAll()) : QString();
+    return client + QStringLiteral(R"(
+(function () {
+    if (typeof qt === "undefined" || !qt.webChannelTransport || typeof QWebChannel === "undefined")
+        return;
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        var lookup = channel.objects.kzwLookup;
+        document.addEventListener("dblclick", function (event) {
+            if (!event.isTrusted)
+                return;
+            var selection = window.getSelection();
+            var text = selection ? selection.toString() : "";
+            if (!text.trim())
+                return;
+            var box = selection.rangeCount ? selection.getRangeAt(0).getBoundingClientRect() : null;
+            if (!box || (box.width === 0 && box.height === 0))
+                box = { left: event.clientX, top: event.clientY, width: 0, height: 0 };
+            lookup.request(text.slice(0, %1), box.left, box.top, box.width, box.height);
+        }, true);
+    });
+})();
+)")
+                        .arg(LongestHandedSelection);
 }
 
 WebEnvironment::~WebEnvironment() = default;

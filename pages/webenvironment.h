@@ -3,6 +3,7 @@
 #include "pages/heaptrim.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 class QWebEngineProfile;
@@ -26,6 +27,14 @@ public:
     // Every view of the profile reports its finished loads here: the memory their painting freed
     // is handed back once the pages have settled.
     void pageLoaded() { m_heapTrim.pageLoaded(); }
+    // A page asked to look up `selection`, shown at `anchor` (global coordinates) in `view`: every
+    // page of the profile comes here (see lookupScript), and the look-up's owner answers.
+    void requestLookup(QWidget* view, const QString& selection, const QRect& anchor) {
+        emit lookupRequested(view, selection, anchor);
+    }
+
+signals:
+    void lookupRequested(QWidget* view, const QString& selection, const QRect& anchor);
 
 private:
     void createProfile();
@@ -34,6 +43,13 @@ private:
     QWebEngineProfile* m_profile = nullptr;
     AppSchemeHandler* m_scheme;
 };
+
+// The script every page of the profile runs in a world of its own, where the page's scripts cannot
+// reach: a double click that selects a word asks the program, through the web channel object
+// `kzwLookup`, to look the selection up. The page can ask for a look-up and learns nothing back.
+QString lookupScript();
+// The longest selection a page hands over; anything longer is cut here and refused by the look-up.
+inline constexpr int LongestHandedSelection = 256;
 
 // Web views draw through OpenGL textures where the platform has OpenGL. A window made without one has
 // to be made again when its first web view is shown, which shows as a flash and, for a dialog, moves

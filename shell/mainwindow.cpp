@@ -2,6 +2,7 @@
 
 #include "browser/browserrouter.h"
 #include "browser/externalwindows.h"
+#include "common/modules.h"
 #include "learning/learningcontroller.h"
 #include "net/announcement.h"
 #include "net/webconnect.h"
@@ -21,6 +22,7 @@
 #include "shell/wordgrid.h"
 #include "shell/wordlistcontroller.h"
 #include "shell/wordlistpanel.h"
+#include "shell/wordlookupcontroller.h"
 #include "update/updater.h"
 #include "vocabulary/fieldvalue.h"
 #include "vocabulary/storeerror.h"
@@ -89,6 +91,17 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     m_books = new BookController(
         session, *m_parts.dictionary, *m_failures, [this] { return m_parts.chooseImportFile(this); }, this);
     connect(m_books, &BookController::bookChanged, this, &Tfrmmain::showOpenBook);
+    m_lookup = new WordLookupController(session, *m_parts.dictionary, m_parts.speaker.get(),
+                                        moduleDirectory(), this, this);
+    connect(m_parts.web.get(), &pages::WebEnvironment::lookupRequested, m_lookup,
+            [this](QWidget* view, const QString& selection, const QRect& anchor) {
+                m_lookup->lookUp(selection, anchor, view);
+            });
+    connect(m_lookup, &WordLookupController::failed, m_failures, &FailurePresenter::error);
+    connect(m_lookup, &WordLookupController::ownBookChanged, this, [this] {
+        if (m_parts.session->book().own)
+            m_list->refreshCount();
+    });
     connect(m_books, &BookController::listChanged, m_list, &WordListController::refreshCount);
     QMenu* booksMenu = menuBar()->findChild<QMenu*>(QStringLiteral("mnubooks"));
     connect(booksMenu, &QMenu::aboutToShow, m_books, [this, booksMenu] { m_books->fillMenu(*booksMenu); });

@@ -38,6 +38,7 @@ class SaveFileChooser;
 class TrayIcon;
 class UpdateDialogs;
 class UpdatePrompts;
+class WordLookupController;
 class UserMessages;
 class VocabularySession;
 class WordListController;
@@ -89,6 +90,7 @@ private:
 
     ProgramParts& m_parts;
     FailurePresenter* m_failures;
+    WordLookupController* m_lookup = nullptr;
     std::unique_ptr<net::TWebConnect> WebConnect1;
     WordListPanel* pnlleft = nullptr;
     ChildWindows* m_children = nullptr;

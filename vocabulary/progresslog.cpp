@@ -410,6 +410,36 @@ qint64 ProgressLog::lastLine() const {
     return line;
 }
 
+std::optional<QVariant> ProgressLog::latestLevelOf(const QString& word) const {
+    std::optional<QVariant> level;
+    readWith(HistoryFailure, [&](sql::Database& db) {
+        sql::Statement row(
+            db, QStringLiteral("select level_after from answers where word = ? order by rowid desc limit 1"));
+        row.bind(1, word);
+        if (row.step())
+            level = levelValue(row, 0);
+    });
+    return level;
+}
+
+std::optional<ScheduledWord> ProgressLog::scheduleOf(const QString& word) const {
+    // A history from before the schedule was stored is replayed whole, as schedule() does.
+    std::optional<ScheduledWord> found;
+    bool stored = false;
+    readWith(HistoryFailure, [&](sql::Database& db) {
+        if (layoutOf(db) != Layout::History || userVersion(db) < ScheduleVersion)
+            return;
+        stored = true;
+        sql::Statement read(db, QStringLiteral("select * from schedule where word = ?"));
+        found = readScheduled(read, word);
+    });
+    if (stored)
+        return found;
+    const Schedule all = schedule();
+    const auto it = all.constFind(word);
+    return it == all.cend() ? std::nullopt : std::optional(*it);
+}
+
 QHash<QString, QVariant> ProgressLog::latestLevels(qint64 after) const {
     QHash<QString, QVariant> levels;
     readWith(HistoryFailure, [&](sql::Database& db) {

@@ -75,6 +75,10 @@ public:
     // The number of the history's last line (0 when it has none). Lines are numbered in the order
     // written.
     qint64 lastLine() const;
+    // The level after the word's latest change, and its schedule; none of either when the history
+    // holds nothing of it.
+    std::optional<QVariant> latestLevelOf(const QString& word) const;
+    std::optional<ScheduledWord> scheduleOf(const QString& word) const;
     // Each word's level after its latest change among the lines after line `after`.
     QHash<QString, QVariant> latestLevels(qint64 after = 0) const;
     // The words answered "不认识" in a review at `since` or later, or at least `failures` times in all.

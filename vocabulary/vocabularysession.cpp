@@ -210,6 +210,20 @@ void VocabularySession::reopenList() {
     m_query->open();
 }
 
+WordMemory VocabularySession::memoryOf(const QString& word) const {
+    WordMemory memory;
+    if (m_words) {
+        if (const std::optional<BookEntry> entry = findBookEntry(*m_words, word)) {
+            memory.level = entry->color;
+        } else if (m_history) {
+            memory.level = m_history->latestLevelOf(word).value_or(QVariant());
+        }
+    }
+    if (m_history)
+        memory.schedule = m_history->scheduleOf(word);
+    return memory;
+}
+
 bool VocabularySession::ownBookHolds(const QString& word) const {
     if (m_book.own && m_words)
         return holdsWord(*m_words, word);

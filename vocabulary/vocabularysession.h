@@ -39,6 +39,12 @@ struct LevelWrite {
     QString recordFailure;
 };
 
+// What the learner has of one word, wherever it is: its level (null: none) and its schedule.
+struct WordMemory {
+    QVariant level;
+    std::optional<ScheduledWord> schedule;
+};
+
 // One book as the book menu shows it: its size and how far the learner is in it.
 struct BookSummary {
     Book book;
@@ -83,6 +89,9 @@ public:
     // Every book with its size and the learner's progress in it.
     std::vector<BookSummary> bookSummaries() const;
 
+    // The word's level (the open book's when it holds the word, otherwise the history's latest) and
+    // its schedule. Throws StoreError.
+    WordMemory memoryOf(const QString& word) const;
     // Whether the learner's own book holds `word`.
     bool ownBookHolds(const QString& word) const;
     // Adds the word with row id `rowId` of the open book to the learner's own book, on disk when this

@@ -1,0 +1,108 @@
+#include "shell/wordlookupcontroller.h"
+
+#include "dictionary/entrysummary.h"
+#include "dictionary/wordlookup.h"
+#include "pages/speaker.h"
+#include "shell/wordpopup.h"
+#include "vocabulary/levels.h"
+#include "vocabulary/storeerror.h"
+#include "vocabulary/vocabularysession.h"
+
+#include <QDateTime>
+
+namespace kzw {
+
+namespace {
+
+constexpr int PopupExamples = 3;
+
+} // namespace
+
+QString memoryText(const WordMemory& memory) {
+    const QString level = levelCaption(memory.level);
+    const QString review = memory.schedule ? QStringLiteral("下次复习 ") +
+                                                 QDateTime::fromMSecsSinceEpoch(memory.schedule->card.due)
+                                                     .toString(QStringLiteral("yyyy-MM-dd"))
+                                           : QStringLiteral("尚未复习");
+    return (level.isEmpty() ? QStringLiteral("未标记") : level) + QStringLiteral(" · ") + review;
+}
+
+WordLookupController::WordLookupController(VocabularySession& session, const Dictionary& dictionary,
+                                           pages::Speaker* speaker, QString moduleDirectory, QWidget* window,
+                                           QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_dictionary(dictionary)
+    , m_speaker(speaker)
+    , m_moduleDirectory(std::move(moduleDirectory))
+    , m_window(window) {}
+
+WordLookupController::~WordLookupController() = default;
+
+void WordLookupController::lookUp(const QString& selection, const QRect& anchor, QWidget* view) {
+    if (lookupText(selection).isEmpty())
+        return; // no word at all: no pop-up
+    // A modal dialog's page (the review card) needs a pop-up of its own window.
+    popupOf(view ? view->window() : m_window);
+    if (!m_lookup)
+        m_lookup = std::make_unique<WordLookup>(m_dictionary, m_moduleDirectory);
+    try {
+        m_headword = m_lookup->find(selection);
+    } catch (const StoreError& error) {
+        emit failed(error.message());
+        return;
+    }
+    m_anchor = anchor;
+    show(anchor);
+}
+
+WordPopup& WordLookupController::popupOf(QWidget* window) {
+    if (m_popup && m_popup->parentWidget() == window)
+        return *m_popup;
+    delete m_popup;
+    m_popup = new WordPopup(window);
+    connect(m_popup, &WordPopup::addRequested, this, &WordLookupController::addToOwnBook);
+    connect(m_popup, &WordPopup::speakRequested, this, [this] {
+        if (m_speaker && m_headword.result == Headword::Result::Found)
+            m_speaker->say(m_headword.word);
+    });
+    connect(m_popup, &WordPopup::suggestionChosen, this,
+            [this](const QString& word) { lookUp(word, m_anchor, m_popup->parentWidget()); });
+    return *m_popup;
+}
+
+void WordLookupController::show(const QRect& anchor) {
+    if (m_headword.result == Headword::Result::Refused)
+        return;
+    if (m_headword.result == Headword::Result::NotFound) {
+        m_popup->showNotFound(m_headword.asked, m_headword.suggestions);
+    } else {
+        QString memory;
+        bool inOwnBook = false;
+        try {
+            memory = memoryText(m_session.memoryOf(m_headword.word));
+            inOwnBook = m_session.ownBookHolds(m_headword.word);
+        } catch (const StoreError& error) {
+            memory = error.message();
+        }
+        m_popup->showEntry(summarize(m_headword.entry, PopupExamples), memory, inOwnBook,
+                           m_speaker && m_speaker->isAvailable());
+    }
+    m_popup->popUpAt(anchor);
+}
+
+void WordLookupController::addToOwnBook() {
+    if (m_headword.result != Headword::Result::Found || !m_popup)
+        return;
+    try {
+        BookEntry entry = m_headword.entry;
+        entry.color = QVariant(); // the book takes the word's own level
+        m_session.addToOwnBook(std::vector<BookEntry>{entry});
+        m_popup->setInOwnBook(true);
+        emit ownBookChanged();
+    } catch (const StoreError& error) {
+        emit failed(error.message());
+    }
+}
+
+} // namespace kzw
