@@ -1,13 +1,17 @@
-// The search for a page word's headword (the dictionary store, WordNet's morphology) against a bare
-// SQLite indexed select of the same word, on words as a page has them: entries, capitals and forms.
+// The search for a page word's headword (the dictionary store with WordNet's lemmas and exceptions)
+// against a bare SQLite indexed select of the same word, on words as a page has them: entries,
+// capitals and forms; and the same with the pop-up filled, as a double click on a page asks for.
 #include "benchutil.h"
 #include "dictionary/dictionary.h"
+#include "dictionary/entrysummary.h"
 #include "dictionary/headword.h"
 #include "dictionary/wordforms/hunspellspeller.h"
 #include "dictionary/wordlookup.h"
+#include "shell/wordpopup.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <sqlite3.h>
 
@@ -56,7 +60,7 @@ const char* const Forms[] = {"went", "bigger", "mice", "leaves", "cached", "wolv
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (app.arguments().size() < 2) {
         std::fprintf(stderr, "usage: kzw_bench_headword <data folder with dict.cfg>\n");
         return 2;
@@ -66,12 +70,24 @@ int main(int argc, char* argv[]) {
     const WordLookup search(dictionary, std::make_unique<HunspellSpeller>());
     BareSelect bare(path);
     bench::warmFile(path);
+    WordPopup popup(nullptr);
+    const auto fillPopup = [&](const Headword& found) {
+        popup.showEntry(summarize(found.entry, 3), QStringLiteral("未标记 · 尚未复习"), false, true);
+        popup.adjustSize();
+    };
 
-    // The first look-up opens the store and prepares its statements; it is measured on its own.
-    const double first = bench::timedMs([&] { search.find(QStringLiteral("went")); });
+    // The first look-up opens the store and prepares its statements: from the request to the pop-up
+    // on screen, measured on its own.
+    QElapsedTimer clock;
+    clock.start();
+    fillPopup(search.find(QStringLiteral("went")));
+    popup.popUpAt(QRect(100, 100, 40, 16));
+    QApplication::processEvents();
+    const double first = double(clock.nsecsElapsed()) / 1e6;
+    popup.hide();
     std::printf("looking up page words (median per word; goal: at most 2x)\n");
     std::printf("  %-34s %13s %13s %9s\n", "operation", "ours", "bare SQLite", "ratio");
-    const auto measure = [&](const char* name, const auto& words) {
+    const auto measure = [&](const char* name, const auto& words, bool filled) {
         std::vector<QByteArray> headwords;
         for (const char* word : words) {
             const Headword found = search.find(QString::fromLatin1(word));
@@ -83,8 +99,11 @@ int main(int argc, char* argv[]) {
         const auto medians = bench::alternatingMedians(
             31,
             [&] {
-                for (const char* word : words)
-                    search.find(QString::fromLatin1(word));
+                for (const char* word : words) {
+                    const Headword found = search.find(QString::fromLatin1(word));
+                    if (filled)
+                        fillPopup(found);
+                }
             },
             [&] {
                 for (const QByteArray& word : headwords)
@@ -95,8 +114,11 @@ int main(int argc, char* argv[]) {
         const double count = double(std::size(words));
         bench::row(name, medians.ours / count, medians.bare / count);
     };
-    measure("an entry", Entries);
-    measure("a form (WordNet's rules and exceptions)", Forms);
-    std::printf("  the first look-up, the store opened: %.2f ms\n", first);
+    measure("an entry", Entries, false);
+    measure("a form (WordNet's rules and exceptions)", Forms, false);
+    measure("an entry, pop-up filled", Entries, true);
+    measure("a form, pop-up filled", Forms, true);
+    std::printf("  the first look-up to the pop-up on screen, the store opened: %.2f ms (goal: 100 ms)\n",
+                first);
     return 0;
 }

@@ -16,13 +16,15 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "悦词坊 shows the CET-6 word list, filters it by initial letter\n"
        "and by three personal memory levels, and shows each word as a\n"
        "page with its Chinese gloss. It runs review rounds, charts\n"
-       "progress, speaks words and exports lists for card programs.\n"
+       "progress, speaks words and exports lists for card programs, and\n"
+       "looks up any word of a page with a double click.\n"
        "Each account keeps its own levels and history.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-speechd-plugin, fonts-wqy-microhei | fonts-noto-cjk, qt6-wayland")
+# The spelling suggestions of a word not found read the en_US dictionary.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-speechd-plugin, fonts-wqy-microhei | fonts-noto-cjk, qt6-wayland, hunspell-en-us")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Adds what only the package has: no update source of its own, the copyright file, the changelog
 # and the manual page.
