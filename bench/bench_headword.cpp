@@ -115,7 +115,7 @@ int main(int argc, char* argv[]) {
         bench::row(name, medians.ours / count, medians.bare / count);
     };
     measure("an entry", Entries, false);
-    measure("a form (WordNet's rules and exceptions)", Forms, false);
+    measure("a form (its reading)", Forms, false);
     measure("an entry, pop-up filled", Entries, true);
     measure("a form, pop-up filled", Forms, true);
     std::printf("  the first look-up to the pop-up on screen, the store opened: %.2f ms (goal: 100 ms)\n",

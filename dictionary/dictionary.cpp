@@ -25,6 +25,10 @@ struct Dictionary::Open {
     // Made at their first use: a store of the word books' format alone has no forms and no ranks.
     std::optional<sql::Statement> lemma;
     std::optional<sql::Statement> rank;
+    std::optional<sql::Statement> reading;
+    std::optional<sql::Statement> wordOrReading;
+    bool readingsLooked = false; // whether the store was asked for its readings yet
+    bool hasReadings = false;
     std::optional<sql::Statement> wordNetParts;
     std::optional<sql::Statement> wordNetExceptions;
 };
@@ -87,6 +91,61 @@ QList<std::pair<int, QString>> Dictionary::wordNetExceptions(const QString& form
                return true;
            });
     return bases;
+}
+
+bool Dictionary::hasReadings() const {
+    Open& store = open();
+    if (!store.readingsLooked) {
+        store.readingsLooked = true;
+        sql::Statement table(
+            store.db,
+            QStringLiteral("select 1 from sqlite_master where type = 'table' and name = 'readings'"));
+        store.hasReadings = table.step();
+    }
+    return store.hasReadings;
+}
+
+std::optional<BookEntry> Dictionary::entryOf(sql::Statement& select, const QVariantList& keys) const {
+    select.reset();
+    select.bindAll(keys);
+    std::optional<BookEntry> entry = nextBookEntry(select);
+    select.reset();
+    return entry;
+}
+
+std::optional<BookEntry> Dictionary::findReading(const QString& form) const {
+    // A store from before the readings has none to offer.
+    if (!hasReadings())
+        return std::nullopt;
+    Open& store = open();
+    if (!store.reading)
+        store.reading.emplace(store.db,
+                              QStringLiteral("select w.word, w.details, w.webdetails, w.kind, w.color "
+                                             "from readings r join word w on w.rowid = r.entry "
+                                             "where r.form = ?"));
+    return entryOf(*store.reading, {form});
+}
+
+std::optional<BookEntry> Dictionary::findWordOrReading(const QString& word) const {
+    if (!hasReadings()) {
+        std::optional<BookEntry> entry = find(word);
+        return entry ? entry : findReading(word.toLower());
+    }
+    Open& store = open();
+    if (!store.wordOrReading) {
+        // The word's first row, its lower case's, the reading's, in that order of preference.
+        store.wordOrReading.emplace(
+            store.db,
+            QStringLiteral("select word, details, webdetails, kind, color from ("
+                           " select * from (select 0 as k, word, details, webdetails, kind, color from word "
+                           "  where word = ?1 order by rowid limit 1)"
+                           " union all select * from (select 1, word, details, webdetails, kind, color "
+                           "  from word where word = ?2 order by rowid limit 1)"
+                           " union all select 2, w.word, w.details, w.webdetails, w.kind, w.color "
+                           "  from readings r join word w on w.rowid = r.entry where r.form = ?2"
+                           ") order by k limit 1"));
+    }
+    return entryOf(*store.wordOrReading, {word, word.toLower()});
 }
 
 std::optional<QString> Dictionary::lemmaOf(const QString& form) const {

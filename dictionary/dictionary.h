@@ -30,6 +30,11 @@ public:
     // The entry of `word`, or of its lower-case form; none when neither is there. Throws StoreError
     // when the store cannot be read.
     std::optional<BookEntry> find(const QString& word) const;
+    // The entry the data builder found as the base of the lower-case form `form` ("went" → "go"), or
+    // none (a form it did not know, or a store without readings).
+    std::optional<BookEntry> findReading(const QString& form) const;
+    // find(word), and failing that findReading(word in lower case), in one select.
+    std::optional<BookEntry> findWordOrReading(const QString& word) const;
     // The word the dataset names `form` a form of ("went" → "go"), or none.
     std::optional<QString> lemmaOf(const QString& form) const;
     // The word's rank in the corpora, the lower the more frequent; none when it has no rank.
@@ -47,6 +52,10 @@ private:
     Open& open() const;
     // The first column of the row `sql` selects for `key`, through the statement the member
     // `statement` of Open holds (made at its first use); none without a row.
+    // Whether the store holds the data builder's readings (a store of the books' format does not).
+    bool hasReadings() const;
+    // The first entry `select` finds for `keys`.
+    std::optional<BookEntry> entryOf(sql::Statement& select, const QVariantList& keys) const;
     template <typename Visit>
     void rowsOf(std::optional<sql::Statement> Open::*statement, const char* sql, const QVariantList& keys,
                 const Visit& visit) const;

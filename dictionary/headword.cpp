@@ -38,6 +38,30 @@ HeadwordSearch::HeadwordSearch(const Dictionary& dictionary, Morphology& morphol
     , m_morphology(morphology)
     , m_speller(speller) {}
 
+QString baseHeadword(const QString& word, Morphology& morphology, const BaseLookups& lookups) {
+    std::optional<QString> best;
+    int bestRank = std::numeric_limits<int>::max();
+    for (const QString& base : morphology.baseForms(word)) {
+        const std::optional<QString> headword = lookups.headwordOf(base);
+        if (!headword)
+            continue;
+        const int rank = lookups.rankOf(*headword).value_or(std::numeric_limits<int>::max() - 1);
+        if (!best || rank < bestRank) {
+            best = headword;
+            bestRank = rank;
+        }
+    }
+    if (best)
+        return *best;
+    for (const QString& form : {word, word.toLower()}) {
+        if (const std::optional<QString> lemma = lookups.lemmaOf(form)) {
+            if (const std::optional<QString> headword = lookups.headwordOf(*lemma))
+                return *headword;
+        }
+    }
+    return {};
+}
+
 Headword HeadwordSearch::find(const QString& selection) const {
     Headword headword;
     headword.asked = lookupText(selection);
@@ -49,31 +73,18 @@ Headword HeadwordSearch::find(const QString& selection) const {
         headword.entry = std::move(entry);
         return headword;
     };
-    if (std::optional<BookEntry> entry = m_dictionary.find(headword.asked))
+    if (std::optional<BookEntry> entry = m_dictionary.findWordOrReading(headword.asked))
         return found(std::move(*entry));
 
-    // WordNet's readings that the dictionary holds, the most frequent word first (a word without a
-    // rank last, WordNet's order kept among equals).
-    std::optional<BookEntry> best;
-    int bestRank = std::numeric_limits<int>::max();
-    for (const QString& base : m_morphology.baseForms(headword.asked)) {
-        std::optional<BookEntry> entry = m_dictionary.find(base);
-        if (!entry)
-            continue;
-        const int rank = m_dictionary.rankOf(entry->word).value_or(std::numeric_limits<int>::max() - 1);
-        if (!best || rank < bestRank) {
-            best = std::move(entry);
-            bestRank = rank;
-        }
-    }
-    if (best)
-        return found(std::move(*best));
-    for (const QString& form : {headword.asked, headword.asked.toLower()}) {
-        if (const std::optional<QString> lemma = m_dictionary.lemmaOf(form)) {
-            if (std::optional<BookEntry> entry = m_dictionary.find(*lemma))
-                return found(std::move(*entry));
-        }
-    }
+    const BaseLookups lookups{[this](const QString& word) -> std::optional<QString> {
+                                  const std::optional<BookEntry> entry = m_dictionary.find(word);
+                                  return entry ? std::optional(entry->word) : std::nullopt;
+                              },
+                              [this](const QString& word) { return m_dictionary.rankOf(word); },
+                              [this](const QString& form) { return m_dictionary.lemmaOf(form); }};
+    const QString base = baseHeadword(headword.asked, m_morphology, lookups);
+    if (std::optional<BookEntry> entry = base.isEmpty() ? std::nullopt : m_dictionary.find(base))
+        return found(std::move(*entry));
     headword.result = Headword::Result::NotFound;
     headword.suggestions = m_speller.suggestions(headword.asked, Suggestions);
     return headword;

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace kzw {
 
 class Dictionary;
@@ -33,6 +36,20 @@ struct Headword {
     BookEntry entry;
     QStringList suggestions;
 };
+
+// What choosing a base form reads of the dictionary: the headword an entry of a word has (the word
+// itself, or its lower case), a word's corpus rank, the lemma the dataset names for a form.
+struct BaseLookups {
+    std::function<std::optional<QString>(const QString& word)> headwordOf;
+    std::function<std::optional<int>(const QString& word)> rankOf;
+    std::function<std::optional<QString>(const QString& form)> lemmaOf;
+};
+
+// The headword of the base form `word` is a form of, or empty: among WordNet's readings that the
+// dictionary holds, the most frequent word (a word without a rank last, WordNet's order kept among
+// equals); where WordNet has none, the dataset's lemma of the word or of its lower case. The data
+// builder stores the result for the forms it knows; the search computes it for the others.
+QString baseHeadword(const QString& word, Morphology& morphology, const BaseLookups& lookups);
 
 // Finds the dictionary entry a word of a page stands for, in this order:
 //  1. the word itself, then its lower case;

@@ -101,17 +101,15 @@ QStringList morphy(const QString& text, int part, const std::function<int(const 
     return base.isEmpty() ? QStringList() : QStringList{base};
 }
 
-WordNetForms::WordNetForms(const Dictionary& dictionary)
-    : m_dictionary(dictionary) {}
-
-QStringList WordNetForms::baseForms(const QString& word) {
-    const auto parts = [this](const QString& lemma) { return m_dictionary.wordNetParts(lemma); };
+QStringList
+wordNetBaseForms(const QString& word, const std::function<int(const QString&)>& parts,
+                 const std::function<QList<std::pair<int, QString>>(const QString&)>& exceptions) {
     // Each form's exceptions are read once, for all four parts.
     QHash<QString, QList<std::pair<int, QString>>> read;
-    const auto exceptions = [&](const QString& form, int part) {
+    const auto exceptionsOf = [&](const QString& form, int part) {
         auto known = read.find(form);
         if (known == read.end())
-            known = read.insert(form, m_dictionary.wordNetExceptions(form));
+            known = read.insert(form, exceptions(form));
         QStringList bases;
         for (const auto& [listedPart, base] : std::as_const(*known)) {
             if (listedPart == part)
@@ -121,13 +119,39 @@ QStringList WordNetForms::baseForms(const QString& word) {
     };
     QStringList bases;
     for (const int part : {Verb, Noun, Adjective, Adverb}) {
-        for (QString base : morphy(word, part, parts, exceptions)) {
+        for (QString base : morphy(word, part, parts, exceptionsOf)) {
             base.replace(QLatin1Char('_'), QLatin1Char(' '));
             if (!bases.contains(base))
                 bases << base;
         }
     }
     return bases;
+}
+
+QStringList wordNetInflections(const QString& lemma, int parts) {
+    QStringList forms;
+    for (const int part : {Verb, Noun, Adjective, Adverb}) {
+        if (!(parts & part))
+            continue;
+        for (const Rule& rule : rulesOf(part)) {
+            const QString ending = QString::fromUtf16(rule.ending);
+            if (!lemma.endsWith(ending))
+                continue;
+            const QString form = lemma.chopped(ending.size()) + QString::fromUtf16(rule.suffix);
+            if (!forms.contains(form))
+                forms << form;
+        }
+    }
+    return forms;
+}
+
+WordNetForms::WordNetForms(const Dictionary& dictionary)
+    : m_dictionary(dictionary) {}
+
+QStringList WordNetForms::baseForms(const QString& word) {
+    return wordNetBaseForms(
+        word, [this](const QString& lemma) { return m_dictionary.wordNetParts(lemma); },
+        [this](const QString& form) { return m_dictionary.wordNetExceptions(form); });
 }
 
 } // namespace kzw

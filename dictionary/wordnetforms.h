@@ -2,7 +2,10 @@
 
 #include "dictionary/wordforms.h"
 
+#include <QList>
+
 #include <functional>
+#include <utility>
 
 namespace kzw {
 
@@ -15,9 +18,18 @@ class Dictionary;
 QStringList morphy(const QString& word, int part, const std::function<int(const QString&)>& parts,
                    const std::function<QStringList(const QString&, int)>& exceptions);
 
-// The Morphology of the look-up: morphy for verbs, nouns, adjectives and adverbs in that order (the
-// order a running text needs most: "does" is "do" before it is "doe"), each base once. Reads the
-// dictionary store, nothing else, and that only at the first call.
+// WordNet's readings of a word: morphy for verbs, nouns, adjectives and adverbs in that order (the
+// order a running text needs most: "does" is "do" before it is "doe"), each base once, blanks for
+// WordNet's "_". `exceptions` answers all the bases a form is listed with, each with its part.
+QStringList wordNetBaseForms(const QString& word, const std::function<int(const QString&)>& parts,
+                             const std::function<QList<std::pair<int, QString>>(const QString&)>& exceptions);
+
+// The forms WordNet's detachment rules take back to `lemma` under any of `parts` (WordNet's bits):
+// "boxes" and "box" for the noun "box" (a rule's form need not be a real word).
+QStringList wordNetInflections(const QString& lemma, int parts);
+
+// The Morphology of the look-up: wordNetBaseForms over WordNet's lemmas and exception lists in the
+// dictionary store. Reads the store, nothing else, and that only at the first call.
 class WordNetForms final : public Morphology {
 public:
     explicit WordNetForms(const Dictionary& dictionary);

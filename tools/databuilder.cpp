@@ -109,8 +109,9 @@ int main(int argc, char* argv[]) {
             for (const EcdictEntry& entry : dictionary)
                 held.insert(entry.word);
             std::erase_if(forms, [&](const WordForm& form) { return !held.contains(form.lemma); });
-            writeDictionary(folder.filePath(QStringLiteral("dict.cfg")), dictionary, forms,
-                            WordNetIndex::read(parser.value(wordnet)));
+            const WordNetIndex index = WordNetIndex::read(parser.value(wordnet));
+            writeDictionary(folder.filePath(QStringLiteral("dict.cfg")), dictionary, forms, index,
+                            formReadings(dictionary, forms, index));
             written += dictionary.size();
         }
 

@@ -1,5 +1,7 @@
 #include "tools/datafiles.h"
 
+#include "dictionary/headword.h"
+#include "dictionary/wordnetforms.h"
 #include "tools/ecdict.h"
 #include "tools/entryrow.h"
 #include "tools/wordnet.h"
@@ -7,6 +9,8 @@
 #include "vocabulary/sqlite.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -58,8 +62,77 @@ void writeVocabulary(const QString& path, const std::vector<EcdictEntry>& entrie
     writeAtomically(path, [&](sql::Database& db) { fillWords(db, entries); });
 }
 
+std::vector<WordForm> formReadings(const std::vector<EcdictEntry>& entries,
+                                   const std::vector<WordForm>& forms, const WordNetIndex& wordnet) {
+    // The same answers the store gives the look-up (the first row wins where it has several).
+    QSet<QString> words;
+    QHash<QString, int> ranks;
+    for (const EcdictEntry& entry : entries) {
+        words.insert(entry.word);
+        if (const int rank = rankOf(entry); rank > 0 && !ranks.contains(entry.word))
+            ranks.insert(entry.word, rank);
+    }
+    QHash<QString, QString> lemmas;
+    for (const WordForm& form : forms) {
+        if (!lemmas.contains(form.form))
+            lemmas.insert(form.form, form.lemma);
+    }
+    QHash<QString, QList<std::pair<int, QString>>> exceptions;
+    for (const WordNetIndex::Exception& row : wordnet.exceptions)
+        exceptions[row.form].append({row.part, row.base});
+    const auto headwordOf = [&](const QString& word) -> std::optional<QString> {
+        if (words.contains(word))
+            return word;
+        const QString lower = word.toLower();
+        return lower != word && words.contains(lower) ? std::optional(lower) : std::nullopt;
+    };
+    const BaseLookups lookups{headwordOf,
+                              [&](const QString& word) {
+                                  const auto rank = ranks.constFind(word);
+                                  return rank == ranks.cend() ? std::nullopt : std::optional(*rank);
+                              },
+                              [&](const QString& form) {
+                                  const auto lemma = lemmas.constFind(form);
+                                  return lemma == lemmas.cend() ? std::nullopt : std::optional(*lemma);
+                              }};
+    struct IndexMorphology final : Morphology {
+        const WordNetIndex& wordnet;
+        const QHash<QString, QList<std::pair<int, QString>>>& exceptions;
+        IndexMorphology(const WordNetIndex& index,
+                        const QHash<QString, QList<std::pair<int, QString>>>& listed)
+            : wordnet(index)
+            , exceptions(listed) {}
+        QStringList baseForms(const QString& word) override {
+            return wordNetBaseForms(
+                word, [this](const QString& lemma) { return wordnet.lemmas.value(lemma); },
+                [this](const QString& form) { return exceptions.value(form); });
+        }
+    } morphology(wordnet, exceptions);
+
+    QStringList candidates;
+    for (const WordForm& form : forms)
+        candidates << form.form.toLower();
+    for (const WordNetIndex::Exception& row : wordnet.exceptions)
+        candidates << row.form;
+    for (auto lemma = wordnet.lemmas.cbegin(); lemma != wordnet.lemmas.cend(); ++lemma) {
+        if (!lemma.key().contains(u'_') && headwordOf(lemma.key()))
+            candidates << wordNetInflections(lemma.key(), lemma.value());
+    }
+    candidates.sort();
+    candidates.removeDuplicates();
+    std::vector<WordForm> readings;
+    for (const QString& form : std::as_const(candidates)) {
+        if (headwordOf(form))
+            continue; // an entry of its own: the look-up finds it as it stands
+        if (const QString headword = baseHeadword(form, morphology, lookups); !headword.isEmpty())
+            readings.push_back({form, headword});
+    }
+    return readings;
+}
+
 void writeDictionary(const QString& path, const std::vector<EcdictEntry>& entries,
-                     const std::vector<WordForm>& forms, const WordNetIndex& wordnet) {
+                     const std::vector<WordForm>& forms, const WordNetIndex& wordnet,
+                     const std::vector<WordForm>& readings) {
     writeAtomically(path, [&](sql::Database& db) {
         fillWords(db, entries);
         db.exec(
@@ -95,6 +168,20 @@ void writeDictionary(const QString& path, const std::vector<EcdictEntry>& entrie
             exception.reset();
             exception.bindAll({row.form, row.part, row.base});
             exception.step();
+        }
+        // Each reading names the first row of its headword, the row the look-up would find.
+        QHash<QString, qint64> rows;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!rows.contains(entries[i].word))
+                rows.insert(entries[i].word, qint64(i) + 1);
+        }
+        db.exec(QStringLiteral(
+            "CREATE TABLE readings (form TEXT PRIMARY KEY, entry INTEGER NOT NULL) WITHOUT ROWID"));
+        sql::Statement reading(db, QStringLiteral("INSERT INTO readings (form, entry) VALUES (?, ?)"));
+        for (const WordForm& row : readings) {
+            reading.reset();
+            reading.bindAll({row.form, rows.value(row.lemma)});
+            reading.step();
         }
         db.exec(QStringLiteral("COMMIT; CREATE INDEX forms_form ON forms(form);"
                                "CREATE INDEX wn_exceptions_form ON wn_exceptions(form);"));

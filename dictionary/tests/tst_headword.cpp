@@ -244,6 +244,37 @@ private slots:
                  qPrintable(QString::number(differ.size()) + ": " + differ.mid(0, 20).join("; ")));
     }
 
+    // The readings the data builder stores are what the search would compute: for a sample of the
+    // real store's forms, the stored entry is the one baseHeadword chooses over the store itself.
+    void storedReadingsMatchTheSearch() {
+        if (!QFile::exists(realDictionary()))
+            QSKIP("the dictionary store has not been made (scripts/setup.sh makes it)");
+        const Dictionary dictionary(realDictionary());
+        WordNetForms morphology(dictionary);
+        const BaseLookups lookups{[&](const QString& word) -> std::optional<QString> {
+                                      const auto entry = dictionary.find(word);
+                                      return entry ? std::optional(entry->word) : std::nullopt;
+                                  },
+                                  [&](const QString& word) { return dictionary.rankOf(word); },
+                                  [&](const QString& form) { return dictionary.lemmaOf(form); }};
+        sql::Database store(realDictionary(), sql::Database::Mode::ReadOnly);
+        sql::Statement all(store, QStringLiteral("select form from readings"));
+        QStringList forms;
+        while (all.step())
+            forms << all.value(0).toString();
+        QVERIFY2(forms.size() > 50000, qPrintable(QString::number(forms.size())));
+        for (const QString& form : {QStringLiteral("went"), QStringLiteral("mice"), QStringLiteral("wolves")})
+            QVERIFY2(forms.contains(form), qPrintable(form));
+        QStringList differ;
+        for (qsizetype i = 0; i < forms.size(); i += 40) {
+            const QString stored = dictionary.findReading(forms.at(i)).value_or(BookEntry{}).word;
+            const QString computed = baseHeadword(forms.at(i), morphology, lookups);
+            if (stored != computed)
+                differ << QStringLiteral("%1: %2 / %3").arg(forms.at(i), stored, computed);
+        }
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.mid(0, 20).join("; ")));
+    }
+
     // The pop-up's summary, read back from the page fragment the data builder writes.
     void summary_data() {
         QTest::addColumn<QString>("phonetic");
