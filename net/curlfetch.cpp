@@ -58,6 +58,9 @@ FetchFailure failureOf(CURLcode code, const Transfer& transfer, long status) {
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
         return FetchFailure::Unreachable;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return FetchFailure::Certificate;
     case CURLE_OPERATION_TIMEDOUT:
         // A time-out before any answer means the host was never reached.
         return status == 0 && transfer.received == 0 ? FetchFailure::Unreachable : FetchFailure::Interrupted;
@@ -74,7 +77,16 @@ CurlFetcher::CurlFetcher() {
 }
 
 FetchResult CurlFetcher::get(const QString& url, const FetchLimits& limits, const std::atomic<bool>* cancel) {
+    HttpRequest request;
+    request.url = url;
+    request.headers = {{"Accept", "text/html, */*"}};
+    return send(request, limits, cancel);
+}
+
+FetchResult CurlFetcher::send(const HttpRequest& request, const FetchLimits& limits,
+                              const std::atomic<bool>* cancel) {
     FetchResult result;
+    const QString& url = request.url;
     if (url.isEmpty()) {
         result.failure = FetchFailure::Refused;
         result.error = QStringLiteral("no address");
@@ -86,8 +98,12 @@ FetchResult CurlFetcher::get(const QString& url, const FetchLimits& limits, cons
         result.error = QStringLiteral("libcurl could not start a request");
         return result;
     }
-    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
-        curl_slist_append(nullptr, "Accept: text/html, */*"), &curl_slist_free_all);
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : request.headers)
+        list = curl_slist_append(list, QByteArray(name + ": " + value).constData());
+    if (!request.body.isEmpty() || request.method == "PUT")
+        list = curl_slist_append(list, "Expect:"); // no 100-continue round trip
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, &curl_slist_free_all);
     Transfer transfer;
     transfer.maxBytes = limits.maxBodyBytes;
     transfer.cancel = cancel;
@@ -106,6 +122,12 @@ FetchResult CurlFetcher::get(const QString& url, const FetchLimits& limits, cons
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(limits.lowSpeedSeconds));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    if (request.method != "GET")
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.constData());
+    if (!request.body.isEmpty() || request.method == "PUT") {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    }
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, ""); // cookies kept for this request only
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);

@@ -10,6 +10,8 @@ public:
     CurlFetcher();
     FetchResult get(const QString& url, const FetchLimits& limits,
                     const std::atomic<bool>* cancel = nullptr) override;
+    FetchResult send(const HttpRequest& request, const FetchLimits& limits,
+                     const std::atomic<bool>* cancel = nullptr) override;
 };
 
 } // namespace kzw::net

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace kzw {
 class Module;
@@ -44,7 +46,8 @@ enum class FetchFailure {
     TooLong,     // the body went past FetchLimits::maxBodyBytes
     Cancelled,   // the caller cancelled, or the sink refused more
     Refused,     // not a request this fetcher makes (no address, not http or https)
-    Unavailable  // this program cannot fetch: its HTTP module is missing or broken
+    Unavailable, // this program cannot fetch: its HTTP module is missing or broken
+    Certificate  // the server's certificate is not trusted (or not for its name)
 };
 
 // The outcome of a GET: the body of a 2xx reply, or the failure's text.
@@ -56,6 +59,15 @@ struct FetchResult {
     QString error;
 };
 
+// One request of any method (the WebDAV ones: PROPFIND, MKCOL, PUT), with headers of its own and a
+// body to send.
+struct HttpRequest {
+    QByteArray method = "GET";
+    QString url;
+    QList<std::pair<QByteArray, QByteArray>> headers; // {"Depth", "1"}
+    QByteArray body;
+};
+
 // Makes blocking HTTP GET requests over http and https only. Safe to use from a worker thread; a
 // request in progress gives up soon after `cancel` becomes true.
 class HttpFetcher {
@@ -63,6 +75,17 @@ public:
     virtual ~HttpFetcher() = default;
     virtual FetchResult get(const QString& url, const FetchLimits& limits,
                             const std::atomic<bool>* cancel = nullptr) = 0;
+    // Sends any request. A fetcher that makes GETs only answers a plain GET and refuses the rest.
+    // (Inline: the module's fetcher derives from this class and links nothing of the program.)
+    virtual FetchResult send(const HttpRequest& request, const FetchLimits& limits,
+                             const std::atomic<bool>* cancel = nullptr) {
+        if (request.method == "GET" && request.headers.isEmpty() && request.body.isEmpty())
+            return get(request.url, limits, cancel);
+        FetchResult result;
+        result.failure = FetchFailure::Refused;
+        result.error = QStringLiteral("this fetcher makes GET requests only");
+        return result;
+    }
 };
 
 // The HTTP client of the program: CurlFetcher (curlfetch.h) in the module kzw_fetch, loaded at the
@@ -74,8 +97,13 @@ public:
     ~ModuleFetcher() override;
     FetchResult get(const QString& url, const FetchLimits& limits,
                     const std::atomic<bool>* cancel = nullptr) override;
+    FetchResult send(const HttpRequest& request, const FetchLimits& limits,
+                     const std::atomic<bool>* cancel = nullptr) override;
 
 private:
+    // The module's fetcher, made at the first request; null when the module cannot be used.
+    HttpFetcher* fetcher();
+
     std::unique_ptr<Module> m_module;
     std::once_flag m_made;
     std::unique_ptr<HttpFetcher> m_fetcher;

@@ -22,7 +22,7 @@ void FailurePresenter::retry(const QString& reason) const {
 }
 
 void FailurePresenter::show(const QString& text, QMessageBox::Icon icon) const {
-    show(MessageSpec{QString::fromUtf16(ApplicationTitle), text, icon});
+    show(MessageSpec{QString::fromUtf16(ApplicationTitle), text, icon, {}});
 }
 
 } // namespace kzw

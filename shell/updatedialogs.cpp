@@ -71,7 +71,7 @@ UpdateDialogs::UpdateDialogs(update::Updater& updater, UpdatePrompts& prompts, c
 UpdateDialogs::~UpdateDialogs() = default;
 
 void UpdateDialogs::say(const QString& text, bool warning) {
-    m_messages.show({title(), text, warning ? QMessageBox::Warning : QMessageBox::Information});
+    m_messages.show({title(), text, warning ? QMessageBox::Warning : QMessageBox::Information, {}});
 }
 
 void UpdateDialogs::checkNow() {

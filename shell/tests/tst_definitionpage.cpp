@@ -368,7 +368,8 @@ private slots:
         // The right click's pop-up menu is gone before the left click, which it would swallow.
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-        QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
+        // Polled rather than waited for by its signal: under load the page may finish first.
+        QTRY_VERIFY_WITH_TIMEOUT(isWordPage(pageBrowser(first)->url()), 30000);
         QCOMPARE(first->findChild<QGroupBox*>("RzGroupBox1")->title(),
                  QStringLiteral("【abandon】六级需要掌握的词义"));
     }
