@@ -146,7 +146,9 @@ DavResult DavFolder::request(const QByteArray& method, const QString& relative,
     const net::FetchResult fetched = m_fetcher.send(http, limits, m_cancel);
     result.status = fetched.status;
     result.failure = failureOf(fetched);
-    result.message = davMessage(result.failure, fetched.status, fetched.error);
+    result.message = fetched.failure == net::FetchFailure::TooLong
+                         ? QStringLiteral("服务器的回答过大（超过 %1 字节），不予读取").arg(maxBytes)
+                         : davMessage(result.failure, fetched.status, fetched.error);
     if (result.ok())
         result.body = fetched.body;
     return result;
