@@ -216,13 +216,33 @@ DavResult DavFolder::makeFolder(const QString& relative) {
     // 405 (Method Not Allowed) means the folder is there already, except on a server that refuses
     // every write with it: then the folder is not there.
     if (result.status == 405) {
-        const DavResult there = exists(relative.endsWith(u'/') ? relative : relative + u'/');
+        const DavResult there =
+            exists(relative.isEmpty() || relative.endsWith(u'/') ? relative : relative + u'/');
         if (there.ok())
             return DavResult();
         result.failure = DavFailure::Permission;
         result.message = davMessage(DavFailure::Permission, result.status, {});
     }
     return result;
+}
+
+DavResult testConnection(net::HttpFetcher& fetcher, const DavSettings& settings, const QString& installId,
+                         const std::atomic<bool>* cancel) {
+    DavResult result;
+    if (const QString problem = addressProblem(settings.address); !problem.isEmpty()) {
+        result.failure = DavFailure::Address;
+        result.message = problem;
+        return result;
+    }
+    DavFolder folder(fetcher, settings, cancel);
+    folder.list(QString(), result);
+    if (!result.ok())
+        return result;
+    // A folder that is not there yet lists empty: making it is the first write a sync makes.
+    result = folder.makeFolder(QString());
+    if (!result.ok())
+        return result;
+    return folder.makeFolder(installId);
 }
 
 } // namespace kzw::sync

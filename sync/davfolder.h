@@ -82,4 +82,11 @@ private:
     const std::atomic<bool>* m_cancel;
 };
 
+// "测试连接": whether the settings reach a sync folder this computer can use. In order: the address,
+// a listing of the folder (reachability, certificate, login, a WebDAV server), then the computer's
+// own folder made in it (the right to write; made once, as the first sync would). Nothing else is
+// written and nothing is deleted. The result names the first step that failed.
+DavResult testConnection(net::HttpFetcher& fetcher, const DavSettings& settings, const QString& installId,
+                         const std::atomic<bool>* cancel = nullptr);
+
 } // namespace kzw::sync

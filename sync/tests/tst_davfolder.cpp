@@ -109,6 +109,49 @@ private slots:
         QVERIFY(put.message.contains(QStringLiteral("没有权限")));
         QVERIFY(!QFile::exists(server.diskPath("readonly/x.log")));
     }
+
+    // "测试连接" names the first step that fails, and writes nothing but the computer's own folder.
+    void connectionTest_data() {
+        QTest::addColumn<DavServer::Kind>("kind");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("failure");
+        for (const auto& [kind, name] :
+             {std::pair{DavServer::Kind::Apache, "Apache"}, std::pair{DavServer::Kind::Rclone, "rclone"}}) {
+            QTest::addRow("%s: works", name)
+                << kind << "kzw/" << DavServer::Password << int(DavFailure::None);
+            QTest::addRow("%s: a folder not made yet", name)
+                << kind << "kzw/new/" << DavServer::Password << int(DavFailure::None);
+            QTest::addRow("%s: wrong password", name) << kind << "kzw/"
+                                                      << "wrong" << int(DavFailure::Login);
+            QTest::addRow("%s: no right to write", name)
+                << kind << "readonly/" << DavServer::Password << int(DavFailure::Permission);
+        }
+    }
+    void connectionTest() {
+        QFETCH(DavServer::Kind, kind);
+        QFETCH(QString, folder);
+        QFETCH(QString, password);
+        QFETCH(int, failure);
+        DavServer server(kind);
+        QVERIFY2(server.isReady(), qPrintable(server.failure()));
+        net::CurlFetcher fetcher;
+        const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const DavResult result = testConnection(fetcher, {server.url(folder), DavServer::User, password}, id);
+        QCOMPARE(int(result.failure), failure);
+        QCOMPARE(result.message.isEmpty(), failure == int(DavFailure::None));
+        QCOMPARE(QFileInfo(server.diskPath(folder + id)).isDir(), failure == int(DavFailure::None));
+        if (failure == int(DavFailure::None)) // the only thing written
+            QCOMPARE(QDir(server.diskPath(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList{id});
+    }
+
+    void connectionTestRefusesAddresses() {
+        net::CurlFetcher fetcher;
+        const DavResult result = testConnection(fetcher, {"http://dav.example.org/kzw/", "u", "p"}, "x");
+        QCOMPARE(result.failure, DavFailure::Address);
+        QVERIFY(result.message.contains("https"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDavFolder)
