@@ -41,17 +41,10 @@ Dictionary::Open& Dictionary::open() const {
 
 std::optional<BookEntry> Dictionary::find(const QString& word) const {
     sql::Statement& find = open().find;
-    const auto entryOf = [&](const QString& text) {
-        find.reset();
-        find.bind(1, text);
-        std::optional<BookEntry> entry = nextBookEntry(find);
-        find.reset();
-        return entry;
-    };
-    if (std::optional<BookEntry> entry = entryOf(word))
+    if (std::optional<BookEntry> entry = entryOf(find, {word}))
         return entry;
     const QString lower = word.toLower();
-    return lower != word ? entryOf(lower) : std::nullopt;
+    return lower != word ? entryOf(find, {lower}) : std::nullopt;
 }
 
 template <typename Visit>
@@ -127,10 +120,8 @@ std::optional<BookEntry> Dictionary::findReading(const QString& form) const {
 }
 
 std::optional<BookEntry> Dictionary::findWordOrReading(const QString& word) const {
-    if (!hasReadings()) {
-        std::optional<BookEntry> entry = find(word);
-        return entry ? entry : findReading(word.toLower());
-    }
+    if (!hasReadings())
+        return find(word);
     Open& store = open();
     if (!store.wordOrReading) {
         // The word's first row, its lower case's, the reading's, in that order of preference.

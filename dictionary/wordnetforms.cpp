@@ -9,7 +9,7 @@ namespace kzw {
 
 namespace {
 
-constexpr int Noun = 1, Verb = 2, Adjective = 4, Adverb = 8;
+constexpr int Noun = WordNetNoun, Verb = WordNetVerb, Adjective = WordNetAdjective, Adverb = WordNetAdverb;
 
 struct Rule {
     const char16_t* suffix;

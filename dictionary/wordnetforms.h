@@ -11,6 +11,10 @@ namespace kzw {
 
 class Dictionary;
 
+// WordNet's parts of speech, one bit each, as the dictionary store keeps them (the data builder
+// writes them, the look-up reads them).
+enum WordNetPart { WordNetNoun = 1, WordNetVerb = 2, WordNetAdjective = 4, WordNetAdverb = 8 };
+
 // WordNet 3.0's own way of finding base forms ("morphy"), over WordNet's lemmas and exception lists
 // as the dictionary store keeps them: for one part of speech, the bases the exception list gives,
 // otherwise the first base its detachment rules make that WordNet lists under that part. `parts`

@@ -71,11 +71,16 @@ WebBrowser::WebBrowser(WebEnvironment& web, NewWindowFactory* newWindows, QWidge
 
 void WebBrowser::requestLookup(const QString& selection, const QRectF& area) {
     const qreal zoom = m_page->zoomFactor();
-    const QRect inView = QRectF(area.x() * zoom, area.y() * zoom, area.width() * zoom, area.height() * zoom)
-                             .toAlignedRect()
-                             .intersected(rect());
-    const QRect anchor(mapToGlobal(inView.topLeft()), inView.size());
-    m_web.requestLookup(this, selection, anchor);
+    lookUpAt(
+        selection,
+        QRectF(area.x() * zoom, area.y() * zoom, area.width() * zoom, area.height() * zoom).toAlignedRect());
+}
+
+void WebBrowser::lookUpAt(const QString& selection, const QRect& inView) {
+    // At least a pixel: an empty rectangle (a bare point) would lose its place in the intersection.
+    const QRect shown =
+        (inView.isEmpty() ? QRect(inView.topLeft(), QSize(1, 1)) : inView).intersected(rect());
+    m_web.requestLookup(this, selection, QRect(mapToGlobal(shown.topLeft()), shown.size()));
 }
 
 void WebBrowser::contextMenuEvent(QContextMenuEvent* event) {
@@ -86,11 +91,9 @@ void WebBrowser::contextMenuEvent(QContextMenuEvent* event) {
     if (!selection.isEmpty()) {
         auto* lookUp = new QAction(QStringLiteral("查词"), menu);
         lookUp->setObjectName(QStringLiteral("lookUpSelection"));
-        const QPoint at = request->position();
-        connect(lookUp, &QAction::triggered, this, [this, selection, at] {
-            const qreal zoom = m_page->zoomFactor();
-            requestLookup(selection, QRectF(at.x() / zoom, at.y() / zoom, 0, 0));
-        });
+        const QPoint at = request->position(); // in the view already
+        connect(lookUp, &QAction::triggered, this,
+                [this, selection, at] { lookUpAt(selection, QRect(at, QSize(1, 1))); });
         menu->insertAction(menu->actions().value(0), lookUp);
         menu->insertSeparator(menu->actions().value(1));
     }

@@ -57,6 +57,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The same at `inView`, in the view's own coordinates.
+    void lookUpAt(const QString& selection, const QRect& inView);
+
+private:
     WebEnvironment& m_web;
     WebPage* m_page;
 };

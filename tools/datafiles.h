@@ -41,9 +41,9 @@ std::vector<WordForm> formReadings(const std::vector<EcdictEntry>& entries,
 // Writes the dictionary store: the word rows as writeVocabulary does, and beside them table `forms`
 // (form → lemma, for the look-up of inflected words) and table `ranks` (each word's corpus rank, the
 // lower the more frequent, for choosing between readings), and WordNet's lemmas (table `wn_lemmas`,
-// each with its parts of speech as WordNetPart bits) and exception lists (table `wn_exceptions`), for
-// finding base forms, and the forms' readings (table `readings`, each form with the row of the entry
-// it leads to; see formReadings).
+// each with its parts of speech as WordNetPart bits (dictionary/wordnetforms.h)) and exception lists (table
+// `wn_exceptions`), for finding base forms, and the forms' readings (table `readings`, each form with the row
+// of the entry it leads to; see formReadings).
 void writeDictionary(const QString& path, const std::vector<EcdictEntry>& entries,
                      const std::vector<WordForm>& forms, const WordNetIndex& wordnet,
                      const std::vector<WordForm>& readings = {});

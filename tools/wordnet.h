@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dictionary/wordnetforms.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -29,9 +31,6 @@ private:
     // Key: WordNet's part-of-speech letter (n, v, a, r; satellites count as a) and the definition.
     QHash<QString, QStringList> m_examples;
 };
-
-// WordNet's parts of speech as the dictionary store keeps them, one bit each.
-enum WordNetPart { WordNetNoun = 1, WordNetVerb = 2, WordNetAdjective = 4, WordNetAdverb = 8 };
 
 // What the look-up needs of WordNet to find the base form of an inflected word: every lemma with
 // the parts of speech it is listed under, and the exception lists ("went" → "go" as a verb).

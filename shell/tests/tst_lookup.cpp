@@ -72,8 +72,8 @@ private slots:
         reading.webdetails = Reading;
         writeStores(m_dir->path(), {reading, word("bake")});
         tools::WordNetIndex wordnet;
-        wordnet.lemmas = {{"go", tools::WordNetVerb | tools::WordNetNoun}, {"home", tools::WordNetNoun}};
-        wordnet.exceptions = {{"went", tools::WordNetVerb, "go"}};
+        wordnet.lemmas = {{"go", WordNetVerb | WordNetNoun}, {"home", WordNetNoun}};
+        wordnet.exceptions = {{"went", WordNetVerb, "go"}};
         tools::writeDictionary(m_dir->filePath("dict.cfg"),
                                {dictionaryEntry("don't", "不要"), dictionaryEntry("go", "v. 去, 走"),
                                 dictionaryEntry("home", "n. 家"),
@@ -165,6 +165,20 @@ private slots:
         QCOMPARE(popupLabel("popupNotFound")->isVisible(), shown == "qzxv");
         QTest::keyClick(lookup.popup(), Qt::Key_Escape);
         QVERIFY(!lookup.popup()->isVisible());
+    }
+
+    // A look-up asked at a bare point (the context menu's, or a word without a box) keeps its place.
+    void aPointKeepsItsPlace() {
+        QVERIFY(m_fixture->show());
+        pages::WebBrowser* page = pageBrowser(m_window);
+        QSignalSpy asked(&m_fixture->web(), &pages::WebEnvironment::lookupRequested);
+        page->requestLookup(QStringLiteral("went"), QRectF(50, 20, 0, 0));
+        QCOMPARE(asked.size(), 1);
+        const QRect anchor = asked.first().at(2).toRect();
+        const QPoint expected =
+            page->mapToGlobal(QPoint(qRound(50 * page->zoomFactor()), qRound(20 * page->zoomFactor())));
+        QCOMPARE(anchor.topLeft(), expected);
+        QVERIFY(popup() && popup()->isVisible());
     }
 
     // A screen reader walks down from the pop-up's window to every text it shows.
