@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/syncevent.h"
+#include "vocabulary/syncevent.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "vocabulary/levelchange.h"
+#include "vocabulary/syncevent.h"
 #include "vocabulary/wordschedule.h"
 
 #include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -56,7 +58,7 @@ public:
 
     // What one append wrote, so that it can be taken back.
     struct Appended {
-        qint64 line = 0; // the change's row
+        qint64 seq = 0; // the change's sequence number (see installId)
         QString word;
         bool scheduled = false;                      // the word's schedule moved (a review answer)
         std::optional<ScheduledWord> scheduleBefore; // what it was; none: the word had no schedule
@@ -89,6 +91,50 @@ public:
     // Every answered word's schedule. A history from before the schedule is replayed in memory (the
     // next append stores it). Throws StoreError when the file exists but cannot be used.
     Schedule schedule() const;
+
+    // What is shared with the learner's other computers (see the sync folder): every change above and
+    // every change to the own book is an event with an id unique across computers, this computer's
+    // install id and its own sequence number. A history from before ids gets them with its first
+    // write, in the order written, so it is sent like any other.
+
+    // This computer's install id, made with the history.
+    QString installId();
+    // Records that the learner put `word` into their own book (`added`) or took it out.
+    void recordOwnBook(const QString& word, bool added, const QDateTime& at);
+    // Whether the own book's words from before its changes were recorded have been, and records them
+    // (as added at `at`) once.
+    bool ownBookSeeded();
+    void seedOwnBook(const QStringList& words, const QDateTime& at);
+    // This computer's events not yet on the server, in order, at most `limit` of them.
+    std::vector<SyncEvent> unsentEvents(int limit);
+    // Remembers that this computer's events up to `seq` are on the server.
+    void markSent(qint64 seq);
+    // The segment files of `origin` already merged (or found unusable, so never read again).
+    QSet<QString> knownFiles(const QString& origin);
+
+    // One segment file of another computer.
+    struct SegmentFile {
+        QString origin;
+        QString name;
+    };
+    // Takes other computers' events into the history, in one transaction with the files they came
+    // from: those already held (by id) and this computer's own are left out. The lines from the
+    // earliest new one on are rewritten in replay order (time, install id, sequence), the levels of
+    // the words they touch replayed through them as one computer would have moved them, and the
+    // schedules of those words replayed. What the stores must catch up with is kept for
+    // pendingCatchUp(). Returns how many events were new. Throws StoreError: then nothing changed.
+    int merge(const std::vector<SyncEvent>& events, const std::vector<SegmentFile>& files);
+
+    // What merges left the learner's stores to catch up with: the books' levels from the line after
+    // `fromLine` on, and the own book's words that must be in it (true) or out of it (false).
+    struct CatchUp {
+        std::optional<qint64> fromLine;
+        QHash<QString, bool> ownBook;
+        bool isEmpty() const { return !fromLine && ownBook.isEmpty(); }
+    };
+    CatchUp pendingCatchUp() const;
+    // Forgets what `caughtUp` held, once the stores have it (a merge since then stays pending).
+    void clearCatchUp(const CatchUp& caughtUp);
 
 private:
     // The connection for a write, the file made when missing and brought to the current form once;

@@ -262,7 +262,15 @@ int VocabularySession::addToOwnBook(const std::vector<BookEntry>& rows,
         row.color = latest->value(row.word);
     }
     std::unique_ptr<sql::Database> opened;
-    const int added = addBookEntries(ownBookStore(opened), withLevels, afterRow);
+    sql::Database& own = ownBookStore(opened);
+    QStringList newWords;
+    for (const BookEntry& row : withLevels) {
+        if (!newWords.contains(row.word) && !holdsWord(own, row.word))
+            newWords << row.word;
+    }
+    const int added = addBookEntries(own, withLevels, afterRow);
+    for (const QString& word : std::as_const(newWords))
+        recordOwnBookChange(word, true);
     if (m_book.own && added > 0)
         reopenList();
     return added;
@@ -271,9 +279,93 @@ int VocabularySession::addToOwnBook(const std::vector<BookEntry>& rows,
 bool VocabularySession::removeFromOwnBook(const QString& word) {
     std::unique_ptr<sql::Database> opened;
     const bool removed = removeWord(ownBookStore(opened), word);
+    if (removed)
+        recordOwnBookChange(word, false);
     if (m_book.own && removed)
         reopenList();
     return removed;
+}
+
+void VocabularySession::recordOwnBookChange(const QString& word, bool added) {
+    if (!m_history)
+        return;
+    try {
+        m_history->recordOwnBook(word, added, QDateTime::currentDateTime());
+    } catch (const StoreError&) {
+        // The book has the change; only the learner's other computers miss it. An unusable history is
+        // said where it is read.
+    }
+}
+
+void VocabularySession::seedOwnBookHistory() {
+    if (!m_history || m_history->ownBookSeeded())
+        return;
+    QStringList words;
+    if (const QString path = ownBookPath(); QFileInfo::exists(path)) {
+        sql::Database store(path, sql::Database::Mode::ReadOnly);
+        sql::Statement rows(store, QStringLiteral("select word from word order by rowid"));
+        while (rows.step())
+            words << rows.value(0).toString();
+    }
+    m_history->seedOwnBook(words, QDateTime::currentDateTime());
+}
+
+BookEntry VocabularySession::entryForOwnBook(const QString& word) const {
+    if (m_words) {
+        if (std::optional<BookEntry> open = findBookEntry(*m_words, word))
+            return *open;
+    }
+    if (const QString path = existingLearnerStore(m_folder, defaultBook().file, dataFolder());
+        m_book != defaultBook() && QFileInfo::exists(path)) {
+        sql::Database store(path, sql::Database::Mode::ReadOnly);
+        if (std::optional<BookEntry> entry = findBookEntry(store, word))
+            return *entry;
+    }
+    if (m_entryFinder) {
+        if (std::optional<BookEntry> found = m_entryFinder(word))
+            return *found;
+    }
+    return BookEntry{word, {}, {}, QString(word.left(1).toUpper()), {}};
+}
+
+bool VocabularySession::catchUpWithHistory() {
+    if (!m_history)
+        return false;
+    const ProgressLog::CatchUp pending = m_history->pendingCatchUp();
+    if (pending.isEmpty())
+        return false;
+    if (pending.fromLine) {
+        // Every book whose levels reached past the first rewritten line takes them again from there,
+        // the open one now, the others when next opened. The default book without a mark has all the
+        // lines written here so far.
+        BookMarks marks(bookMarksFolder());
+        for (const Book& book : books()) {
+            const std::optional<qint64> seen = marks.seenLine(book.id);
+            if (seen ? *seen > *pending.fromLine : book == defaultBook())
+                marks.setSeenLine(book.id, *pending.fromLine);
+        }
+        if (m_words)
+            bringLevelsUp(*m_words, m_book);
+    }
+    if (!pending.ownBook.isEmpty()) {
+        std::unique_ptr<sql::Database> opened;
+        sql::Database& own = ownBookStore(opened);
+        std::vector<BookEntry> added;
+        for (auto it = pending.ownBook.cbegin(); it != pending.ownBook.cend(); ++it) {
+            if (!it.value()) {
+                removeWord(own, it.key());
+            } else if (!holdsWord(own, it.key())) {
+                BookEntry entry = entryForOwnBook(it.key());
+                entry.color = m_history->latestLevelOf(it.key()).value_or(entry.color);
+                added.push_back(std::move(entry));
+            }
+        }
+        addBookEntries(own, added);
+    }
+    m_history->clearCatchUp(pending);
+    if (m_query->isOpen())
+        reopenList();
+    return true;
 }
 
 void VocabularySession::prepare() {
@@ -295,6 +387,11 @@ void VocabularySession::open() {
         m_words = openBook(m_book, m_vocabularyPath);
     }
     bringLevelsUp(*m_words, m_book);
+    try {
+        catchUpWithHistory(); // a merge the end of the last run cut off from the stores
+    } catch (const StoreError&) {
+        // The next sync tries again; an unusable history is said where it is read.
+    }
     m_query->setDatabase(m_words.get());
     m_query->open();
 

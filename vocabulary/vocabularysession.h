@@ -102,6 +102,19 @@ public:
     int addToOwnBook(const std::vector<BookEntry>& rows, const std::function<void()>& afterRow = {});
     // Takes `word` out of the learner's own book; its history stays. Returns whether it was there.
     bool removeFromOwnBook(const QString& word);
+    // Both record the change in the history, for the learner's other computers. The own book's words
+    // from before that are recorded once, by this (before the first sync).
+    void seedOwnBookHistory();
+    // Where a word another computer put into the own book gets its entry when no book here holds it
+    // (the dictionary); without it, or when it finds nothing, the entry is the bare word.
+    void setEntryFinder(std::function<std::optional<BookEntry>(const QString& word)> finder) {
+        m_entryFinder = std::move(finder);
+    }
+    // Brings the stores up to what merges of other computers' events left in the history (see
+    // ProgressLog::pendingCatchUp): the books' levels, the open book's at once, and the own book's
+    // words. open() does it too, for a merge the end of a run cut off. Returns whether anything
+    // changed (the list is re-run then). Throws StoreError.
+    bool catchUpWithHistory();
 
     // Where the learner's own copy of the vocabulary goes when it is needed (learnerDataFolder()
     // unless set before open()).
@@ -170,6 +183,9 @@ public:
     LevelCounts levelCounts() const;
 
 private:
+    void recordOwnBookChange(const QString& word, bool added);
+    // The entry a word another computer put into the own book gets here.
+    BookEntry entryForOwnBook(const QString& word) const;
     // Writes a change: its line first, then the level (when it moves); see setLevel.
     LevelWrite write(qint64 rowId, LevelChange change);
     QString dataFolder() const;
@@ -212,6 +228,7 @@ private:
     mutable std::unique_ptr<sql::Statement> m_wordLookup; // rowIdOfWord's statement, made at first use
     std::unique_ptr<ProgressLog> m_history;
     std::function<void()> m_betweenWrites;
+    std::function<std::optional<BookEntry>(const QString&)> m_entryFinder;
     // The early opening of xs.cfg (prepare()): its store or its failure, collected by open().
     BackgroundTask<std::unique_ptr<sql::Database>> m_preparing;
     std::unique_ptr<WordQuery> m_query;

@@ -1,10 +1,11 @@
 // Sync's pure parts: the order of merged events, segment files and what a server's listing may hold.
 #include "sync/propfind.h"
 #include "sync/segment.h"
-#include "sync/syncevent.h"
+#include "vocabulary/syncevent.h"
 
 #include <QtTest>
 
+using namespace kzw;
 using namespace kzw::sync;
 
 namespace {

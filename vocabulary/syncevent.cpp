@@ -1,10 +1,15 @@
-#include "sync/syncevent.h"
+#include "vocabulary/syncevent.h"
 
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <tuple>
 
-namespace kzw::sync {
+namespace kzw {
+
+bool replaysBefore(const SyncEvent& a, const SyncEvent& b) {
+    return std::tie(a.at, a.origin, a.seq) < std::tie(b.at, b.origin, b.seq);
+}
 
 bool isInstallId(const QString& id) {
     return id.size() == 32 && std::all_of(id.cbegin(), id.cend(), [](QChar c) {
@@ -35,10 +40,8 @@ std::vector<SyncEvent> mergeEvents(const std::vector<SyncEvent>& ours, const std
                               return a.origin == b.origin && a.seq == b.seq;
                           }),
               all.end());
-    std::sort(all.begin(), all.end(), [](const SyncEvent& a, const SyncEvent& b) {
-        return std::tie(a.at, a.origin, a.seq) < std::tie(b.at, b.origin, b.seq);
-    });
+    std::sort(all.begin(), all.end(), replaysBefore);
     return all;
 }
 
-} // namespace kzw::sync
+} // namespace kzw

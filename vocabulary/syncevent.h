@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace kzw::sync {
+namespace kzw {
 
 // One thing a learner did that every computer of theirs must come to know: a level change (a review
 // or dictation answer, or a menu command) or a word put into or taken out of their own book. Its id
@@ -30,6 +30,9 @@ struct SyncEvent {
     friend bool operator==(const SyncEvent&, const SyncEvent&) = default;
 };
 
+// Whether `a` is replayed before `b`: by time, ties broken by install id, then by sequence number.
+bool replaysBefore(const SyncEvent& a, const SyncEvent& b);
+
 // Whether `id` can be an install id.
 bool isInstallId(const QString& id);
 // A new random install id.
@@ -40,4 +43,4 @@ QString newInstallId();
 // the same events give the same order on every computer.
 std::vector<SyncEvent> mergeEvents(const std::vector<SyncEvent>& ours, const std::vector<SyncEvent>& theirs);
 
-} // namespace kzw::sync
+} // namespace kzw
