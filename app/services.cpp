@@ -13,6 +13,7 @@
 #include "shell/exportdialog.h"
 #include "shell/updatedialogs.h"
 #include "shell/usermessages.h"
+#include "sync/passwordstore.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/vocabularysession.h"
 
@@ -97,6 +98,11 @@ void Services::completeForDesktop() {
     session->setHistoryPath(progressPath);
     session->setBook(chosenBook(QFileInfo(progressPath).absolutePath()));
     fill(dictionary, [this] { return std::make_unique<Dictionary>(Dictionary::pathIn(programFolder)); });
+    // A word another computer put into the learner's own book takes its entry from the dictionary
+    // when no book here holds it.
+    session->setEntryFinder(
+        [dictionary = dictionary.get()](const QString& word) { return dictionary->find(word); });
+    fill(syncPasswords, [] { return std::shared_ptr<sync::PasswordStore>(sync::secretServicePasswords()); });
     fill(chooseImportFile, [] {
         return [](QWidget* parent) {
             return QFileDialog::getOpenFileName(parent, QStringLiteral("导入生词"), QDir::homePath(),

@@ -55,6 +55,8 @@ void LearningController::runRound(ReviewRound& round, bool dictation) {
                            return true;
                        }});
     m_dress(&dialog);
+    emit roundRunning(true);
+    const auto ended = qScopeGuard([this] { emit roundRunning(false); });
     if (!dictation) {
         dialog.exec();
         return;

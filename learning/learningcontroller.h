@@ -67,6 +67,8 @@ signals:
     void todayCountChanged(int count);
     // A written round ("默写") began (true) or ended (false): the list must not show its words meanwhile.
     void writtenRoundRunning(bool running);
+    // A round (of either kind) began (true) or ended (false).
+    void roundRunning(bool running);
 
 private:
     // Today's round read afresh from the history and the vocabulary.

@@ -16,6 +16,7 @@
 #include "shell/mainlayout.h"
 #include "shell/navbarpanel.h"
 #include "shell/programparts.h"
+#include "shell/synccontroller.h"
 #include "shell/trayicon.h"
 #include "shell/updatedialogs.h"
 #include "shell/windowactivation.h"
@@ -30,11 +31,14 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <exception>
@@ -98,6 +102,22 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
                 m_lookup->lookUp(selection, anchor, view);
             });
     connect(m_lookup, &WordLookupController::failed, m_failures, &FailurePresenter::error);
+    m_sync = new SyncController(session, m_parts.fetcher, m_parts.syncPasswords, m_parts.progressPath,
+                                m_parts.clock, this);
+    auto* syncStatus = new QLabel(statusBar());
+    syncStatus->setObjectName(QStringLiteral("lblsyncstatus"));
+    statusBar()->addPermanentWidget(syncStatus);
+    connect(m_sync, &SyncController::statusChanged, syncStatus, &QLabel::setText);
+    connect(m_sync, &SyncController::failed, m_failures, &FailurePresenter::error);
+    connect(m_sync, &SyncController::historyMerged, this, [this] {
+        m_list->refreshCount();
+        m_learning->refreshToday();
+    });
+    connect(m_learning, &LearningController::roundRunning, m_sync, [this](bool running) {
+        m_sync->setRoundRunning(running);
+        if (!running)
+            m_sync->syncQuietly();
+    });
     connect(m_lookup, &WordLookupController::ownBookChanged, this, [this] {
         if (m_parts.session->book().own)
             m_list->refreshCount();
@@ -157,6 +177,8 @@ void Tfrmmain::buildMenus() {
     addMenu("N1", "基础设置",
             {{"N3", "界面切换", [this] { N3Click(); }},
              {"N6", "在线更新", [this] { N6Click(); }},
+             {"actsyncsettings", "同步设置", [this] { m_sync->SettingsClick(); }},
+             {"actsyncnow", "立即同步", [this] { m_sync->SyncNowClick(); }},
              {"N7", "", {}},
              {"N9", "关于", [this] { N9Click(); }},
              {"N2", "退出系统", [this] { N2Click(); }}});
@@ -210,6 +232,8 @@ void Tfrmmain::FormShow() {
     // Today's count reads the schedule (replayed from the history the first time): after the picture.
     m_learning->refreshToday();
     emit definitionPageReady();
+    // Once the window is shown: the sync runs on its own thread and never holds it up.
+    QTimer::singleShot(0, m_sync, &SyncController::syncQuietly);
 }
 
 void Tfrmmain::showOpenBook() {

@@ -39,6 +39,7 @@ class TrayIcon;
 class UpdateDialogs;
 class UpdatePrompts;
 class WordLookupController;
+class SyncController;
 class UserMessages;
 class VocabularySession;
 class WordListController;
@@ -91,6 +92,7 @@ private:
     ProgramParts& m_parts;
     FailurePresenter* m_failures;
     WordLookupController* m_lookup = nullptr;
+    SyncController* m_sync = nullptr;
     std::unique_ptr<net::TWebConnect> WebConnect1;
     WordListPanel* pnlleft = nullptr;
     ChildWindows* m_children = nullptr;

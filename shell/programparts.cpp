@@ -1,5 +1,7 @@
 #include "shell/programparts.h"
 
+#include "sync/passwordstore.h"
+
 #include "dictionary/dictionary.h"
 #include "net/announcement.h"
 #include "net/connectionlayer.h"

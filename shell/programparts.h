@@ -22,6 +22,9 @@ namespace pages {
 class Speaker;
 class WebEnvironment;
 } // namespace pages
+namespace sync {
+class PasswordStore;
+}
 class Dictionary;
 class FrameThemes;
 class SaveFileChooser;
@@ -54,6 +57,7 @@ struct ProgramParts {
     std::unique_ptr<update::Updater> updater;
     std::unique_ptr<net::AnnouncementFetch> announcement;
     std::unique_ptr<Dictionary> dictionary; // the dictionary store beside the program
+    std::shared_ptr<sync::PasswordStore> syncPasswords; // the sync's password between runs
     // Asks the learner for a word file to import into their own book (empty: cancelled).
     std::function<QString(QWidget* parent)> chooseImportFile;
     QString progressPath; // the learner's level history (under the XDG data folder when empty)

@@ -12,11 +12,13 @@
 #include "shell/wordlistcontroller.h"
 #include "vocabulary/vocabularysession.h"
 
+#include "testsupport/fakepasswords.h"
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,6 +53,7 @@ Tfrmmain& MainWindowFixture::start() {
     s.restartProgram = [restarts = restarts] { ++*restarts; };
     s.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
     s.speaker = speaker;
+    s.syncPasswords = syncPasswords;
     s.progressPath = progressPath.isEmpty() ? QDir(m_folder).filePath(QStringLiteral("userdata/kzw/progress.db"))
                                             : progressPath;
     s.clock = clock;

@@ -2,6 +2,7 @@
 
 #include "testsupport/fakeconnectionlayer.h"
 #include "testsupport/fakefetcher.h"
+#include "testsupport/fakepasswords.h"
 #include "testsupport/fakespeaker.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/recordingmessages.h"
@@ -78,6 +79,8 @@ public:
     std::shared_ptr<FakeSpeaker> speaker = std::make_shared<FakeSpeaker>();
     // The level history, inside the test's folder unless set.
     QString progressPath;
+    // The desktop's secret service for the sync's password: none unless a test says otherwise.
+    std::shared_ptr<FakePasswords> syncPasswords = std::make_shared<FakePasswords>();
     // The clock of the learning commands; the real one unless set.
     std::function<QDateTime()> clock;
 

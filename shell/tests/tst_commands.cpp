@@ -56,7 +56,8 @@ private slots:
         Tfrmmain& w = start();
         QMenu* menu = w.findChild<QMenu*>("N1");
         QCOMPARE(w.menuBar()->actions().first()->text(), QStringLiteral("基础设置"));
-        QCOMPARE(captionsOf(menu), (QStringList{"界面切换", "在线更新", "-", "关于", "退出系统"}));
+        QCOMPARE(captionsOf(menu),
+                 (QStringList{"界面切换", "在线更新", "同步设置", "立即同步", "-", "关于", "退出系统"}));
         for (const QAction* action : menu->actions())
             QVERIFY(action->isEnabled() || !action->isVisible());
         QCOMPARE(captionsOf(trayIcon(w).menu()), (QStringList{"显示主界面", "-", "退出系统"}));
@@ -66,7 +67,8 @@ private slots:
     void readableCommands_data() {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("main menu") << "N1" << QStringList{"界面切换", "在线更新", "关于", "退出系统"};
+        QTest::newRow("main menu") << "N1" << QStringList{"界面切换", "在线更新", "同步设置",
+                                                          "立即同步", "关于",     "退出系统"};
         QTest::newRow("tray menu") << "bsSkinPopupMenu2" << QStringList{"显示主界面", "退出系统"};
     }
     void readableCommands() {

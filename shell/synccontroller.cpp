@@ -1,0 +1,187 @@
+#include "shell/synccontroller.h"
+
+#include "net/httpfetch.h"
+#include "shell/syncsettingsdialog.h"
+#include "sync/passwordstore.h"
+#include "vocabulary/progresslog.h"
+#include "vocabulary/storeerror.h"
+#include "vocabulary/vocabularysession.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace kzw {
+
+SyncController::SyncController(VocabularySession& session, std::shared_ptr<net::HttpFetcher> fetcher,
+                               std::shared_ptr<sync::PasswordStore> passwords, QString progressPath,
+                               std::function<QDateTime()> clock, QWidget* window)
+    : QObject(window)
+    , m_session(session)
+    , m_fetcher(std::move(fetcher))
+    , m_passwords(std::move(passwords))
+    , m_progressPath(std::move(progressPath))
+    , m_clock(std::move(clock))
+    , m_window(window) {}
+
+SyncController::~SyncController() = default;
+
+void SyncController::SettingsClick() {
+    const QString path = sync::SyncSettings::pathFor(m_progressPath);
+    const sync::SyncSettings stored = sync::SyncSettings::load(path);
+    QString installId;
+    try {
+        installId = m_session.history() ? m_session.history()->installId() : QString();
+    } catch (const StoreError& error) {
+        emit failed(error.message());
+        return;
+    }
+    SyncSettingsDialog dialog(stored, m_runPassword.value_or(QString()), m_fetcher, installId, m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const sync::SyncSettings chosen = dialog.settings();
+    try {
+        chosen.save(path);
+    } catch (const StoreError& error) {
+        emit failed(error.message());
+        return;
+    }
+    if (!chosen.isSet()) {
+        setStatus(QString());
+        return;
+    }
+    // The password goes to the secret service; without one it is kept for this run only.
+    m_runPassword = dialog.password();
+    const QString unkept = m_passwords->store(chosen.server, chosen.user, dialog.password());
+    if (!unkept.isEmpty())
+        setStatus(QStringLiteral("%1，密码只在本次运行中使用").arg(unkept));
+    m_asked = true;
+    start();
+}
+
+void SyncController::SyncNowClick() {
+    if (!sync::SyncSettings::load(sync::SyncSettings::pathFor(m_progressPath)).isSet()) {
+        SettingsClick();
+        return;
+    }
+    start();
+}
+
+void SyncController::syncQuietly() {
+    if (sync::SyncSettings::load(sync::SyncSettings::pathFor(m_progressPath)).isSet())
+        start();
+}
+
+void SyncController::setRoundRunning(bool running) {
+    m_roundRunning = running;
+    if (!running && m_catchUpWaiting)
+        catchUp();
+}
+
+void SyncController::start() {
+    if (!m_session.history())
+        return;
+    if (m_task.isRunning()) {
+        m_again = true;
+        return;
+    }
+    const sync::SyncSettings settings = sync::SyncSettings::load(sync::SyncSettings::pathFor(m_progressPath));
+    if (const QString problem = settings.problem(); !problem.isEmpty()) {
+        setStatus(QStringLiteral("同步失败：%1").arg(problem));
+        return;
+    }
+    try {
+        m_session.seedOwnBookHistory();
+    } catch (const StoreError& error) {
+        setStatus(QStringLiteral("同步失败：%1").arg(error.message()));
+        return;
+    }
+    setStatus(QStringLiteral("正在同步…"));
+    m_task.start(
+        [fetcher = m_fetcher, passwords = m_passwords, settings, password = m_runPassword,
+         history = m_session.history()->path()](const std::atomic<bool>& stop) {
+            Outcome outcome;
+            QString secret;
+            if (password) {
+                secret = *password;
+            } else {
+                const sync::PasswordStore::Lookup kept = passwords->lookup(settings.server, settings.user);
+                if (!kept.unavailable.isEmpty() || !kept.password) {
+                    outcome.needPassword = kept.unavailable.isEmpty()
+                                               ? QStringLiteral("密钥服务中没有这个账户的密码")
+                                               : kept.unavailable;
+                    return outcome;
+                }
+                secret = *kept.password;
+            }
+            ProgressLog log(history); // a connection of its own, on this thread
+            outcome.report =
+                sync::syncHistory(*fetcher, {settings.folderAddress(), settings.user, secret}, log, &stop);
+            return outcome;
+        },
+        this, [this](const Outcome& outcome) { finished(outcome); },
+        [this](const QString& reason) { setStatus(QStringLiteral("同步失败：%1").arg(reason)); });
+}
+
+std::optional<QString> SyncController::askPassword(const QString& why) {
+    if (m_askPassword)
+        return m_askPassword(why);
+    bool ok = false;
+    const QString password = QInputDialog::getText(
+        m_window, QStringLiteral("同步密码"),
+        QStringLiteral("%1。\n密码不会保存，只在本次运行中使用。请输入同步账户的密码：").arg(why),
+        QLineEdit::Password, QString(), &ok);
+    return ok ? std::optional(password) : std::nullopt;
+}
+
+void SyncController::finished(const Outcome& outcome) {
+    if (!outcome.needPassword.isEmpty()) {
+        // Asked once a run; after that the sync waits for "同步设置" or "立即同步".
+        if (!m_asked) {
+            m_asked = true;
+            m_runPassword = askPassword(outcome.needPassword);
+        }
+        if (m_runPassword) {
+            start();
+            return;
+        }
+        setStatus(QStringLiteral("同步未进行：%1").arg(outcome.needPassword));
+        return;
+    }
+    const sync::SyncReport& report = outcome.report;
+    // What was merged before a failure is kept, so the stores catch up either way.
+    if (report.received > 0)
+        catchUp();
+    if (report.result.failure == sync::DavFailure::Login)
+        m_runPassword.reset(); // a wrong password asked for this run is not tried again
+    QString text = report.ok()
+                       ? QStringLiteral("上次同步：%1").arg(m_clock().toString(QStringLiteral("HH:mm")))
+                       : QStringLiteral("同步失败：%1").arg(report.result.message);
+    if (!report.skipped.isEmpty())
+        text += QStringLiteral("（跳过 %1 个无法使用的记录文件）").arg(report.skipped.size());
+    setStatus(text);
+    if (m_again) {
+        m_again = false;
+        start();
+    }
+}
+
+void SyncController::catchUp() {
+    if (m_roundRunning) {
+        m_catchUpWaiting = true;
+        return;
+    }
+    m_catchUpWaiting = false;
+    try {
+        if (m_session.catchUpWithHistory())
+            emit historyMerged();
+    } catch (const StoreError& error) {
+        emit failed(error.message());
+    }
+}
+
+void SyncController::setStatus(const QString& text) {
+    m_status = text;
+    emit statusChanged(text);
+}
+
+} // namespace kzw

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kzw::sync {
+
+// Where the sync password is kept between runs: the desktop's secret service, never a file.
+class PasswordStore {
+public:
+    virtual ~PasswordStore() = default;
+
+    struct Lookup {
+        std::optional<QString> password; // none: nothing kept for this server and user
+        QString unavailable;             // why the store cannot be used at all (empty: it can)
+    };
+    // May block on the desktop's service: call it from a worker thread.
+    virtual Lookup lookup(const QString& server, const QString& user) = 0;
+    // Keeps the password; returns why it could not (empty when it did).
+    virtual QString store(const QString& server, const QString& user, const QString& password) = 0;
+};
+
+// The desktop's secret service (GNOME Keyring, KWallet …) through libsecret.
+std::unique_ptr<PasswordStore> secretServicePasswords();
+
+} // namespace kzw::sync
