@@ -86,9 +86,11 @@ LevelCounts atLeastZero(const LevelCounts& counts) {
     return {std::max(counts.one, 0), std::max(counts.two, 0), std::max(counts.three, 0)};
 }
 
-// The changes in the order made, or as `order` says ("order by …", with a limit if wanted).
+// The changes in the order made, or as `order` says ("order by …", with a limit if wanted), their
+// times in local time or, for a replay that needs only the instant, in UTC (much cheaper to make).
 std::vector<LevelChange> readHistory(sql::Database& db,
-                                     const QString& order = QStringLiteral("order by rowid")) {
+                                     const QString& order = QStringLiteral("order by rowid"),
+                                     Qt::TimeSpec times = Qt::LocalTime) {
     const QStringList columns = columnsOf(db);
     // Reading never adds a column: an older history reads as review answers graded from `known`.
     const QString source = columns.contains(QStringLiteral("source")) ? QStringLiteral("source") : QStringLiteral("'review'");
@@ -100,7 +102,7 @@ std::vector<LevelChange> readHistory(sql::Database& db,
     while (rows.step()) {
         const Answer fromKnown = rows.int64(4) ? Answer::Known : Answer::NotKnown;
         const qint64 graded = rows.isNull(6) ? 0 : rows.int64(6);
-        answers.push_back({QDateTime::fromMSecsSinceEpoch(rows.int64(0)), rows.value(1).toString(),
+        answers.push_back({QDateTime::fromMSecsSinceEpoch(rows.int64(0), times), rows.value(1).toString(),
                            levelValue(rows, 2), levelValue(rows, 3),
                            graded >= 1 && graded <= 4 ? Answer(graded) : fromKnown,
                            rows.value(5).toString() == MenuSource ? LevelSource::Menu : LevelSource::Review});
@@ -631,8 +633,9 @@ Answer answerOf(const SyncEvent& event) {
     return event.known ? Answer::Known : Answer::NotKnown;
 }
 
+// For a replay: the time in UTC.
 LevelChange levelChangeOf(const SyncEvent& event) {
-    return {QDateTime::fromMSecsSinceEpoch(event.at),
+    return {QDateTime::fromMSecsSinceEpoch(event.at, Qt::UTC),
             event.word,
             event.levelBefore,
             event.levelAfter,
@@ -699,7 +702,7 @@ void mergeLevels(sql::Database& db, std::vector<SyncEvent> fresh) {
     QHash<QString, QVariant> level;
     if (cut > 0) {
         for (LevelChange& change :
-             readHistory(db, QStringLiteral("where rowid <= %1 order by rowid").arg(cut))) {
+             readHistory(db, QStringLiteral("where rowid <= %1 order by rowid").arg(cut), Qt::UTC)) {
             if (!touched.contains(change.word))
                 continue;
             level.insert(change.word, change.after);
