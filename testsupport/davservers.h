@@ -23,8 +23,11 @@ public:
     static constexpr char User[] = "learner";
     static constexpr char Password[] = "correct horse";
 
-    explicit DavServer(Kind kind)
-        : m_kind(kind) {
+    // With `tls`, the server speaks https with a certificate of its own that nobody trusts (rclone
+    // only).
+    explicit DavServer(Kind kind, bool tls = false)
+        : m_kind(kind)
+        , m_tls(tls) {
         m_port = freePort();
         QDir(m_dir.path()).mkpath("www/kzw");
         QDir(m_dir.path()).mkpath("www/readonly");
@@ -49,9 +52,10 @@ public:
     // The address of a folder on the server ("kzw/", "readonly/").
     QString url(const QString& folder) const {
         // rclone serves one tree with one set of rights: its read-only folder is a second server.
+        const QString scheme = m_tls ? QStringLiteral("https") : QStringLiteral("http");
         if (m_kind == Kind::Rclone && folder.startsWith(QLatin1String("readonly/")))
-            return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_readOnlyPort).arg(folder);
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(folder);
+            return QStringLiteral("%1://127.0.0.1:%2/%3").arg(scheme).arg(m_readOnlyPort).arg(folder);
+        return QStringLiteral("%1://127.0.0.1:%2/%3").arg(scheme).arg(m_port).arg(folder);
     }
     // The server's own copy of a file, as it keeps it on disk.
     QString diskPath(const QString& relative) const { return m_dir.filePath("www/" + relative); }
@@ -84,13 +88,28 @@ private:
     }
 
     bool startRclone() {
+        QStringList tls;
+        if (m_tls) {
+            const QString cert = m_dir.filePath("cert.pem");
+            const QString key = m_dir.filePath("key.pem");
+            QProcess openssl;
+            openssl.setProcessChannelMode(QProcess::MergedChannels);
+            openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                      key, "-out", cert});
+            if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+                m_failure = QStringLiteral("openssl could not make a certificate");
+                return false;
+            }
+            tls = QStringList{"--cert", cert, "--key", key};
+        }
         const auto serve = [&](QProcess& process, int port, QStringList extra) {
             process.setProcessChannelMode(QProcess::MergedChannels);
             process.start(QStringLiteral("rclone"),
                           QStringList{"serve", "webdav", m_dir.filePath("www"), "--addr",
                                       QStringLiteral("127.0.0.1:%1").arg(port), "--user", User, "--pass",
                                       Password, "--config", "/dev/null"} +
-                              extra);
+                              tls + extra);
             return waitForPort(process, port);
         };
         m_readOnlyPort = freePort();
@@ -159,6 +178,7 @@ private:
     }
 
     Kind m_kind;
+    bool m_tls = false;
     QTemporaryDir m_dir;
     int m_port = 0;
     QProcess m_process;

@@ -356,6 +356,51 @@ private slots:
         QCOMPARE(filesUnder(server.diskPath("")), serverFiles);
     }
 
+    // A server whose certificate nobody here trusts: no request goes through, the message says so,
+    // and this computer's events stay unsent.
+    void untrustedCertificate() {
+        DavServer server(DavServer::Kind::Rclone, true);
+        QVERIFY2(server.isReady(), qPrintable(server.failure()));
+        QVERIFY(server.url("kzw/").startsWith("https://"));
+        net::CurlFetcher fetcher;
+        SyncComputer computer;
+        computer.answer("ability", Answer::Known, Base);
+        const QStringList before = computer.state();
+        const QStringList serverFiles = filesUnder(server.diskPath(""));
+        const SyncReport report = computer.sync(fetcher, settingsOf(server));
+        QCOMPARE(report.result.failure, DavFailure::Certificate);
+        QVERIFY2(report.result.message.contains("证书"), qPrintable(report.result.message));
+        QCOMPARE(computer.state(), before);
+        QCOMPARE(computer.history().unsentEvents(100).size(), std::size_t(1));
+        QCOMPARE(filesUnder(server.diskPath("")), serverFiles);
+    }
+
+    // Names a server makes up to climb out of the folder are never followed, and a sync writes
+    // nothing but the history.
+    void climbingNamesWriteNothingOutside() {
+        const QByteArray listing =
+            "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">"
+            "<D:response><D:href>/kzw/</D:href><D:propstat><D:prop><D:resourcetype><D:collection/>"
+            "</D:resourcetype></D:prop></D:propstat></D:response>"
+            "<D:response><D:href>/kzw/../../etc/</D:href><D:propstat><D:prop><D:resourcetype><D:collection/>"
+            "</D:resourcetype></D:prop></D:propstat></D:response></D:multistatus>";
+        test::RawHttpServer server(
+            [&](const QByteArray&, const QByteArray&, const test::RawHttpServer::Write& write) {
+                write("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nContent-Length: " +
+                      QByteArray::number(listing.size()) + "\r\n\r\n" + listing);
+            });
+        QTemporaryDir root;
+        net::CurlFetcher fetcher;
+        ProgressLog history(root.filePath("data/progress.db"));
+        history.append(LevelChange{QDateTime::fromMSecsSinceEpoch(Base), "ability", {}, {}, Answer::Known});
+        const QStringList before = filesUnder(root.path());
+        const SyncReport report = syncHistory(fetcher, {server.url("/kzw/"), "learner", "secret"}, history);
+        QCOMPARE(report.result.failure, DavFailure::Broken);
+        QVERIFY2(report.result.message.contains(".."), qPrintable(report.result.message));
+        QCOMPARE(filesUnder(root.path()), before);
+        QCOMPARE(history.unsentEvents(100).size(), std::size_t(1));
+    }
+
     // Servers that answer badly: a full disk, a redirect, a listing with an entity bomb. The sync
     // stops with the cause and this computer's events stay unsent.
     void misbehavingServers_data() {
