@@ -107,7 +107,11 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     auto* syncStatus = new QLabel(statusBar());
     syncStatus->setObjectName(QStringLiteral("lblsyncstatus"));
     statusBar()->addPermanentWidget(syncStatus);
-    connect(m_sync, &SyncController::statusChanged, syncStatus, &QLabel::setText);
+    connect(m_sync, &SyncController::statusChanged, syncStatus,
+            [syncStatus](const QString& text, const QString& details) {
+                syncStatus->setText(text);
+                syncStatus->setToolTip(details);
+            });
     connect(m_sync, &SyncController::failed, m_failures, &FailurePresenter::error);
     connect(m_sync, &SyncController::historyMerged, this, [this] {
         m_list->refreshCount();

@@ -158,7 +158,7 @@ void SyncController::finished(const Outcome& outcome) {
                        : QStringLiteral("同步失败：%1").arg(report.result.message);
     if (!report.skipped.isEmpty())
         text += QStringLiteral("（跳过 %1 个无法使用的记录文件）").arg(report.skipped.size());
-    setStatus(text);
+    setStatus(text, report.skipped.join(u'\n'));
     if (m_again) {
         m_again = false;
         start();
@@ -179,9 +179,9 @@ void SyncController::catchUp() {
     }
 }
 
-void SyncController::setStatus(const QString& text) {
+void SyncController::setStatus(const QString& text, const QString& details) {
     m_status = text;
-    emit statusChanged(text);
+    emit statusChanged(text, details);
 }
 
 } // namespace kzw

@@ -58,7 +58,8 @@ public:
     const QString& status() const { return m_status; }
 
 signals:
-    void statusChanged(const QString& text);
+    // The status bar's text, and what it leaves out (the segments skipped and why) for its tip.
+    void statusChanged(const QString& text, const QString& details);
     // What other computers did reached the stores: the list and today's count are read again.
     void historyMerged();
     void failed(const QString& text);
@@ -71,7 +72,7 @@ private:
     void start();
     void finished(const Outcome& outcome);
     void catchUp();
-    void setStatus(const QString& text);
+    void setStatus(const QString& text, const QString& details = {});
     std::optional<QString> askPassword(const QString& why);
 
     VocabularySession& m_session;

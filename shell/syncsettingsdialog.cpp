@@ -90,7 +90,7 @@ QString SyncSettingsDialog::testResult() const {
 void SyncSettingsDialog::testConnection() {
     const sync::SyncSettings chosen = settings();
     if (const QString problem = chosen.problem(); !problem.isEmpty()) {
-        m_result->setText(QStringLiteral("地址：%1").arg(problem));
+        m_result->setText(problem);
         return;
     }
     m_test->setEnabled(false);

@@ -749,14 +749,19 @@ QString ProgressLog::installId() {
     }
 }
 
-void ProgressLog::recordOwnBook(const QString& word, bool added, const QDateTime& at) {
+void ProgressLog::recordOwnBook(const QStringList& words, bool added, const QDateTime& at) {
+    if (words.isEmpty())
+        return;
     try {
         sql::Database& db = writer();
         Transaction transaction(db);
         EventIds ids(db);
         sql::Statement insert(db, QStringLiteral("insert into book_changes values (?, ?, ?, ?, ?)"));
-        insert.bindAll({at.toMSecsSinceEpoch(), word, added ? 1 : 0, ids.origin(), ids.take()});
-        insert.step();
+        for (const QString& word : words) {
+            insert.reset();
+            insert.bindAll({at.toMSecsSinceEpoch(), word, added ? 1 : 0, ids.origin(), ids.take()});
+            insert.step();
+        }
         ids.save();
         transaction.commit();
     } catch (const StoreError& error) {

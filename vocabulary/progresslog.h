@@ -99,8 +99,9 @@ public:
 
     // This computer's install id, made with the history.
     QString installId();
-    // Records that the learner put `word` into their own book (`added`) or took it out.
-    void recordOwnBook(const QString& word, bool added, const QDateTime& at);
+    // Records that the learner put `words` into their own book (`added`) or took them out, in one
+    // transaction.
+    void recordOwnBook(const QStringList& words, bool added, const QDateTime& at);
     // Whether the own book's words from before its changes were recorded have been, and records them
     // (as added at `at`) once.
     bool ownBookSeeded();

@@ -269,8 +269,7 @@ int VocabularySession::addToOwnBook(const std::vector<BookEntry>& rows,
             newWords << row.word;
     }
     const int added = addBookEntries(own, withLevels, afterRow);
-    for (const QString& word : std::as_const(newWords))
-        recordOwnBookChange(word, true);
+    recordOwnBookChange(newWords, true);
     if (m_book.own && added > 0)
         reopenList();
     return added;
@@ -280,17 +279,17 @@ bool VocabularySession::removeFromOwnBook(const QString& word) {
     std::unique_ptr<sql::Database> opened;
     const bool removed = removeWord(ownBookStore(opened), word);
     if (removed)
-        recordOwnBookChange(word, false);
+        recordOwnBookChange({word}, false);
     if (m_book.own && removed)
         reopenList();
     return removed;
 }
 
-void VocabularySession::recordOwnBookChange(const QString& word, bool added) {
+void VocabularySession::recordOwnBookChange(const QStringList& words, bool added) {
     if (!m_history)
         return;
     try {
-        m_history->recordOwnBook(word, added, QDateTime::currentDateTime());
+        m_history->recordOwnBook(words, added, QDateTime::currentDateTime());
     } catch (const StoreError&) {
         // The book has the change; only the learner's other computers miss it. An unusable history is
         // said where it is read.

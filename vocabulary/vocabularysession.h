@@ -183,7 +183,7 @@ public:
     LevelCounts levelCounts() const;
 
 private:
-    void recordOwnBookChange(const QString& word, bool added);
+    void recordOwnBookChange(const QStringList& words, bool added);
     // The entry a word another computer put into the own book gets here.
     BookEntry entryForOwnBook(const QString& word) const;
     // Writes a change: its line first, then the level (when it moves); see setLevel.

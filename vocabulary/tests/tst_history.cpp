@@ -247,6 +247,80 @@ private slots:
         QCOMPARE(history[0].answer, Answer::NotKnown);
         QCOMPARE(history[0].source, LevelSource::Review);
         QCOMPARE(history[1].source, LevelSource::Menu);
+        // The older line gets this computer's first id, so it is sent like the rest.
+        const std::vector<SyncEvent> unsent = log.unsentEvents(10);
+        QCOMPARE(int(unsent.size()), 2);
+        QCOMPARE(unsent[0].word, QStringLiteral("old"));
+        QCOMPARE(unsent[0].seq, 1);
+        QCOMPARE(unsent[1].seq, 2);
+        QCOMPARE(unsent[0].origin, log.installId());
+        QVERIFY(isInstallId(unsent[0].origin));
+    }
+
+    // An append taken back after a merge moved its line removes that line, not the one now in its
+    // place; the merge's replay of the word follows.
+    void takeBackFindsAMovedLine() {
+        ProgressLog log(m_dir->filePath("progress.db"));
+        const QDateTime at(QDate(2026, 12, 1), QTime(9, 0));
+        log.append(LevelChange{at, "ours", {}, 255, Answer::NotKnown});
+        const ProgressLog::Appended taken =
+            log.append(LevelChange{at.addSecs(120), "ours", 255, 255, Answer::Hard});
+        SyncEvent theirs;
+        theirs.origin = QString(32, 'b');
+        theirs.seq = 1;
+        theirs.at = at.addSecs(60).toMSecsSinceEpoch();
+        theirs.word = "theirs";
+        theirs.levelAfter = 255;
+        theirs.source = "review";
+        theirs.grade = 1;
+        QCOMPARE(log.merge({theirs}, {{theirs.origin, "1.log"}}), 1);
+        QCOMPARE(log.merge({theirs}, {}), 0);                    // held already
+        QCOMPARE(log.history()[2].word, QStringLiteral("ours")); // moved behind the other's line
+        log.takeBack(taken);
+        const std::vector<LevelChange> lines = log.history();
+        QCOMPARE(int(lines.size()), 2);
+        QCOMPARE(lines[0].word, QStringLiteral("ours"));
+        QCOMPARE(lines[1].word, QStringLiteral("theirs"));
+        QCOMPARE(log.schedule(), replaySchedule(lines));
+        QCOMPARE(log.knownFiles(theirs.origin), QSet<QString>{"1.log"});
+    }
+
+    // The stores catch up with what merges left; clearing what was caught up leaves a later merge
+    // pending.
+    void aLaterMergeStaysPending() {
+        ProgressLog log(m_dir->filePath("progress.db"));
+        const QDateTime at(QDate(2026, 12, 1), QTime(9, 0));
+        log.append(LevelChange{at, "ours", {}, 255, Answer::NotKnown});
+        QVERIFY(log.pendingCatchUp().isEmpty());
+        SyncEvent added;
+        added.origin = QString(32, 'c');
+        added.seq = 1;
+        added.at = at.addSecs(-60).toMSecsSinceEpoch();
+        added.kind = SyncEvent::Kind::OwnBookAdd;
+        added.word = "kept";
+        log.merge({added}, {});
+        SyncEvent line = added;
+        line.seq = 2;
+        line.kind = SyncEvent::Kind::Level;
+        line.word = "earlier";
+        line.levelAfter = 255;
+        line.source = "menu";
+        log.merge({line}, {});
+        const ProgressLog::CatchUp first = log.pendingCatchUp();
+        QCOMPARE(first.fromLine, std::optional<qint64>(0)); // before our own line
+        QCOMPARE(first.ownBook, (QHash<QString, bool>{{"kept", true}}));
+
+        SyncEvent removed = added;
+        removed.seq = 3;
+        removed.at = at.addSecs(60).toMSecsSinceEpoch();
+        removed.kind = SyncEvent::Kind::OwnBookRemove;
+        log.merge({removed}, {});
+        log.clearCatchUp(first);
+        const ProgressLog::CatchUp second = log.pendingCatchUp();
+        QVERIFY(!second.fromLine);
+        QCOMPARE(second.ownBook, (QHash<QString, bool>{{"kept", false}}));
+        log.clearCatchUp(second);
+        QVERIFY(log.pendingCatchUp().isEmpty());
     }
 
     // Every review answer moves its word's schedule with it; the stored schedule is always the
