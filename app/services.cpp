@@ -102,7 +102,9 @@ void Services::completeForDesktop() {
     // when no book here holds it.
     session->setEntryFinder(
         [dictionary = dictionary.get()](const QString& word) { return dictionary->find(word); });
-    fill(syncPasswords, [] { return std::shared_ptr<sync::PasswordStore>(sync::secretServicePasswords()); });
+    fill(syncPasswords, [] {
+        return std::shared_ptr<sync::PasswordStore>(sync::secretServicePasswords(moduleDirectory()));
+    });
     fill(chooseImportFile, [] {
         return [](QWidget* parent) {
             return QFileDialog::getOpenFileName(parent, QStringLiteral("导入生词"), QDir::homePath(),

@@ -15,7 +15,8 @@ set(KZW_MODULE_INTERFACE_HEADERS
   ${CMAKE_SOURCE_DIR}/net/httpfetch.h
   ${CMAKE_SOURCE_DIR}/learning/barchart.h
   ${CMAKE_SOURCE_DIR}/pages/speech/speechengine.h
-  ${CMAKE_SOURCE_DIR}/dictionary/wordforms.h)
+  ${CMAKE_SOURCE_DIR}/dictionary/wordforms.h
+  ${CMAKE_SOURCE_DIR}/sync/passwordstore.h)
 set(kzw_interface_text "")
 foreach(header IN LISTS KZW_MODULE_INTERFACE_HEADERS)
   file(SHA256 ${header} header_digest)

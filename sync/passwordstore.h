@@ -22,7 +22,13 @@ public:
     virtual QString store(const QString& server, const QString& user, const QString& password) = 0;
 };
 
-// The desktop's secret service (GNOME Keyring, KWallet …) through libsecret.
-std::unique_ptr<PasswordStore> secretServicePasswords();
+// The desktop's secret service (GNOME Keyring, KWallet …) through libsecret, in the module
+// kzw_secrets, loaded at the first look-up or store: a run that never syncs maps none of libsecret
+// and GIO. When the module cannot be loaded there is no secret service, and the loader says why.
+std::unique_ptr<PasswordStore> secretServicePasswords(const QString& moduleDirectory);
+
+// The module's factory.
+using MakePasswordStore = PasswordStore* (*)();
+inline constexpr char makePasswordStoreSymbol[] = "kzw_make_password_store";
 
 } // namespace kzw::sync

@@ -1,66 +1,51 @@
-// The sync password in the desktop's secret service, through libsecret. GLib's headers use
-// "signals" as a name, which Qt's headers make a keyword: they come first.
-#include <libsecret/secret.h>
-
 #include "sync/passwordstore.h"
+
+#include "common/modules.h"
+
+#include <mutex>
 
 namespace kzw::sync {
 
 namespace {
 
-const SecretSchema* schema() {
-    static const SecretSchema passwords = {
-        "org.kzw.Sync",
-        SECRET_SCHEMA_NONE,
-        {{"server", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"user", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr};
-    return &passwords;
-}
-
-QString takeError(GError* error) {
-    const QString message = QString::fromUtf8(error->message);
-    g_error_free(error);
-    return QStringLiteral("系统没有可用的密钥服务（%1）").arg(message);
-}
-
-class SecretServicePasswords final : public PasswordStore {
+// The secret service as the module kzw_secrets gives it, loaded by the first call (from whichever
+// thread).
+class ModulePasswords final : public PasswordStore {
 public:
+    explicit ModulePasswords(const QString& moduleDirectory)
+        : m_module(moduleDirectory, QStringLiteral("kzw_secrets")) {}
+
     Lookup lookup(const QString& server, const QString& user) override {
-        GError* error = nullptr;
-        gchar* found =
-            secret_password_lookup_sync(schema(), nullptr, &error, "server", server.toUtf8().constData(),
-                                        "user", user.toUtf8().constData(), nullptr);
-        Lookup result;
-        if (error) {
-            result.unavailable = takeError(error);
-        } else if (found) {
-            result.password = QString::fromUtf8(found);
-            secret_password_free(found);
-        }
-        return result;
+        PasswordStore* store = loaded();
+        return store ? store->lookup(server, user) : Lookup{std::nullopt, m_loadError};
+    }
+    QString store(const QString& server, const QString& user, const QString& password) override {
+        PasswordStore* store = loaded();
+        return store ? store->store(server, user, password) : m_loadError;
     }
 
-    QString store(const QString& server, const QString& user, const QString& password) override {
-        GError* error = nullptr;
-        const QString label = QStringLiteral("悦词坊同步：%1@%2").arg(user, server);
-        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
-                                   password.toUtf8().constData(), nullptr, &error, "server",
-                                   server.toUtf8().constData(), "user", user.toUtf8().constData(), nullptr);
-        return error ? takeError(error) : QString();
+private:
+    PasswordStore* loaded() {
+        std::call_once(m_made, [this] {
+            if (const auto make = reinterpret_cast<MakePasswordStore>(
+                    m_module.resolve(makePasswordStoreSymbol, &m_loadError)))
+                m_store.reset(make());
+            else
+                m_loadError = QStringLiteral("系统没有可用的密钥服务（%1）").arg(m_loadError);
+        });
+        return m_store.get();
     }
+
+    Module m_module;
+    std::once_flag m_made;
+    std::unique_ptr<PasswordStore> m_store;
+    QString m_loadError;
 };
 
 } // namespace
 
-std::unique_ptr<PasswordStore> secretServicePasswords() {
-    return std::make_unique<SecretServicePasswords>();
+std::unique_ptr<PasswordStore> secretServicePasswords(const QString& moduleDirectory) {
+    return std::make_unique<ModulePasswords>(moduleDirectory);
 }
 
 } // namespace kzw::sync

@@ -16,7 +16,7 @@ program="$(sed -n 's/^Exec=//p' "$entry")"
 check "the entry is there" '[[ -f "$entry" ]]'
 check "the entry names the installed program" '[[ "$program" == "$prefix/lib/kzw/kzw" && -x "$program" ]]'
 check "the data lies next to the program" '[[ -f "$prefix/lib/kzw/res/home.html" ]]'
-for module in kzw_speech kzw_charts kzw_fetch; do
+for module in kzw_speech kzw_charts kzw_fetch kzw_spelling kzw_secrets; do
     check "the module $module is installed with the program" '[[ -f "$prefix/lib/kzw/modules/lib$module.so" ]]'
 done
 check "the icon is in the icon theme" '[[ -f "$prefix/share/icons/hicolor/scalable/apps/kzw.svg" ]]'

@@ -32,7 +32,7 @@ check "the package is named kzw_<version>_amd64.deb" '[[ -f "$package" ]]'
 [[ -f "$package" ]] || exit 1
 contents="$(dpkg-deb -c "$package" | awk '{print $6}')"
 for file in ./usr/lib/kzw/kzw ./usr/lib/kzw/modules/libkzw_speech.so \
-    ./usr/lib/kzw/modules/libkzw_charts.so ./usr/lib/kzw/modules/libkzw_fetch.so ./usr/lib/kzw/wd.cfg ./usr/lib/kzw/xs.cfg ./usr/lib/kzw/res/home.html \
+    ./usr/lib/kzw/modules/libkzw_charts.so ./usr/lib/kzw/modules/libkzw_fetch.so ./usr/lib/kzw/modules/libkzw_secrets.so ./usr/lib/kzw/wd.cfg ./usr/lib/kzw/xs.cfg ./usr/lib/kzw/res/home.html \
     ./usr/bin/kzw ./usr/share/applications/kzw.desktop ./usr/share/icons/hicolor/scalable/apps/kzw.svg \
     ./usr/share/metainfo/org.yuecifang.kzw.metainfo.xml ./usr/share/man/man1/kzw.1.gz \
     ./usr/share/doc/kzw/copyright ./usr/lib/kzw/packaged ./usr/lib/kzw/dict.cfg \
@@ -44,7 +44,7 @@ check "the package is under 40 MB" '(( $(stat -c %s "$package") < 40 * 1024 * 10
 check "installed, under 200 MB" '(( $(dpkg-deb -f "$package" Installed-Size) < 200 * 1024 ))'
 depends="$(dpkg-deb -f "$package" Depends)"
 check "its dependencies come from what the program links" '[[ "$depends" == *libqt6webenginecore6* && "$depends" == *libsqlcipher* ]]'
-check "and from what its modules link" '[[ "$depends" == *libqt6charts6* && "$depends" == *libflite1* && "$depends" == *libcurl4* ]]'
+check "and from what its modules link" '[[ "$depends" == *libqt6charts6* && "$depends" == *libflite1* && "$depends" == *libcurl4* && "$depends" == *libsecret-1-0* ]]'
 check "it recommends Qt's Wayland platform" '[[ "$(dpkg-deb -f "$package" Recommends)" == *qt6-wayland* ]]'
 if command -v lintian >/dev/null; then
     check "lintian finds no error" 'lintian --fail-on error --suppress-tags-from-file "$source/data/package/lintian-kept" "$package" 2>/dev/null'

@@ -2,11 +2,14 @@
 // rclone): a fresh computer gets everything, interleaved offline answers end the same on both and as
 // one computer would have them, a sync cut off anywhere loses nothing and sends nothing twice, and a
 // server that refuses or misbehaves changes nothing here.
+#include "common/modules.h"
 #include "net/curlfetch.h"
+#include "sync/passwordstore.h"
 #include "sync/segment.h"
 #include "sync/syncrun.h"
 #include "synccomputer.h"
 #include "testsupport/davservers.h"
+#include "testsupport/mappedlibraries.h"
 #include "testsupport/rawhttpserver.h"
 #include "vocabulary/bookentries.h"
 #include "vocabulary/books.h"
@@ -19,6 +22,7 @@
 using namespace kzw;
 using namespace kzw::sync;
 using kzw::test::DavServer;
+using kzw::test::libraryMapped;
 using kzw::test::SyncComputer;
 
 Q_DECLARE_METATYPE(DavServer::Kind)
@@ -136,6 +140,19 @@ private slots:
         QTest::addColumn<DavServer::Kind>("kind");
         QTest::newRow("Apache mod_dav_fs") << DavServer::Kind::Apache;
         QTest::newRow("rclone serve webdav") << DavServer::Kind::Rclone;
+    }
+
+    // The secret service comes with its module at the first look-up, not before; a desktop without
+    // one (here: no session bus) is told apart from a password not kept, with the reason.
+    void secretServiceLoadsAtFirstUse() {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        const std::unique_ptr<PasswordStore> passwords = secretServicePasswords(moduleDirectory());
+        QVERIFY(!libraryMapped("libsecret"));
+        const PasswordStore::Lookup found = passwords->lookup("https://dav.example.org/dav/", "learner");
+        QVERIFY(libraryMapped("libsecret"));
+        QVERIFY(!found.password);
+        QVERIFY2(found.unavailable.contains("密钥服务"), qPrintable(found.unavailable));
+        QVERIFY(!passwords->store("https://dav.example.org/dav/", "learner", "secret").isEmpty());
     }
 
     // A computer that joins later gets the whole history, the levels, the schedules and the own
