@@ -2,6 +2,7 @@
 #include "app/services.h"
 #include "app/singleinstance.h"
 #include "common/privatefolder.h"
+#include "common/startuptrace.h"
 #include "pages/appscheme.h"
 #include "shell/appearance.h"
 #include "shell/mainwindow.h"
@@ -37,6 +38,7 @@ int refuseToStart(int argc, char* argv[], SingleInstance::Role role, const QStri
 } // namespace
 
 int main(int argc, char* argv[]) {
+    kzw::startupMark("main");
     // Decide who runs before anything else: a forwarding copy opens no store and makes no call.
     SingleInstance instance(kzw::learnerDataFolder());
     const auto role = instance.claim(SingleInstance::activationToken());
@@ -51,6 +53,7 @@ int main(int argc, char* argv[]) {
         QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
     const auto services = kzw::app::Services::forProgram(programFolder);
     services->session->prepare();
+    kzw::startupMark("single copy claimed, key derivation started");
 
     // The web engine needs both before the application object exists.
     kzw::pages::registerAppScheme();
@@ -60,15 +63,19 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString::fromUtf16(kzw::ApplicationTitle));
     kzw::applyControlTheme(app);
     QApplication::setWindowIcon(kzw::programIcon());
+    kzw::startupMark("application made");
     // Without it, later starts cannot bring this copy forward, but still do not run beside it.
     if (!instance.listen())
         std::fprintf(stderr, "kzw: cannot listen for later starts: %s\n", qPrintable(instance.errorString()));
 
     // The window goes before the services it was handed.
     services->completeForDesktop();
+    kzw::startupMark("services made");
     kzw::Tfrmmain frmmain(*services);
+    kzw::startupMark("window built, list filled");
     QObject::connect(&instance, &SingleInstance::restoreRequested, &frmmain, &kzw::Tfrmmain::WMRestoreApp);
     frmmain.show();
+    kzw::startupMark("window shown");
     app.exec();
     return 0;
 }

@@ -7,14 +7,16 @@
 # 悦词坊 is measured once more with a word page shown and with two browser windows open, and a bare
 # Qt WebEngine window (one view, one short page) gives the floor any program on that engine starts from.
 # KWordQuiz and Parley are installed from Debian when missing. Every program finds a sound server, as
-# on a desktop (a private PulseAudio daemon with a null sink). Usage: bench/startup_peers.sh [runs]
+# on a desktop (a private PulseAudio daemon with a null sink). The programs take turns run by run, so
+# a machine whose load changes within a minute weighs on all of them alike.
+# Usage: bench/startup_peers.sh [runs, 7 unless given]
 # With KZW_BENCH_SMOKE set (the test command's smoke run) nothing is built or installed, and peers
 # that are not installed are left out.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KZW_BUILD_DIR:-$root/build}"
-runs="${1:-3}"
+runs="${1:-7}"
 [[ -n "${KZW_BENCH_SMOKE:-}" ]] || "$root/scripts/setup.sh"
 need=()
 for tool in xdotool kwordquiz parley; do command -v "$tool" >/dev/null || need+=("$tool"); done
@@ -158,9 +160,9 @@ awk '
         }
         home = "悦词坊 (start)"; word = "悦词坊 (word-page)"; bare = "bare-web-view (start)"
         if (fastest != "")
-            ratio("first window: 悦词坊 / fastest peer, " fastest, median(t[home]), median(t[fastest]), 1.00)
+            ratio("first window: 悦词坊 / fastest peer, " fastest, median(t[home]), median(t[fastest]), 0.80)
         if (bare in t) {
-            ratio("visually complete: 悦词坊 / bare web view", median(c[home]), median(c[bare]), 1.10)
+            ratio("visually complete: 悦词坊 / bare web view", median(c[home]), median(c[bare]), 1.05)
             ratio("PSS, home page: 悦词坊 / bare web view", median(m[home]), median(m[bare]), 1.05)
             ratio("PSS, a word page: 悦词坊 / bare web view", median(m[word]), median(m[bare]), 1.10)
         }

@@ -1,5 +1,6 @@
 #include "pages/definitionpage.h"
 
+#include "common/startuptrace.h"
 #include "net/announcement.h"
 #include "pages/lookup.h"
 #include "pages/speaker.h"
@@ -172,6 +173,9 @@ void Tfrmfirst::FormCreate() {
 }
 
 void Tfrmfirst::FormShow() {
+    connect(
+        m_w1, &WebBrowser::DocumentComplete, this, [] { startupMark("home page loaded"); },
+        Qt::SingleShotConnection);
     m_w1->Navigate(m_settings.online ? m_settings.firstPageUrl : QStringLiteral("about:blank"));
 }
 

@@ -3,6 +3,7 @@
 #include "browser/browserrouter.h"
 #include "browser/externalwindows.h"
 #include "common/modules.h"
+#include "common/startuptrace.h"
 #include "learning/learningcontroller.h"
 #include "net/announcement.h"
 #include "net/webconnect.h"
@@ -218,6 +219,7 @@ void Tfrmmain::FormCreate() {
 }
 
 void Tfrmmain::FormShow() {
+    startupMark("first frame");
     const VocabularySession& session = *m_parts.session;
     // The page's own connection component: its stored settings are applied as the page is built.
     net::TWebConnect pageConnection(m_parts.connection);
@@ -229,6 +231,7 @@ void Tfrmmain::FormShow() {
                                     m_bannerWindows.get(), m_parts.speaker.get());
     frmfirst->followAnnouncement(*m_parts.announcement);
     m_children->openDefinitionPage(frmfirst);
+    startupMark("definition page made");
     m_failures->run([this] { frmfirst->FormShow(); });
     // The speaker's key works wherever the focus is in this window, child windows included.
     auto* speakKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
