@@ -118,11 +118,7 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
         m_list->refreshCount();
         m_learning->refreshToday();
     });
-    connect(m_learning, &LearningController::roundRunning, m_sync, [this](bool running) {
-        m_sync->setRoundRunning(running);
-        if (!running)
-            m_sync->syncQuietly();
-    });
+    connect(m_learning, &LearningController::roundRunning, m_sync, &SyncController::setRoundRunning);
     connect(m_lookup, &WordLookupController::ownBookChanged, this, [this] {
         if (m_parts.session->book().own)
             m_list->refreshCount();

@@ -73,8 +73,11 @@ void SyncController::syncQuietly() {
 
 void SyncController::setRoundRunning(bool running) {
     m_roundRunning = running;
-    if (!running && m_catchUpWaiting)
+    if (running)
+        return;
+    if (m_catchUpWaiting)
         catchUp();
+    syncQuietly(); // every round ends with a sync
 }
 
 void SyncController::start() {

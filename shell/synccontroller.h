@@ -49,7 +49,7 @@ public:
     void SyncNowClick();
     // At start-up and after a round: a sync when there are settings, otherwise nothing.
     void syncQuietly();
-    // While a round runs, what a sync merged waits for its end.
+    // While a round runs, what a sync merged waits for its end; its end starts a sync.
     void setRoundRunning(bool running);
     // How the learner is asked for the password without a secret service (a dialog unless set).
     void setAskPassword(AskPassword ask) { m_askPassword = std::move(ask); }

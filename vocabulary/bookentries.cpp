@@ -61,19 +61,20 @@ bool holdsWord(sql::Database& store, const QString& word) {
     return read.step();
 }
 
-int addBookEntries(sql::Database& store, const std::vector<BookEntry>& rows,
-                   const std::function<void()>& afterRow) {
+QStringList addBookEntries(sql::Database& store, const std::vector<BookEntry>& rows,
+                           const std::function<void()>& afterRow) {
     return inTransaction(store, [&] {
         sql::Statement insert(
             store, QStringLiteral("insert into word (checkbox, color, word, details, webdetails, kind) "
                                   "select 0, ?1, ?2, ?3, ?4, ?5 "
                                   "where not exists (select 1 from word where word = ?2)"));
-        int added = 0;
+        QStringList added;
         for (const BookEntry& row : rows) {
             insert.reset();
             insert.bindAll({row.color, row.word, row.details, row.webDetails, row.kind});
             insert.step();
-            added += int(store.changes());
+            if (store.changes() > 0)
+                added << row.word;
             if (afterRow)
                 afterRow();
         }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -42,9 +43,9 @@ std::optional<BookEntry> findBookEntry(sql::Database& store, const QString& word
 bool holdsWord(sql::Database& store, const QString& word);
 // Appends the rows whose word `store` does not hold yet, in order, in one transaction (all or none
 // on disk when this returns); `afterRow` is called after each row is inserted (for the kill
-// harness). Returns how many were added. Throws StoreError.
-int addBookEntries(sql::Database& store, const std::vector<BookEntry>& rows,
-                   const std::function<void()>& afterRow = {});
+// harness). Returns the words added, in order. Throws StoreError.
+QStringList addBookEntries(sql::Database& store, const std::vector<BookEntry>& rows,
+                           const std::function<void()>& afterRow = {});
 // Deletes every row of `word`. Returns whether there was one.
 bool removeWord(sql::Database& store, const QString& word);
 // Puts every word of `store` that `levels` names onto that level (null: none), in one transaction.

@@ -262,17 +262,11 @@ int VocabularySession::addToOwnBook(const std::vector<BookEntry>& rows,
         row.color = latest->value(row.word);
     }
     std::unique_ptr<sql::Database> opened;
-    sql::Database& own = ownBookStore(opened);
-    QStringList newWords;
-    for (const BookEntry& row : withLevels) {
-        if (!newWords.contains(row.word) && !holdsWord(own, row.word))
-            newWords << row.word;
-    }
-    const int added = addBookEntries(own, withLevels, afterRow);
-    recordOwnBookChange(newWords, true);
-    if (m_book.own && added > 0)
+    const QStringList added = addBookEntries(ownBookStore(opened), withLevels, afterRow);
+    recordOwnBookChange(added, true);
+    if (m_book.own && !added.isEmpty())
         reopenList();
-    return added;
+    return int(added.size());
 }
 
 bool VocabularySession::removeFromOwnBook(const QString& word) {

@@ -1,0 +1,90 @@
+#pragma once
+
+// The history file's tables as ProgressLog's two sources share them (progresslog.cpp: the lines and
+// the schedule; historyevents.cpp: the sync's events and merge). Not for use outside ProgressLog.
+
+#include "vocabulary/levelchange.h"
+#include "vocabulary/sqlite.h"
+#include "vocabulary/storeerror.h"
+#include "vocabulary/wordschedule.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <vector>
+
+namespace kzw::history {
+
+// A line's source.
+inline const QString MenuSource = QStringLiteral("menu");
+inline const QString ReviewSource = QStringLiteral("review");
+// The keys of `sync_state`: this computer's install id, its next sequence number, the last one on
+// the server, the line from which the books' levels must catch up with a merge, and whether the own
+// book's older words were recorded.
+inline const QString InstallIdKey = QStringLiteral("install_id");
+inline const QString NextSeqKey = QStringLiteral("next_seq");
+inline const QString SentSeqKey = QStringLiteral("sent_seq");
+inline const QString CatchUpKey = QStringLiteral("catch_up_from");
+inline const QString OwnBookSeededKey = QStringLiteral("own_book_seeded");
+
+inline const QString WriteScheduled =
+    QStringLiteral("insert or replace into schedule values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+QStringList columnsOf(sql::Database& db, const QString& table = QStringLiteral("answers"));
+// A level column's value: null for none.
+QVariant levelValue(const sql::Statement& row, int column);
+// The changes in the order made, or as `order` says ("order by …", with a limit if wanted), their
+// times in local time or, for a replay that needs only the instant, in UTC (much cheaper to make).
+std::vector<LevelChange> readHistory(sql::Database& db,
+                                     const QString& order = QStringLiteral("order by rowid"),
+                                     Qt::TimeSpec times = Qt::LocalTime);
+// `write`: a statement of WriteScheduled.
+void writeScheduled(sql::Statement& write, const QString& word, const ScheduledWord& scheduled);
+QVariant stateValue(sql::Database& db, const QString& key);
+void setState(sql::Database& db, const QString& key, const QVariant& value);
+
+// A write transaction that is rolled back unless committed.
+class Transaction final {
+public:
+    explicit Transaction(sql::Database& db)
+        : m_db(db) {
+        m_db.exec(QStringLiteral("begin immediate"));
+    }
+    ~Transaction() {
+        if (!m_done) {
+            try {
+                m_db.exec(QStringLiteral("rollback"));
+            } catch (const StoreError&) {
+            }
+        }
+    }
+    void commit() {
+        m_db.exec(QStringLiteral("commit"));
+        m_done = true;
+    }
+
+private:
+    sql::Database& m_db;
+    bool m_done = false;
+};
+
+// Hands out this computer's event ids inside a write transaction; save() keeps the next one.
+class EventIds final {
+public:
+    explicit EventIds(sql::Database& db)
+        : m_db(db)
+        , m_origin(stateValue(db, InstallIdKey).toString())
+        , m_next(std::max<qint64>(stateValue(db, NextSeqKey).toLongLong(), 1)) {}
+    const QString& origin() const { return m_origin; }
+    qint64 take() { return m_next++; }
+    void save() { setState(m_db, NextSeqKey, m_next); }
+
+private:
+    sql::Database& m_db;
+    QString m_origin;
+    qint64 m_next;
+};
+
+} // namespace kzw::history
