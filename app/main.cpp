@@ -3,7 +3,7 @@
 #include "app/singleinstance.h"
 #include "common/privatefolder.h"
 #include "common/startuptrace.h"
-#include "pages/appscheme.h"
+#include "pages/webparts.h"
 #include "shell/appearance.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QOpenGLContext>
 
 #include <cstdio>
 
@@ -35,6 +36,30 @@ int refuseToStart(int argc, char* argv[], SingleInstance::Role role, const QStri
     return 1;
 }
 
+// The program draws nothing with OpenGL: web views draw through Qt Quick's software renderer.
+// On X11 the platform would still load the OpenGL driver when the web engine looks for OpenGL as it
+// starts (about 100 ms, and the driver's memory). Unless the learner chose an OpenGL integration,
+// the platform is told there is none while the application object is made; it settles that at the
+// first question, and programs started later do not inherit the setting.
+class WithoutOpenGL {
+public:
+    WithoutOpenGL()
+        : m_chosen(qEnvironmentVariableIsSet(Variable)) {
+        if (!m_chosen)
+            qputenv(Variable, "none");
+    }
+    void settle() {
+        if (m_chosen)
+            return;
+        QOpenGLContext::supportsThreadedOpenGL();
+        qunsetenv(Variable);
+    }
+
+private:
+    static constexpr char Variable[] = "QT_XCB_GL_INTEGRATION";
+    bool m_chosen;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -55,10 +80,9 @@ int main(int argc, char* argv[]) {
     services->session->prepare();
     kzw::startupMark("single copy claimed, key derivation started");
 
-    // The web engine needs both before the application object exists.
-    kzw::pages::registerAppScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WithoutOpenGL withoutOpenGL;
     QApplication app(argc, argv);
+    withoutOpenGL.settle();
     QApplication::setApplicationName(QStringLiteral("kzw"));
     QApplication::setApplicationDisplayName(QString::fromUtf16(kzw::ApplicationTitle));
     kzw::applyControlTheme(app);
@@ -76,6 +100,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&instance, &SingleInstance::restoreRequested, &frmmain, &kzw::Tfrmmain::WMRestoreApp);
     frmmain.show();
     kzw::startupMark("window shown");
+    // The web engine's libraries are mapped while the window paints its first frame.
+    kzw::pages::preloadWebParts(*services->web);
     app.exec();
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "net/networkmanagerlayer.h"
 #include "pages/lookup.h"
 #include "pages/texttospeech.h"
-#include "pages/webenvironment.h"
+#include "pages/webparts.h"
 #include "shell/appearance.h"
 #include "shell/exportdialog.h"
 #include "shell/updatedialogs.h"
@@ -79,7 +79,7 @@ std::unique_ptr<Services> Services::forProgram(const QString& programFolder) {
 }
 
 void Services::completeForDesktop() {
-    fill(web, [this] { return std::make_unique<pages::WebEnvironment>(programFolder); });
+    fill(web, [this] { return pages::moduleWebParts(moduleDirectory(), programFolder); });
     fill(connection, [] { return std::make_shared<net::NetworkManagerLayer>(); });
     fill(fetcher, [] { return std::make_shared<net::ModuleFetcher>(moduleDirectory()); });
     fill(speaker, [] { return std::make_shared<pages::TextToSpeechSpeaker>(moduleDirectory()); });

@@ -103,7 +103,7 @@ click_word() { xdotool mousemove --window "$1" 90 122 click 1 || true; }
 # A copy of the program folder whose home page opens two browser windows as it loads.
 browsers="$(mktemp -d)"
 trap 'rm -rf "$browsers"' EXIT
-cp -r "$build/bin/res" "$build/bin/wd.cfg" "$build/bin/xs.cfg" "$browsers/"
+cp -r "$build/bin/res" "$build/bin/modules" "$build/bin/wd.cfg" "$build/bin/xs.cfg" "$browsers/"
 cp "$build/bin/kzw" "$browsers/kzw"
 cat >"$browsers/res/open-two.html" <<'HTML'
 <html><head><title>two windows</title></head><body>

@@ -16,7 +16,11 @@ set(KZW_MODULE_INTERFACE_HEADERS
   ${CMAKE_SOURCE_DIR}/learning/barchart.h
   ${CMAKE_SOURCE_DIR}/pages/speech/speechengine.h
   ${CMAKE_SOURCE_DIR}/dictionary/wordforms.h
-  ${CMAKE_SOURCE_DIR}/sync/passwordstore.h)
+  ${CMAKE_SOURCE_DIR}/sync/passwordstore.h
+  ${CMAKE_SOURCE_DIR}/pages/webparts.h
+  ${CMAKE_SOURCE_DIR}/pages/speaker.h
+  ${CMAKE_SOURCE_DIR}/browser/browserhost.h
+  ${CMAKE_SOURCE_DIR}/vocabulary/wordentry.h)
 set(kzw_interface_text "")
 foreach(header IN LISTS KZW_MODULE_INTERFACE_HEADERS)
   file(SHA256 ${header} header_digest)

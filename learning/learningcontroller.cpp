@@ -16,7 +16,7 @@
 
 namespace kzw {
 
-LearningController::LearningController(VocabularySession& session, pages::WebEnvironment& web,
+LearningController::LearningController(VocabularySession& session, pages::WebParts& web,
                                        pages::Speaker* speaker, QString progressPath,
                                        std::function<QDateTime()> clock, std::function<void(QWidget*)> dress,
                                        QWidget* window)

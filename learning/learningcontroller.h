@@ -17,7 +17,7 @@ namespace kzw {
 
 namespace pages {
 class Speaker;
-class WebEnvironment;
+class WebParts;
 } // namespace pages
 class Module;
 class ReviewRound;
@@ -31,7 +31,7 @@ class VocabularySession;
 class LearningController final : public QObject {
     Q_OBJECT
 public:
-    LearningController(VocabularySession& session, pages::WebEnvironment& web, pages::Speaker* speaker,
+    LearningController(VocabularySession& session, pages::WebParts& web, pages::Speaker* speaker,
                        QString progressPath, std::function<QDateTime()> clock,
                        std::function<void(QWidget*)> dress, QWidget* window);
     ~LearningController() override;
@@ -79,7 +79,7 @@ private:
     void scheduleMidnight();
 
     VocabularySession& m_session;
-    pages::WebEnvironment& m_web;
+    pages::WebParts& m_web;
     pages::Speaker* m_speaker;
     QString m_progressPath;
     std::function<QDateTime()> m_clock;

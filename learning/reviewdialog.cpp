@@ -3,8 +3,7 @@
 #include "learning/dictation.h"
 #include "learning/reviewround.h"
 #include "pages/speaker.h"
-#include "pages/webbrowser.h"
-#include "pages/webenvironment.h"
+#include "pages/webparts.h"
 #include "pages/wordpage.h"
 #include "vocabulary/storeerror.h"
 
@@ -18,7 +17,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QWebEngineSettings>
 
 namespace kzw {
 
@@ -56,8 +54,9 @@ QString reviewSummaryText(int known, int notKnown, bool stoppedEarly) {
         .arg(notKnown);
 }
 
-ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, pages::WordPageBuilder pages, Mode mode,
-                           pages::Speaker* speaker, std::function<void(const QString&)> showError, QWidget* parent)
+ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebParts& web, pages::WordPageBuilder pages, Mode mode,
+                           pages::Speaker* speaker, std::function<void(const QString&)> showError,
+                           QWidget* parent)
     : QDialog(parent)
     , m_round(round)
     , m_web(web)
@@ -73,7 +72,6 @@ ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, pages
     m_stack->addWidget(buildSummary());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_stack);
-    pages::prepareForWebViews(this);
 
     // The recall keys, on the main keys and on the number pad. Dictation needs the keys for typing.
     if (mode == Mode::Recall) {
@@ -146,15 +144,14 @@ QWidget* ReviewDialog::buildCard() {
     m_gloss->setReadOnly(true);
     m_gloss->setFocusPolicy(Qt::NoFocus);
     m_gloss->setAccessibleName(QStringLiteral("释义"));
-    // The page is made with the window: adding a web view to a window already shown would make the
-    // desktop re-create that window. It loads nothing until the first reveal.
-    m_cardPage = new pages::WebBrowser(m_web, nullptr, split);
-    m_cardPage->setObjectName(QStringLiteral("wbcard"));
-    // The keys belong to the card: the page must not take the focus when it loads.
-    m_cardPage->setFocusPolicy(Qt::NoFocus);
-    m_cardPage->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    // The page is made with the window and loads nothing until the first reveal. The keys belong
+    // to the card: the page never takes the focus.
+    m_cardPage = m_web.makeHtmlView(split);
     split->addWidget(m_gloss);
-    split->addWidget(m_cardPage);
+    if (m_cardPage) {
+        m_cardPage->widget()->setObjectName(QStringLiteral("wbcard"));
+        split->addWidget(m_cardPage->widget());
+    }
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
     split->setSizes({110, 330});
@@ -249,7 +246,8 @@ void ReviewDialog::showCard() {
     }
     m_progress->setText(QStringLiteral("第 %1 / %2 个").arg(m_round.position() + 1).arg(m_round.size()));
     showOwnBookState(entry.word.value.toString());
-    m_cardPage->hide();
+    if (m_cardPage)
+        m_cardPage->widget()->hide();
     m_answers->setEnabled(false);
     if (m_mode == Mode::Recall) {
         m_word->setText(fieldText(entry.word, QStringLiteral("word")));
@@ -281,13 +279,15 @@ void ReviewDialog::showPage(const WordEntry& entry) {
     try {
         const WordText text = wordText(entry);
         m_gloss->setPlainText(pages::WordPageBuilder::glossText(text.gloss));
-        m_cardPage->LoadHtml(m_pages.page(text.webDetails));
+        if (m_cardPage)
+            m_cardPage->showHtml(m_pages.page(text.webDetails));
     } catch (const StoreError& error) {
         // A word without its gloss or page can still be answered from the word alone.
         m_gloss->setPlainText(error.message());
     }
     m_gloss->show();
-    m_cardPage->show();
+    if (m_cardPage)
+        m_cardPage->widget()->show();
 }
 
 void ReviewDialog::reveal() {

@@ -23,8 +23,8 @@ enum class Answer;
 
 namespace pages {
 class Speaker;
-class WebBrowser;
-class WebEnvironment;
+class HtmlView;
+class WebParts;
 } // namespace pages
 
 // The review round's window (`frmreview`, "复习"). Its card works in one of two ways:
@@ -42,8 +42,9 @@ public:
 
     // `showError` shows a failure's text to the learner (a message box in the program); `speaker`
     // may be null.
-    ReviewDialog(ReviewRound& round, pages::WebEnvironment& web, pages::WordPageBuilder pages, Mode mode,
-                 pages::Speaker* speaker, std::function<void(const QString&)> showError, QWidget* parent = nullptr);
+    ReviewDialog(ReviewRound& round, pages::WebParts& web, pages::WordPageBuilder pages, Mode mode,
+                 pages::Speaker* speaker, std::function<void(const QString&)> showError,
+                 QWidget* parent = nullptr);
     ~ReviewDialog() override;
 
     // The card's "加入生词本": whether the learner's own book holds a word, and the adding of a card's
@@ -81,7 +82,7 @@ private:
     bool record(Answer answer);
 
     ReviewRound& m_round;
-    pages::WebEnvironment& m_web;
+    pages::WebParts& m_web;
     pages::WordPageBuilder m_pages;
     Mode m_mode;
     pages::Speaker* m_speaker;
@@ -95,7 +96,7 @@ private:
     QLabel* m_word = nullptr;
     QPushButton* m_reveal = nullptr;
     QPlainTextEdit* m_gloss = nullptr;
-    pages::WebBrowser* m_cardPage = nullptr;
+    pages::HtmlView* m_cardPage = nullptr; // none when the web side cannot be used
     QLineEdit* m_spelling = nullptr;
     QLabel* m_verdict = nullptr;
     QPushButton* m_check = nullptr;

@@ -21,6 +21,8 @@ constexpr int KeptPages = 8;
 } // namespace
 
 void registerAppScheme() {
+    if (!QWebEngineUrlScheme::schemeByName(AppScheme).name().isEmpty())
+        return;
     QWebEngineUrlScheme scheme(AppScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);

@@ -10,7 +10,8 @@ namespace kzw::pages {
 // The program's own URL scheme.
 inline constexpr char AppScheme[] = "kzw";
 
-// Registers the scheme with the web engine; must run before the application object exists.
+// Registers the scheme with the web engine, once: later calls do nothing. It must run before the
+// first profile is made.
 void registerAppScheme();
 
 // Serves the program's own content and nothing else:

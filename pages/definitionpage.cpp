@@ -1,12 +1,10 @@
 #include "pages/definitionpage.h"
 
 #include "common/startuptrace.h"
-#include "net/announcement.h"
 #include "pages/lookup.h"
 #include "pages/speaker.h"
 #include "pages/webbrowser.h"
 #include "pages/wordpage.h"
-#include "vocabulary/productsettings.h"
 #include "vocabulary/wordentry.h"
 
 #include <QApplication>
@@ -124,8 +122,10 @@ QWidget* Tfrmfirst::buildTopBar() {
     m_speak->setFixedSize(24, 23);
     m_speak->setAutoRaise(true);
     connect(m_speak, &QToolButton::clicked, this, &Tfrmfirst::speakWord);
+    // By name: the speaker is the program's, while this page may come from the web module, which
+    // has a meta-object of the speaker's class of its own.
     if (m_speaker)
-        connect(m_speaker, &Speaker::availabilityChanged, this, &Tfrmfirst::updateSpeakerButton);
+        connect(m_speaker, SIGNAL(availabilityChanged()), this, SLOT(updateSpeakerButton()));
     updateSpeakerButton();
     m_lookUp = new QPushButton(QStringLiteral("在线查词"), bar);
     m_lookUp->setObjectName(QStringLiteral("bsSkinButton2"));
@@ -226,29 +226,6 @@ void Tfrmfirst::applyBanner(bool visible, int height, const QString& address) {
         m_makeBanner();
     if (!address.isEmpty())
         m_banner->Navigate(address);
-}
-
-DefinitionPageSettings DefinitionPageSettings::from(const ProductSettings& product, const QString& programFolder,
-                                                   const QString& lookupRoot, bool online) {
-    DefinitionPageSettings settings;
-    settings.softName = product.softName;
-    settings.softShortName = product.softShortName;
-    settings.softVersion = product.softVersion;
-    settings.firstPageUrl = product.firstPageUrl;
-    settings.pageTemplate = product.pageTemplate;
-    settings.programFolder = programFolder;
-    settings.lookupRoot = lookupRoot;
-    settings.online = online;
-    return settings;
-}
-
-void Tfrmfirst::followAnnouncement(const net::AnnouncementFetch& announcement) {
-    const auto apply = [this](const net::BannerFields& banner) {
-        applyBanner(banner.visible, banner.height, banner.url);
-    };
-    apply(announcement.fields());
-    connect(&announcement, &net::AnnouncementFetch::arrived, this,
-            [apply](const net::AnnouncementResult& result) { apply(result.fields); });
 }
 
 } // namespace kzw::pages

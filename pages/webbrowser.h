@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/webparts.h"
+
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -25,7 +27,7 @@ private:
 // A browser as the windows use it: navigate, show an HTML text as the document, history, title and
 // location, and the document-complete, command-state, progress, status-text and close events. Its
 // requests for new windows go to the factory it is given.
-class WebBrowser final : public QWebEngineView {
+class WebBrowser final : public QWebEngineView, public HtmlView {
     Q_OBJECT
 public:
     enum Command { CommandForward = 1, CommandBack = 2 };
@@ -37,6 +39,8 @@ public:
     void Navigate(const QString& address);
     // Makes the HTML bytes the current document, unconverted; any size.
     void LoadHtml(const QByteArray& html);
+    QWidget* widget() override { return this; }
+    void showHtml(const QByteArray& html) override { LoadHtml(html); }
     void GoBack();
     void GoForward();
     QString LocationName() const;

@@ -3,8 +3,6 @@
 #include "pages/appscheme.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QOpenGLWidget>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -71,15 +69,5 @@ QString lookupScript() {
 }
 
 WebEnvironment::~WebEnvironment() = default;
-
-void prepareForWebViews(QWidget* parent) {
-    static const QStringList withoutOpenGL = {QStringLiteral("offscreen"), QStringLiteral("minimal"),
-                                              QStringLiteral("vnc"), QStringLiteral("linuxfb")};
-    if (withoutOpenGL.contains(QGuiApplication::platformName()))
-        return;
-    auto* textureHint = new QOpenGLWidget(parent);
-    textureHint->setObjectName(QStringLiteral("textureHint"));
-    textureHint->hide();
-}
 
 } // namespace kzw::pages

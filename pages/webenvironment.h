@@ -51,10 +51,4 @@ QString lookupScript();
 // The longest selection a page hands over; anything longer is cut here and refused by the look-up.
 inline constexpr int LongestHandedSelection = 256;
 
-// Web views draw through OpenGL textures where the platform has OpenGL. A window made without one has
-// to be made again when its first web view is shown, which shows as a flash and, for a dialog, moves
-// it and takes its focus. A hidden texture widget under `parent`, made before the window is first
-// shown, makes the window right from the start.
-void prepareForWebViews(QWidget* parent);
-
 } // namespace kzw::pages

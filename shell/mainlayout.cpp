@@ -1,6 +1,5 @@
 #include "shell/mainlayout.h"
 
-#include "pages/webenvironment.h"
 #include "shell/childtabbar.h"
 #include "shell/wordlistpanel.h"
 
@@ -46,7 +45,6 @@ CentralArea buildCentralArea(QMainWindow& window, WordQuery& query) {
     sizeBar->setSizes({LeftPanelWidth, DesignedClientWidth - LeftPanelWidth - SizeBarWidth});
     column->addWidget(sizeBar, 1);
     window.setCentralWidget(central);
-    pages::prepareForWebViews(central);
     return {bar1, panel, area};
 }
 

@@ -1,14 +1,11 @@
 #include "shell/mainwindow.h"
 
-#include "browser/browserrouter.h"
-#include "browser/externalwindows.h"
 #include "common/modules.h"
 #include "common/startuptrace.h"
 #include "learning/learningcontroller.h"
 #include "net/announcement.h"
 #include "net/webconnect.h"
-#include "pages/definitionpage.h"
-#include "pages/webenvironment.h"
+#include "pages/webparts.h"
 #include "shell/appearance.h"
 #include "shell/bookcontroller.h"
 #include "shell/childwindows.h"
@@ -36,6 +33,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -82,8 +80,6 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     const CentralArea central = buildCentralArea(*this, session.wordQuery());
     pnlleft = central.panel;
     m_children = new ChildWindows(*central.area, *central.tabBar, *m_parts.themes, *this, this);
-    m_router = new browser::BrowserRouter(*m_parts.web, *m_children, this);
-    m_bannerWindows = std::make_unique<browser::ExternalWindows>(*m_parts.web, m_parts.openExternally);
     m_list = new WordListController(session, *pnlleft, *m_parts.saveChooser, *m_failures, this);
     m_learning = new LearningController(
         session, *m_parts.web, m_parts.speaker.get(), m_parts.progressPath, m_parts.clock,
@@ -98,10 +94,11 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     connect(m_books, &BookController::bookChanged, this, &Tfrmmain::showOpenBook);
     m_lookup = new WordLookupController(session, *m_parts.dictionary, m_parts.speaker.get(),
                                         moduleDirectory(), this, this);
-    connect(m_parts.web.get(), &pages::WebEnvironment::lookupRequested, m_lookup,
-            [this](QWidget* view, const QString& selection, const QRect& anchor) {
-                m_lookup->lookUp(selection, anchor, view);
-            });
+    m_parts.web->setLookupHandler(
+        [lookup = QPointer(m_lookup)](QWidget* view, const QString& selection, const QRect& anchor) {
+            if (lookup)
+                lookup->lookUp(selection, anchor, view);
+        });
     connect(m_lookup, &WordLookupController::failed, m_failures, &FailurePresenter::error);
     m_sync = new SyncController(session, m_parts.fetcher, m_parts.syncPasswords, m_parts.progressPath,
                                 m_parts.clock, this);
@@ -223,20 +220,34 @@ void Tfrmmain::FormShow() {
     auto settings = pages::DefinitionPageSettings::from(session.settings(), session.programFolder(),
                                                         m_parts.lookupRoot, pageConnection.IsConnected());
     settings.softShortName = session.bookName();
-    frmfirst = new pages::Tfrmfirst(*m_parts.web, settings, m_router->fromDefinitionPage(),
-                                    m_bannerWindows.get(), m_parts.speaker.get());
-    frmfirst->followAnnouncement(*m_parts.announcement);
-    m_children->openDefinitionPage(frmfirst);
-    startupMark("definition page made");
-    m_failures->run([this] { frmfirst->FormShow(); });
-    // The speaker's key works wherever the focus is in this window, child windows included.
-    auto* speakKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    connect(speakKey, &QShortcut::activated, frmfirst, &pages::Tfrmfirst::speakWord);
+    frmfirst =
+        m_parts.web->makeDefinitionPage(settings, m_parts.speaker.get(), *m_children, m_parts.openExternally);
+    if (frmfirst) {
+        followAnnouncement();
+        m_children->openDefinitionPage(frmfirst->widget());
+        startupMark("definition page made");
+        m_failures->run([this] { frmfirst->FormShow(); });
+        // The speaker's key works wherever the focus is in this window, child windows included.
+        auto* speakKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+        connect(speakKey, &QShortcut::activated, frmfirst->widget(),
+                [page = frmfirst] { page->speakWord(); });
+    } else {
+        m_failures->error(m_parts.web->unavailableReason());
+    }
     // Today's count reads the schedule (replayed from the history the first time): after the picture.
     m_learning->refreshToday();
     emit definitionPageReady();
     // Once the window is shown: the sync runs on its own thread and never holds it up.
     QTimer::singleShot(0, m_sync, &SyncController::syncQuietly);
+}
+
+void Tfrmmain::followAnnouncement() {
+    const auto apply = [page = frmfirst](const net::BannerFields& banner) {
+        page->applyBanner(banner.visible, banner.height, banner.url);
+    };
+    apply(m_parts.announcement->fields());
+    connect(m_parts.announcement.get(), &net::AnnouncementFetch::arrived, frmfirst->widget(),
+            [apply](const net::AnnouncementResult& result) { apply(result.fields); });
 }
 
 void Tfrmmain::showOpenBook() {
@@ -250,11 +261,12 @@ void Tfrmmain::showOpenBook() {
 }
 
 void Tfrmmain::NextDBGrid1CellClick(int row) {
-    using Shown = pages::Tfrmfirst::Shown;
+    using Shown = pages::DefinitionPage::Shown;
+    if (!frmfirst)
+        return; // no web side: the learner was told once, as the window first showed
     QString reason;
     try {
-        const Shown shown =
-            frmfirst ? frmfirst->showWord(wordText(m_parts.session->entryAt(row))) : Shown::PageOnly;
+        const Shown shown = frmfirst->showWord(wordText(m_parts.session->entryAt(row)));
         if (shown == Shown::Nothing)
             return;
         if (shown == Shown::Word) {

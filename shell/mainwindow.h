@@ -11,19 +11,14 @@ class QUrl;
 
 namespace kzw {
 
-namespace browser {
-class BrowserRouter;
-}
 namespace net {
 class AnnouncementFetch;
 class ConnectionLayer;
 class TWebConnect;
 } // namespace net
 namespace pages {
-class NewWindowFactory;
+class DefinitionPage;
 class Speaker;
-class Tfrmfirst;
-class WebEnvironment;
 } // namespace pages
 namespace update {
 class Updater;
@@ -88,6 +83,9 @@ private:
     void showOpenBook();
     void FormCreate();
     void FormShow();
+    // The banner as the start-up announcement sets it: what it has brought so far at once, and what
+    // it brings later when it arrives.
+    void followAnnouncement();
 
     ProgramParts& m_parts;
     FailurePresenter* m_failures;
@@ -96,14 +94,12 @@ private:
     std::unique_ptr<net::TWebConnect> WebConnect1;
     WordListPanel* pnlleft = nullptr;
     ChildWindows* m_children = nullptr;
-    browser::BrowserRouter* m_router = nullptr; // the only maker of browser children
     WordListController* m_list = nullptr;
     LearningController* m_learning = nullptr;
     BookController* m_books = nullptr;
     UpdateDialogs* m_updateDialogs = nullptr;
-    // The banner's new windows open in the desktop's web browser.
-    std::unique_ptr<pages::NewWindowFactory> m_bannerWindows;
-    pages::Tfrmfirst* frmfirst = nullptr;
+    // None until the first frame, and none when the web side cannot be used.
+    pages::DefinitionPage* frmfirst = nullptr;
 };
 
 } // namespace kzw

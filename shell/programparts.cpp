@@ -7,7 +7,7 @@
 #include "net/connectionlayer.h"
 #include "net/httpfetch.h"
 #include "pages/speaker.h"
-#include "pages/webenvironment.h"
+#include "pages/webparts.h"
 #include "shell/appearance.h"
 #include "shell/exportdialog.h"
 #include "shell/updatedialogs.h"

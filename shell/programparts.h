@@ -20,7 +20,7 @@ class HttpFetcher;
 } // namespace net
 namespace pages {
 class Speaker;
-class WebEnvironment;
+class WebParts;
 } // namespace pages
 namespace sync {
 class PasswordStore;
@@ -44,7 +44,7 @@ struct ProgramParts {
 
     QString programFolder;
     std::unique_ptr<VocabularySession> session;
-    std::unique_ptr<pages::WebEnvironment> web;
+    std::unique_ptr<pages::WebParts> web; // the web side, loaded after the first frame
     std::shared_ptr<net::ConnectionLayer> connection;
     std::shared_ptr<net::HttpFetcher> fetcher;
     std::shared_ptr<pages::Speaker> speaker;

@@ -2,6 +2,7 @@
 
 #include "app/services.h"
 #include "browser/browserrouter.h"
+#include "browser/webengineparts.h"
 #include "learning/learningcontroller.h"
 #include "pages/definitionpage.h"
 #include "pages/webenvironment.h"
@@ -39,6 +40,13 @@ Tfrmmain& MainWindowFixture::start() {
         m_web = std::move(m_services->web);
     m_services = std::make_unique<app::Services>(m_folder, m_password);
     app::Services& s = *m_services;
+    if (!m_web && !webModuleDirectory.isEmpty())
+        m_web = pages::moduleWebParts(webModuleDirectory, m_folder);
+    if (!m_web) {
+        auto engine = std::make_unique<browser::WebEngineParts>(m_folder);
+        m_engine = engine.get();
+        m_web = std::move(engine);
+    }
     s.web = std::move(m_web);
     s.connection = connection;
     s.messages = messages;
@@ -76,7 +84,7 @@ VocabularySession& MainWindowFixture::session() const {
 }
 
 pages::WebEnvironment& MainWindowFixture::web() const {
-    return *m_services->web;
+    return m_engine->environment();
 }
 
 pages::Tfrmfirst* definitionPage(const QWidget& window) {

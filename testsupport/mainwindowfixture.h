@@ -36,10 +36,12 @@ struct Services;
 }
 namespace browser {
 class BrowserRouter;
-}
+class WebEngineParts;
+} // namespace browser
 namespace pages {
 class Tfrmfirst;
 class WebEnvironment;
+class WebParts;
 } // namespace pages
 } // namespace kzw
 
@@ -75,6 +77,9 @@ public:
     std::shared_ptr<int> restarts = std::make_shared<int>(0);
     // What the window asked the desktop's browser to open; nothing leaves the test.
     std::shared_ptr<QList<QUrl>> openedExternally = std::make_shared<QList<QUrl>>();
+    // Set: the web side comes from the module kzw_web in this folder, as in the program (a folder
+    // without it: the web side cannot be loaded). Empty: it is made directly, and web() reaches it.
+    QString webModuleDirectory;
     // Words spoken; no sound device needed.
     std::shared_ptr<FakeSpeaker> speaker = std::make_shared<FakeSpeaker>();
     // The level history, inside the test's folder unless set.
@@ -97,7 +102,9 @@ public:
 private:
     QString m_folder;
     QString m_password;
-    std::unique_ptr<pages::WebEnvironment> m_web; // kept from one start to the next
+    // The web side, made directly (no module) and kept from one start to the next.
+    std::unique_ptr<pages::WebParts> m_web;
+    browser::WebEngineParts* m_engine = nullptr;
     std::unique_ptr<app::Services> m_services;
     std::unique_ptr<Tfrmmain> m_window;
 };

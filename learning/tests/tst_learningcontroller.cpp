@@ -1,9 +1,9 @@
 // The learning commands report what goes wrong as signals with the text to show, never by throwing,
 // and what they record carries the controller's clock.
+#include "browser/webengineparts.h"
 #include "learning/learningcontroller.h"
 #include "learning/learningsettings.h"
 #include "learning/reviewround.h"
-#include "pages/webenvironment.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/webtestmain.h"
 #include "vocabulary/levels.h"
@@ -30,7 +30,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         writeStores(m_dir->path(), {word("abandon", level::One), word("abide")});
         m_session = std::make_unique<VocabularySession>(m_dir->path(), QString::fromLatin1(TestPassword));
-        m_web = std::make_unique<pages::WebEnvironment>(m_dir->path());
+        m_web = std::make_unique<browser::WebEngineParts>(m_dir->path());
     }
     void cleanup() {
         m_web.reset();
@@ -191,7 +191,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<VocabularySession> m_session;
-    std::unique_ptr<pages::WebEnvironment> m_web;
+    std::unique_ptr<browser::WebEngineParts> m_web;
 };
 
 KZW_WEB_TEST_MAIN(TestLearningController)

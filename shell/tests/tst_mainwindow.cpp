@@ -168,6 +168,24 @@ private slots:
         QCOMPARE(currentSqlOf(s.fixture->session()), QStringLiteral("select   * from word\r\n"));
     }
 
+    // Without its web side (the module missing) the window still serves the list: the learner is
+    // told once why the definition page is missing, and a word clicked shows nothing more.
+    void withoutTheWebSide() {
+        QTemporaryDir noModules;
+        Started s = prepare(Failure::None, /*online=*/false);
+        s.fixture->webModuleDirectory = noModules.path();
+        s.window = &s.fixture->start();
+        QVERIFY(s.fixture->show());
+        QCOMPARE(s.messages->shown.size(), 1);
+        QCOMPARE(s.messages->shown.first().icon, QMessageBox::Critical);
+        QVERIFY2(s.messages->shown.first().text.contains(QStringLiteral("kzw_web")),
+                 qPrintable(s.messages->shown.first().text));
+        QVERIFY(!s.window->findChild<QWidget*>(QStringLiteral("frmfirst")));
+        s.window->NextDBGrid1CellClick(0);
+        QCOMPARE(s.messages->shown.size(), 1);
+        QCOMPARE(grid(*s.window)->footerCaption(3), QStringLiteral("3个词条"));
+    }
+
     void startupMessageBox() {
         auto box = makeMessageBox(startupErrorMessage(), nullptr);
         QCOMPARE(box->text(), QStringLiteral("运行期间发生错误，但可以继续"));
