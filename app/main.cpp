@@ -39,8 +39,9 @@ int refuseToStart(int argc, char* argv[], SingleInstance::Role role, const QStri
 // The program draws nothing with OpenGL: web views draw through Qt Quick's software renderer.
 // On X11 the platform would still load the OpenGL driver when the web engine looks for OpenGL as it
 // starts (about 100 ms, and the driver's memory). Unless the learner chose an OpenGL integration,
-// the platform is told there is none while the application object is made; it settles that at the
-// first question, and programs started later do not inherit the setting.
+// the platform is told there is none while the application object is made. The platform settles
+// its OpenGL support at the first question about it, asked here at once, so programs started later
+// do not inherit the setting.
 class WithoutOpenGL {
 public:
     WithoutOpenGL()
@@ -101,7 +102,7 @@ int main(int argc, char* argv[]) {
     frmmain.show();
     kzw::startupMark("window shown");
     // The web engine's libraries are mapped while the window paints its first frame.
-    kzw::pages::preloadWebParts(*services->web);
+    services->web->preload();
     app.exec();
     return 0;
 }

@@ -52,7 +52,7 @@ public:
             m_preload.join();
     }
 
-    void preload() {
+    void preload() override {
         if (m_preload.joinable() || m_parts || !m_failure.isEmpty())
             return;
         provideShareContext();
@@ -112,11 +112,6 @@ private:
 
 std::unique_ptr<WebParts> moduleWebParts(const QString& moduleDirectory, const QString& programFolder) {
     return std::make_unique<ModuleWebParts>(moduleDirectory, programFolder);
-}
-
-void preloadWebParts(WebParts& parts) {
-    if (auto* fromModule = dynamic_cast<ModuleWebParts*>(&parts))
-        fromModule->preload();
 }
 
 } // namespace kzw::pages

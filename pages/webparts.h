@@ -98,6 +98,10 @@ public:
 
     // Why the web side cannot be used (a text for the learner); empty while it can.
     virtual QString unavailableReason() const = 0;
+
+    // Starts loading what the web side needs on a thread of its own, so it is ready by the first
+    // page; parts that need nothing loaded do nothing.
+    virtual void preload() {}
 };
 
 // The module's factory: the web side for the program folder.
@@ -105,10 +109,8 @@ inline constexpr char makeWebPartsSymbol[] = "kzw_make_web_parts";
 using MakeWebParts = WebParts* (*)(const QString& programFolder);
 
 // The program's web side: it loads the module from `moduleDirectory` at the first page it is asked
-// for, or earlier on preloadWebParts(). The returned parts forward everything to the module's.
+// for, or on a thread of its own from preload() on, so the module's libraries can be mapped while
+// the window paints. The returned parts forward everything to the module's.
 std::unique_ptr<WebParts> moduleWebParts(const QString& moduleDirectory, const QString& programFolder);
-// Starts loading the module of `parts` (made by moduleWebParts) on a thread of its own, so its
-// libraries are mapped while the window paints; the first page then only waits for what is left.
-void preloadWebParts(WebParts& parts);
 
 } // namespace kzw::pages

@@ -8,9 +8,14 @@ program="$1"
 home="$(mktemp -d)"
 pid=""
 program_pid=""
+# Ends the program; xvfb-run, which waits for it, then ends its X server.
 stop() {
     [[ -z "$program_pid" ]] || kill "$program_pid" 2>/dev/null
-    [[ -z "$pid" ]] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+    if [[ -n "$pid" ]]; then
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    fi
     rm -rf "$home"
 }
 trap stop EXIT
