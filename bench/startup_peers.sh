@@ -136,12 +136,7 @@ for ((i = 0; i < runs; i++)); do
 done
 
 echo "start-up under Xvfb on $(nproc) cores, $runs runs each (medians; ratio beside its goal)"
-awk '
-    function median(list,   n, v, i, j, swap) {
-        n = split(list, v, " ")
-        for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { swap = v[j]; v[j] = v[j - 1]; v[j - 1] = swap }
-        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
+awk "$(cat "$root/bench/median.awk")"'
     function ratio(label, ours, floor, goal) {
         if (floor > 0 && ours > 0)
             printf "  %-58s ratio %.2f (goal at most %.2f)%s\n", label, ours / floor, goal, ours / floor <= goal ? "" : "  MISSED"

@@ -35,12 +35,7 @@ for ((i = 0; i < runs; i++)); do
 done
 
 echo "悦词坊's start-up under Xvfb on $(nproc) cores, $runs runs (medians, ms from the process start)"
-awk '
-    function median(list,   n, v, i, j, swap) {
-        n = split(list, v, " ")
-        for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { swap = v[j]; v[j] = v[j - 1]; v[j - 1] = swap }
-        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
+awk "$(cat "$root/bench/median.awk")"'
     {
         run = $1; ms = $2; $1 = ""; $2 = ""; sub(/^ +/, "")
         if (!($0 in times)) order[++steps] = $0

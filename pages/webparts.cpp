@@ -1,12 +1,13 @@
 #include "pages/webparts.h"
 
+#include "common/backgroundtask.h"
 #include "common/modules.h"
 #include "common/startuptrace.h"
+#include "net/announcement.h"
 #include "vocabulary/productsettings.h"
 
 #include <QOpenGLContext>
-
-#include <thread>
+#include <QWidget>
 
 // Qt Gui's own setter of the application's shared OpenGL context, exported without a public
 // declaration (Qt's application object calls it for Qt::AA_ShareOpenGLContexts).
@@ -44,22 +45,14 @@ void provideShareContext() {
 class ModuleWebParts final : public WebParts {
 public:
     ModuleWebParts(const QString& moduleDirectory, QString programFolder)
-        : m_module(std::make_shared<Module>(moduleDirectory, QStringLiteral("kzw_web")))
+        : m_module(moduleDirectory, QStringLiteral("kzw_web"))
         , m_programFolder(std::move(programFolder)) {}
 
-    ~ModuleWebParts() override {
-        if (m_preload.joinable())
-            m_preload.join();
-    }
-
     void preload() override {
-        if (m_preload.joinable() || m_parts || !m_failure.isEmpty())
+        if (m_preload.hasPending() || m_parts || !m_failure.isEmpty())
             return;
         provideShareContext();
-        m_preload = std::thread([module = m_module] {
-            QString ignored; // the first real use reports it
-            module->resolve(makeWebPartsSymbol, &ignored);
-        });
+        m_preload.start([this](const std::atomic<bool>&) { return resolveFactory(); });
     }
 
     void setLookupHandler(LookupHandler handler) override {
@@ -84,25 +77,36 @@ public:
     QString unavailableReason() const override { return m_failure; }
 
 private:
+    // The module's factory, or why there is none.
+    struct Factory {
+        MakeWebParts make = nullptr;
+        QString failure;
+    };
+    Factory resolveFactory() {
+        Factory factory;
+        factory.make = reinterpret_cast<MakeWebParts>(m_module.resolve(makeWebPartsSymbol, &factory.failure));
+        return factory;
+    }
+
     WebParts* loaded() {
         if (m_parts || !m_failure.isEmpty())
             return m_parts.get();
-        // The module's libraries must be whole before the first web object is made.
-        if (m_preload.joinable())
-            m_preload.join();
         provideShareContext();
-        const auto make = reinterpret_cast<MakeWebParts>(m_module->resolve(makeWebPartsSymbol, &m_failure));
-        if (!make)
+        // A preload under way is waited for: the libraries must be whole before the first web object.
+        const Factory factory = m_preload.hasPending() ? m_preload.take() : resolveFactory();
+        if (!factory.make) {
+            m_failure = factory.failure;
             return nullptr;
+        }
         startupMark("web module loaded");
-        m_parts.reset(make(m_programFolder));
+        m_parts.reset(factory.make(m_programFolder));
         m_parts->setLookupHandler(m_lookup);
         return m_parts.get();
     }
 
-    std::shared_ptr<Module> m_module;
+    Module m_module;
     QString m_programFolder;
-    std::thread m_preload;
+    BackgroundTask<Factory> m_preload; // goes before the module it loads
     std::unique_ptr<WebParts> m_parts;
     QString m_failure;
     LookupHandler m_lookup;
@@ -112,6 +116,15 @@ private:
 
 std::unique_ptr<WebParts> moduleWebParts(const QString& moduleDirectory, const QString& programFolder) {
     return std::make_unique<ModuleWebParts>(moduleDirectory, programFolder);
+}
+
+void followAnnouncement(DefinitionPage& page, const net::AnnouncementFetch& announcement) {
+    const auto apply = [&page](const net::BannerFields& banner) {
+        page.applyBanner(banner.visible, banner.height, banner.url);
+    };
+    apply(announcement.fields());
+    QObject::connect(&announcement, &net::AnnouncementFetch::arrived, page.widget(),
+                     [apply](const net::AnnouncementResult& result) { apply(result.fields); });
 }
 
 } // namespace kzw::pages

@@ -22,6 +22,9 @@ struct WordText;
 namespace browser {
 class BrowserHost;
 }
+namespace net {
+class AnnouncementFetch;
+}
 } // namespace kzw
 
 namespace kzw::pages {
@@ -112,5 +115,9 @@ using MakeWebParts = WebParts* (*)(const QString& programFolder);
 // for, or on a thread of its own from preload() on, so the module's libraries can be mapped while
 // the window paints. The returned parts forward everything to the module's.
 std::unique_ptr<WebParts> moduleWebParts(const QString& moduleDirectory, const QString& programFolder);
+
+// Has the page's banner follow the start-up announcement: what it has brought so far at once, and
+// what it brings later when it arrives.
+void followAnnouncement(DefinitionPage& page, const net::AnnouncementFetch& announcement);
 
 } // namespace kzw::pages

@@ -223,7 +223,7 @@ void Tfrmmain::FormShow() {
     frmfirst =
         m_parts.web->makeDefinitionPage(settings, m_parts.speaker.get(), *m_children, m_parts.openExternally);
     if (frmfirst) {
-        followAnnouncement();
+        pages::followAnnouncement(*frmfirst, *m_parts.announcement);
         m_children->openDefinitionPage(frmfirst->widget());
         startupMark("definition page made");
         m_failures->run([this] { frmfirst->FormShow(); });
@@ -239,15 +239,6 @@ void Tfrmmain::FormShow() {
     emit definitionPageReady();
     // Once the window is shown: the sync runs on its own thread and never holds it up.
     QTimer::singleShot(0, m_sync, &SyncController::syncQuietly);
-}
-
-void Tfrmmain::followAnnouncement() {
-    const auto apply = [page = frmfirst](const net::BannerFields& banner) {
-        page->applyBanner(banner.visible, banner.height, banner.url);
-    };
-    apply(m_parts.announcement->fields());
-    connect(m_parts.announcement.get(), &net::AnnouncementFetch::arrived, frmfirst->widget(),
-            [apply](const net::AnnouncementResult& result) { apply(result.fields); });
 }
 
 void Tfrmmain::showOpenBook() {

@@ -83,9 +83,6 @@ private:
     void showOpenBook();
     void FormCreate();
     void FormShow();
-    // The banner as the start-up announcement sets it: what it has brought so far at once, and what
-    // it brings later when it arrives.
-    void followAnnouncement();
 
     ProgramParts& m_parts;
     FailurePresenter* m_failures;
