@@ -67,16 +67,19 @@ namespace {
 
 QString text(QByteArrayView bytes) { return QString::fromUtf8(bytes); }
 
+// A text field with the dataset's escapes turned into what they stand for.
+QString escapedText(QByteArrayView bytes) { return unescapeField(text(bytes)); }
+
 } // namespace
 
 bool entryFromRecord(const std::vector<QByteArrayView>& f, EcdictEntry& e) {
     if (f.size() < 11)
         return false;
     e.word = text(f[0]);
-    e.phonetic = text(f[1]);
-    e.definition = text(f[2]);
-    e.translation = text(f[3]);
-    e.pos = text(f[4]);
+    e.phonetic = escapedText(f[1]);
+    e.definition = escapedText(f[2]);
+    e.translation = escapedText(f[3]);
+    e.pos = escapedText(f[4]);
     e.collins = text(f[5]).toInt();
     e.oxford = text(f[6]).trimmed() == QLatin1String("1");
     e.bnc = text(f[8]).toInt();
@@ -95,10 +98,37 @@ bool hasTag(const EcdictEntry& entry, QStringView tag) {
     return false;
 }
 
-QString expandLineBreaks(const QString& text, QStringView lineBreak) {
-    QString result = text;
-    result.replace(QLatin1String("\\n"), lineBreak.toString());
+QString unescapeField(QStringView text) {
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\\' || i + 1 == text.size()) {
+            result += c;
+            continue;
+        }
+        switch (text[i + 1].unicode()) {
+        case 'n': result += u'\n'; break;
+        case 'r': result += u'\r'; break;
+        case 't': result += u'\t'; break;
+        case '\\': result += u'\\'; break;
+        default: result += c; continue; // not an escape: the backslash stands for itself
+        }
+        ++i;
+    }
+    // Lines end in CR LF, LF or CR alike; one LF each from here on.
+    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    result.replace(u'\r', u'\n');
     return result;
+}
+
+QString expandLineBreaks(const QString& text, QStringView lineBreak) {
+    QStringList lines;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines += line.trimmed().toString();
+    }
+    return lines.join(lineBreak);
 }
 
 qsizetype readEcdictFile(const QString& path, const std::function<void(EcdictEntry&&)>& onEntry) {

@@ -13,8 +13,8 @@ namespace kzw::tools {
 struct EcdictEntry {
     QString word;
     QString phonetic;
-    QString definition;  // English definitions; "\n" (backslash, n) separates lines
-    QString translation; // Chinese gloss; "\n" separates lines
+    QString definition;  // English definitions, a line each (LF between them)
+    QString translation; // Chinese gloss, a line each (LF between them)
     QString pos;
     int collins = 0; // 0..5 stars
     bool oxford = false;
@@ -54,7 +54,12 @@ QString lemmaOf(const EcdictEntry& entry);
 // The entry's rank in the corpora: the better of its BNC and frequency ranks; 0 for none.
 int rankOf(const EcdictEntry& entry);
 
-// Turns the dataset's two-character escape "\n" into `lineBreak`.
+// Turns the dataset's escapes (backslash and n, r, t or a second backslash) into the characters
+// they stand for, and every line end (CR LF, LF, CR) into one LF.
+QString unescapeField(QStringView text);
+
+// Joins the lines of `text` (LF between them) that hold more than white space, each trimmed,
+// with `lineBreak`.
 QString expandLineBreaks(const QString& text, QStringView lineBreak);
 
 // Parses the CSV file at `path` and calls `onEntry` for every entry. Throws std::runtime_error.

@@ -52,7 +52,7 @@ QString examplesHtml(const QStringList& examples) {
 QString definitionsHtml(const EcdictEntry& entry) {
     static const QRegularExpression posPrefix(QStringLiteral(R"(^([a-z]{1,6}\.)\s+(.*)$)"));
     QString items;
-    const auto lines = entry.definition.split(QLatin1String("\\n"), Qt::SkipEmptyParts);
+    const auto lines = entry.definition.split(u'\n', Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty())

@@ -103,7 +103,7 @@ WordNetIndex WordNetIndex::read(const QString& folder) {
 
 void attachExamples(EcdictEntry& entry, const SenseExamples& examples) {
     entry.examples.clear();
-    const auto lines = entry.definition.split(QLatin1String("\\n"), Qt::SkipEmptyParts);
+    const auto lines = entry.definition.split(u'\n', Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const QString sense = line.trimmed();
         const qsizetype blank = sense.indexOf(u' ');

@@ -84,10 +84,39 @@ private slots:
         QCOMPARE(hasTag(e, u"cet6"), cet6);
     }
 
+    // The dataset writes line ends, tabs and backslashes as escapes; the stores hold what they stand
+    // for, whichever field they are in.
+    void datasetEscapes_data() {
+        QTest::addColumn<QByteArray>("translation");
+        QTest::addColumn<QString>("gloss");
+        QTest::newRow("LF") << QByteArray(R"(n. 交易\nvi. 处理\n[计] 发牌)")
+                            << QStringLiteral("n. 交易\r\nvi. 处理\r\n[计] 发牌");
+        QTest::newRow("CR LF") << QByteArray(R"(art. 一\r\nnum. 第一的\r\n)") << QStringLiteral("art. 一\r\nnum. 第一的");
+        QTest::newRow("CR alone") << QByteArray(R"(第一的\r)") << QStringLiteral("第一的");
+        QTest::newRow("empty lines") << QByteArray(R"(甲\n\n  \n乙)") << QStringLiteral("甲\r\n乙");
+        QTest::newRow("tab and backslashes") << QByteArray(R"(a\tb \\ c \x)") << QStringLiteral("a\tb \\ c \\x");
+    }
+
+    void datasetEscapes() {
+        QFETCH(QByteArray, translation);
+        QFETCH(QString, gloss);
+        const QByteArray csv = "word,phonetic,definition,translation,pos,collins,oxford,tag,bnc,frq,exchange\n"
+                               "deal,di:l,\"n. a plank\\r\\nv. act\\rn. more\\r\\n\"," +
+                               translation + ",,0,0,cet6,0,0,\n";
+        QTemporaryDir dir;
+        QFile file(dir.filePath("ecdict.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size());
+        file.close();
+        QList<EcdictEntry> entries;
+        readEcdictFile(file.fileName(), [&](EcdictEntry&& e) { entries += std::move(e); });
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(glossOf(entries[0]), gloss);
+        const QString html = webDetailsOf(entries[0]);
+        QVERIFY2(!html.contains(QLatin1String("\\r")) && !html.contains(QLatin1String("\\n")), qPrintable(html));
+        QCOMPARE(html.count(QLatin1String("<li><span class=\"kzw-pos\">")), 3);
+    }
+
     void glossAndKind() {
-        EcdictEntry e = entry(QStringLiteral("deal"));
-        e.translation = QStringLiteral("n. 交易\\nvi. 处理\\n[计] 发牌");
-        QCOMPARE(glossOf(e), QStringLiteral("n. 交易\r\nvi. 处理\r\n[计] 发牌"));
         QCOMPARE(kindOf(QStringLiteral("deal")), QStringLiteral("D"));
         QCOMPARE(kindOf(QStringLiteral("Aids")), QStringLiteral("A"));
     }
@@ -95,7 +124,7 @@ private slots:
     void webDetailsContent() {
         EcdictEntry e = entry(QStringLiteral("deal"));
         e.phonetic = QStringLiteral("di:l");
-        e.definition = QStringLiteral("n. a <b>plank</b> & more\\nv. act between parties");
+        e.definition = QStringLiteral("n. a <b>plank</b> & more\nv. act between parties");
         e.collins = 3;
         e.oxford = true;
         e.tag = QStringLiteral("cet4 cet6");
@@ -132,8 +161,8 @@ private slots:
         EcdictEntry e = entry(QStringLiteral("go"));
         e.definition =
             QStringLiteral("n. a time for working (after which you will be relieved by someone "
-                           "else)\\n  \\nv. change location; move\\nv. a time for working (after which you "
-                           "will be relieved by someone else)\\na. in bloom");
+                           "else)\n  \nv. change location; move\nv. a time for working (after which you "
+                           "will be relieved by someone else)\na. in bloom");
         attachExamples(e, wordnet);
         QCOMPARE(e.examples.size(), 5);
         QCOMPARE(e.examples.at(0), QStringList({"it's my go", "a spell of work"}));
