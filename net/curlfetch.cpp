@@ -1,5 +1,8 @@
 #include "net/curlfetch.h"
 
+#include <QStringList>
+#include <QUrl>
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -15,6 +18,7 @@ struct Transfer {
     qint64 maxBytes = 0;
     bool tooLong = false;
     bool sinkRefused = false;
+    bool offersBasic = false; // a WWW-Authenticate header offered Basic
     const std::atomic<bool>* cancel = nullptr;
     const FetchLimits* limits = nullptr;
 };
@@ -83,15 +87,42 @@ FetchResult CurlFetcher::get(const QString& url, const FetchLimits& limits, cons
     return send(request, limits, cancel);
 }
 
-FetchResult CurlFetcher::send(const HttpRequest& request, const FetchLimits& limits,
-                              const std::atomic<bool>* cancel) {
-    FetchResult result;
-    const QString& url = request.url;
-    if (url.isEmpty()) {
-        result.failure = FetchFailure::Refused;
-        result.error = QStringLiteral("no address");
-        return result;
+bool sendsCredentialsAtOnce(const QString& url) {
+    const QUrl parsed(url);
+    if (parsed.scheme() == u"https")
+        return true;
+    // Plain http only where nothing goes over a network: this computer.
+    const QString host = parsed.host();
+    if (host == u"localhost" || host == u"::1")
+        return true;
+    const QStringList parts = host.split(u'.');
+    bool numeric = parts.size() == 4;
+    for (const QString& part : parts) {
+        bool number = false;
+        numeric = numeric && part.toUInt(&number) <= 255 && number;
     }
+    return numeric && parts.front() == u"127";
+}
+
+namespace {
+
+// The bytes of one request's credentials, alive for the transfer.
+struct Credentials {
+    QByteArray user;
+    QByteArray password;
+    long methods = 0; // CURLAUTH_*
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed().toLower();
+    if (line.startsWith("www-authenticate:") && line.mid(17).trimmed().startsWith("basic"))
+        static_cast<Transfer*>(user)->offersBasic = true;
+    return size * count;
+}
+
+FetchResult perform(const HttpRequest& request, const FetchLimits& limits, const std::atomic<bool>* cancel,
+                    const Credentials& credentials, bool& offersBasic, bool& bodyTaken) {
+    FetchResult result;
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) {
         result.failure = FetchFailure::Refused;
@@ -109,7 +140,7 @@ FetchResult CurlFetcher::send(const HttpRequest& request, const FetchLimits& lim
     transfer.cancel = cancel;
     transfer.limits = &limits;
     char errorText[CURL_ERROR_SIZE] = {};
-    const QByteArray address = url.toUtf8();
+    const QByteArray address = request.url.toUtf8();
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, address.constData());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -131,20 +162,22 @@ FetchResult CurlFetcher::send(const HttpRequest& request, const FetchLimits& lim
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, ""); // cookies kept for this request only
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    const QByteArray user = limits.user.toUtf8();
-    const QByteArray password = limits.password.toUtf8();
-    if (!limits.user.isEmpty()) {
-        curl_easy_setopt(handle, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST));
-        curl_easy_setopt(handle, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(handle, CURLOPT_PASSWORD, password.constData());
+    if (credentials.methods != 0) {
+        curl_easy_setopt(handle, CURLOPT_HTTPAUTH, credentials.methods);
+        curl_easy_setopt(handle, CURLOPT_USERNAME, credentials.user.constData());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, credentials.password.constData());
     }
 
     const CURLcode code = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status);
+    offersBasic = transfer.offersBasic;
+    bodyTaken = limits.sink && transfer.received > 0;
     if (code != CURLE_OK) {
         result.failure = failureOf(code, transfer, result.status);
         if (transfer.tooLong)
@@ -160,6 +193,34 @@ FetchResult CurlFetcher::send(const HttpRequest& request, const FetchLimits& lim
     }
     result.ok = true;
     result.body = std::move(transfer.body);
+    return result;
+}
+
+} // namespace
+
+FetchResult CurlFetcher::send(const HttpRequest& request, const FetchLimits& limits,
+                              const std::atomic<bool>* cancel) {
+    if (request.url.isEmpty()) {
+        FetchResult result;
+        result.failure = FetchFailure::Refused;
+        result.error = QStringLiteral("no address");
+        return result;
+    }
+    Credentials credentials{limits.user.toUtf8(), limits.password.toUtf8(), 0};
+    // Where the credentials cannot be read on the way (https, or this computer) they go with the
+    // first request: a server's 401 to a bare request would double every request it counts. Elsewhere
+    // the server names its scheme first, so a password is not sent in the clear unasked.
+    const bool atOnce = !limits.user.isEmpty() && sendsCredentialsAtOnce(request.url);
+    if (!limits.user.isEmpty())
+        credentials.methods = atOnce ? long(CURLAUTH_BASIC) : long(CURLAUTH_BASIC | CURLAUTH_DIGEST);
+    bool offersBasic = false;
+    bool bodyTaken = false;
+    FetchResult result = perform(request, limits, cancel, credentials, offersBasic, bodyTaken);
+    // A server that wants another scheme (Digest) refuses Basic and names its own: ask again.
+    if (atOnce && result.status == 401 && !offersBasic && !bodyTaken) {
+        credentials.methods = long(CURLAUTH_BASIC | CURLAUTH_DIGEST);
+        result = perform(request, limits, cancel, credentials, offersBasic, bodyTaken);
+    }
     return result;
 }
 

@@ -14,4 +14,7 @@ public:
                      const std::atomic<bool>* cancel = nullptr) override;
 };
 
+// Whether credentials go with a request's first try (Basic): over https, or to this computer.
+bool sendsCredentialsAtOnce(const QString& url);
+
 } // namespace kzw::net
