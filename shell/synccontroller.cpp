@@ -3,12 +3,16 @@
 #include "net/httpfetch.h"
 #include "shell/syncsettingsdialog.h"
 #include "sync/passwordstore.h"
+#include "sync/syncstatus.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
 
 #include <QInputDialog>
+#include <QStringList>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace kzw {
 
@@ -21,7 +25,13 @@ SyncController::SyncController(VocabularySession& session, std::shared_ptr<net::
     , m_passwords(std::move(passwords))
     , m_progressPath(std::move(progressPath))
     , m_clock(std::move(clock))
-    , m_window(window) {}
+    , m_window(window) {
+    m_newDay.setSingleShot(true);
+    connect(&m_newDay, &QTimer::timeout, this, [this] {
+        if (m_status.startsWith(QStringLiteral("上次同步")))
+            showLastSync();
+    });
+}
 
 SyncController::~SyncController() = default;
 
@@ -35,7 +45,8 @@ void SyncController::SettingsClick() {
         emit failed(error.message());
         return;
     }
-    SyncSettingsDialog dialog(stored, m_runPassword.value_or(QString()), m_fetcher, installId, m_window);
+    SyncSettingsDialog dialog(stored, m_runPassword.value_or(QString()), m_fetcher, m_passwords, installId,
+                              m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const sync::SyncSettings chosen = dialog.settings();
@@ -49,11 +60,9 @@ void SyncController::SettingsClick() {
         setStatus(QString());
         return;
     }
-    // The password goes to the secret service; without one it is kept for this run only.
+    // The dialog put the password into the secret service; without one it is kept for this run only
+    // (the dialog said so).
     m_runPassword = dialog.password();
-    const QString unkept = m_passwords->store(chosen.server, chosen.user, dialog.password());
-    if (!unkept.isEmpty())
-        setStatus(QStringLiteral("%1，密码只在本次运行中使用").arg(unkept));
     m_asked = true;
     start();
 }
@@ -111,7 +120,7 @@ void SyncController::start() {
                 if (!kept.unavailable.isEmpty() || !kept.password) {
                     outcome.needPassword = kept.unavailable.isEmpty()
                                                ? QStringLiteral("密钥服务中没有这个账户的密码")
-                                               : kept.unavailable;
+                                               : kept.unavailable.reason;
                     return outcome;
                 }
                 secret = *kept.password;
@@ -156,12 +165,13 @@ void SyncController::finished(const Outcome& outcome) {
         catchUp();
     if (report.result.failure == sync::DavFailure::Login)
         m_runPassword.reset(); // a wrong password asked for this run is not tried again
-    QString text = report.ok()
-                       ? QStringLiteral("上次同步：%1").arg(m_clock().toString(QStringLiteral("HH:mm")))
-                       : QStringLiteral("同步失败：%1").arg(report.result.message);
-    if (!report.skipped.isEmpty())
-        text += QStringLiteral("（跳过 %1 个无法使用的记录文件）").arg(report.skipped.size());
-    setStatus(text, report.skipped.join(u'\n'));
+    if (report.ok()) {
+        m_lastSync = LastSync{m_clock(), report.sent, report.received, report.skipped};
+        showLastSync();
+    } else {
+        setStatus(QStringLiteral("同步失败：%1").arg(report.result.message),
+                  joinedDetails(report.result.details, report.skipped));
+    }
     if (m_again) {
         m_again = false;
         start();
@@ -180,6 +190,27 @@ void SyncController::catchUp() {
     } catch (const StoreError& error) {
         emit failed(error.message());
     }
+}
+
+void SyncController::showLastSync() {
+    if (!m_lastSync)
+        return;
+    const QDateTime now = m_clock();
+    QString text = sync::syncedStatus(m_lastSync->at, now, m_lastSync->sent, m_lastSync->received);
+    if (!m_lastSync->skipped.isEmpty())
+        text += QStringLiteral("（跳过 %1 个无法使用的记录文件）").arg(m_lastSync->skipped.size());
+    setStatus(text, m_lastSync->skipped.join(u'\n'));
+    // At midnight the time of day alone no longer says when: the text gains the date.
+    if (m_lastSync->at.date() == now.date())
+        m_newDay.start(int(std::clamp<qint64>(now.msecsTo(now.date().addDays(1).startOfDay()) + 1000, 1000,
+                                              24 * 3600 * 1000)));
+}
+
+QString SyncController::joinedDetails(const QString& details, const QStringList& skipped) {
+    QStringList lines = skipped;
+    if (!details.isEmpty())
+        lines.prepend(QStringLiteral("详细信息：%1").arg(details));
+    return lines.join(u'\n');
 }
 
 void SyncController::setStatus(const QString& text, const QString& details) {

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -73,6 +75,8 @@ private:
     void finished(const Outcome& outcome);
     void catchUp();
     void setStatus(const QString& text, const QString& details = {});
+    void showLastSync();
+    static QString joinedDetails(const QString& details, const QStringList& skipped);
     std::optional<QString> askPassword(const QString& why);
 
     VocabularySession& m_session;
@@ -88,6 +92,14 @@ private:
     bool m_roundRunning = false;
     bool m_catchUpWaiting = false;
     QString m_status;
+    struct LastSync {
+        QDateTime at;
+        int sent = 0;
+        int received = 0;
+        QStringList skipped;
+    };
+    std::optional<LastSync> m_lastSync; // the last sync that completed, for the status bar
+    QTimer m_newDay;                     // the status's time gains its date at midnight
     BackgroundTask<Outcome> m_task;
 };
 

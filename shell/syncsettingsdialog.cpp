@@ -23,10 +23,12 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& text, const Q
 } // namespace
 
 SyncSettingsDialog::SyncSettingsDialog(const sync::SyncSettings& settings, const QString& password,
-                                       std::shared_ptr<net::HttpFetcher> fetcher, QString installId,
+                                       std::shared_ptr<net::HttpFetcher> fetcher,
+                                       std::shared_ptr<sync::PasswordStore> passwords, QString installId,
                                        QWidget* parent)
     : QDialog(parent)
     , m_fetcher(std::move(fetcher))
+    , m_passwords(std::move(passwords))
     , m_installId(std::move(installId)) {
     setObjectName(QStringLiteral("frmsyncsettings"));
     setWindowTitle(QStringLiteral("同步设置"));
@@ -53,7 +55,7 @@ SyncSettingsDialog::SyncSettingsDialog(const sync::SyncSettings& settings, const
     m_result->setWordWrap(true);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("btnsyncbuttons"));
     m_test = buttons->addButton(QStringLiteral("测试连接(&T)"), QDialogButtonBox::ActionRole);
     m_test->setObjectName(QStringLiteral("btnsynctest"));
@@ -103,8 +105,11 @@ void SyncSettingsDialog::testConnection() {
         this,
         [this](const sync::DavResult& result) {
             m_test->setEnabled(true);
-            m_result->setText(result.ok() ? QStringLiteral("连接成功：可以在这个目录中同步")
-                                          : result.message);
+            QString text = result.ok() ? QStringLiteral("连接成功：可以在这个目录中同步") : result.message;
+            // The library's own words, for whoever helps the learner, come after the reason.
+            if (!result.ok() && !result.details.isEmpty())
+                text += QStringLiteral("\n详细信息：%1").arg(result.details);
+            m_result->setText(text);
         },
         [this](const QString& reason) {
             m_test->setEnabled(true);
@@ -113,6 +118,8 @@ void SyncSettingsDialog::testConnection() {
 }
 
 void SyncSettingsDialog::accept() {
+    if (m_keeping.isRunning())
+        return;
     const sync::SyncSettings chosen = settings();
     // Empty settings turn the sync off; anything else must be usable.
     if (!chosen.server.isEmpty() || !chosen.user.isEmpty()) {
@@ -121,7 +128,55 @@ void SyncSettingsDialog::accept() {
             return;
         }
     }
-    QDialog::accept();
+    if (!chosen.isSet() || password().isEmpty() || m_toldUnkept || !m_passwords) {
+        QDialog::accept();
+        return;
+    }
+    keepPassword();
+}
+
+void SyncSettingsDialog::reject() {
+    // The desktop's keyring prompt is answered first: the task cannot be left behind.
+    if (!m_keeping.isRunning())
+        QDialog::reject();
+}
+
+void SyncSettingsDialog::keepPassword() {
+    const sync::SyncSettings chosen = settings();
+    setBusy(true);
+    m_result->setText(QStringLiteral("正在把密码存入系统的密钥服务…如果系统请你设置或解锁密钥环，请在它的窗口中完成。"));
+    m_keeping.start(
+        [passwords = m_passwords, chosen, password = password()](const std::atomic<bool>&) {
+            return passwords->store(chosen.server, chosen.user, password);
+        },
+        this,
+        [this](const sync::PasswordStore::Unavailable& unkept) {
+            setBusy(false);
+            if (unkept.isEmpty()) {
+                m_kept = true;
+                QDialog::accept();
+                return;
+            }
+            m_toldUnkept = true;
+            QString text = QStringLiteral("%1，密码没有保存：本次运行中使用你输入的密码，以后每次启动悦词坊后"
+                                          "第一次同步时会再问一次。按“确定”保存其余设置。")
+                               .arg(unkept.reason);
+            if (!unkept.details.isEmpty())
+                text += QStringLiteral("\n详细信息：%1").arg(unkept.details);
+            m_result->setText(text);
+        },
+        [this](const QString& reason) {
+            setBusy(false);
+            m_toldUnkept = true;
+            m_result->setText(QStringLiteral("密码没有保存，本次运行中使用。\n详细信息：%1").arg(reason));
+        });
+}
+
+void SyncSettingsDialog::setBusy(bool busy) {
+    for (QAbstractButton* button : m_buttons->buttons())
+        button->setEnabled(!busy);
+    for (QLineEdit* edit : {m_server, m_folder, m_user, m_password})
+        edit->setReadOnly(busy);
 }
 
 } // namespace kzw

@@ -17,6 +17,11 @@ QString title() {
     return QString::fromUtf16(ApplicationTitle);
 }
 
+// The reason in Chinese, then the program's or a library's own words, as the store's messages do.
+QString withDetails(const QString& text, const QString& details) {
+    return details.isEmpty() ? text : text + QStringLiteral("\n详细信息：") + details;
+}
+
 bool askYesNo(const QString& text, QWidget* parent) {
     QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("updateQuestion"));
@@ -118,7 +123,7 @@ void UpdateDialogs::checked(const update::UpdateResult& result) {
         }
         break;
     default:
-        say(QStringLiteral("更新信息没有通过校验，已忽略。\n") + result.detail, true);
+        say(withDetails(QStringLiteral("更新信息没有通过校验，已忽略。"), result.detail), true);
         break;
     }
 }
@@ -171,10 +176,10 @@ void UpdateDialogs::downloadFinished(const update::UpdateResult& result) {
         }
         break;
     case Outcome::Rejected:
-        say(QStringLiteral("下载的文件没有通过校验，已删除，没有做任何改动。\n") + result.detail, true);
+        say(withDetails(QStringLiteral("下载的文件没有通过校验，已删除，没有做任何改动。"), result.detail), true);
         break;
     default:
-        say(QStringLiteral("无法安装更新：") + result.detail, true);
+        say(withDetails(QStringLiteral("无法安装更新。"), result.detail), true);
         break;
     }
 }

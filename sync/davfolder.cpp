@@ -70,13 +70,13 @@ QString davMessage(DavFailure failure, long status, const QString& detail) {
     case DavFailure::Address:
         return detail.isEmpty() ? QStringLiteral("服务器地址无效") : detail;
     case DavFailure::Unreachable:
-        return QStringLiteral("无法连接服务器：%1").arg(detail);
+        return QStringLiteral("无法连接服务器：请检查服务器地址和网络连接");
     case DavFailure::Login:
         return QStringLiteral("登录失败：用户名或密码（应用密码）不对");
     case DavFailure::Permission:
         return QStringLiteral("没有权限：服务器不允许读写同步目录");
     case DavFailure::Certificate:
-        return QStringLiteral("服务器证书不受信任：%1").arg(detail);
+        return QStringLiteral("服务器证书不受信任：它不是受信任的机构签发的，或不属于这个地址");
     case DavFailure::Full:
         return QStringLiteral("服务器空间已满");
     case DavFailure::Redirect:
@@ -87,7 +87,7 @@ QString davMessage(DavFailure failure, long status, const QString& detail) {
         return QStringLiteral("服务器上没有这个目录（HTTP %1）").arg(status);
     case DavFailure::Broken:
         return status ? QStringLiteral("服务器出错（HTTP %1）").arg(status)
-                      : QStringLiteral("同步中断：%1").arg(detail);
+                      : QStringLiteral("同步中断：连接断开或服务器响应太慢");
     }
     return {};
 }
@@ -146,9 +146,14 @@ DavResult DavFolder::request(const QByteArray& method, const QString& relative,
     const net::FetchResult fetched = m_fetcher.send(http, limits, m_cancel);
     result.status = fetched.status;
     result.failure = failureOf(fetched);
-    result.message = fetched.failure == net::FetchFailure::TooLong
-                         ? QStringLiteral("服务器的回答过大（超过 %1 字节），不予读取").arg(maxBytes)
-                         : davMessage(result.failure, fetched.status, fetched.error);
+    if (fetched.failure == net::FetchFailure::TooLong)
+        result.message = QStringLiteral("服务器的回答过大（超过 %1 字节），不予读取").arg(maxBytes);
+    else if (fetched.failure == net::FetchFailure::Unavailable)
+        result.message = QStringLiteral("本程序的网络模块无法载入，不能连接服务器");
+    else
+        result.message = davMessage(result.failure, fetched.status);
+    if (!result.ok() && fetched.failure != net::FetchFailure::Status)
+        result.details = fetched.error;
     if (result.ok())
         result.body = fetched.body;
     return result;

@@ -42,14 +42,16 @@ enum class DavFailure {
 
 struct DavResult {
     DavFailure failure = DavFailure::None;
-    QString message; // for the learner; empty on success
+    QString message; // for the learner, in Chinese; empty on success
+    QString details; // the library's own words for it, shown only as "详细信息"; may be empty
     long status = 0;
     QByteArray body;
     bool ok() const { return failure == DavFailure::None; }
 };
 
-// The text the learner reads for a failure.
-QString davMessage(DavFailure failure, long status, const QString& detail);
+// The text the learner reads for a failure. `detail` is ours (an address problem) and is used only
+// for DavFailure::Address; a library's words go to DavResult::details instead.
+QString davMessage(DavFailure failure, long status, const QString& detail = {});
 
 // The learner's sync folder on a WebDAV server. Names inside it are handed in as relative paths of
 // plain names ("<install id>/12.log") and percent-encoded here. Blocking: use it on a worker thread;

@@ -12,14 +12,21 @@ class PasswordStore {
 public:
     virtual ~PasswordStore() = default;
 
+    // Why the store cannot be used: the reason in Chinese, and the service's own words for
+    // "详细信息". Empty when it can.
+    struct Unavailable {
+        QString reason;
+        QString details;
+        bool isEmpty() const { return reason.isEmpty(); }
+    };
     struct Lookup {
         std::optional<QString> password; // none: nothing kept for this server and user
-        QString unavailable;             // why the store cannot be used at all (empty: it can)
+        Unavailable unavailable;         // why the store cannot be used at all
     };
     // May block on the desktop's service: call it from a worker thread.
     virtual Lookup lookup(const QString& server, const QString& user) = 0;
-    // Keeps the password; returns why it could not (empty when it did).
-    virtual QString store(const QString& server, const QString& user, const QString& password) = 0;
+    // Keeps the password; returns why it could not (empty when it did). May block like lookup.
+    virtual Unavailable store(const QString& server, const QString& user, const QString& password) = 0;
 };
 
 // The desktop's secret service (GNOME Keyring, KWallet …) through libsecret, in the module

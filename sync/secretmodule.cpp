@@ -22,10 +22,12 @@ const SecretSchema* schema() {
     return &passwords;
 }
 
-QString takeError(GError* error) {
+using Unavailable = kzw::sync::PasswordStore::Unavailable;
+
+Unavailable takeError(GError* error) {
     const QString message = QString::fromUtf8(error->message);
     g_error_free(error);
-    return QStringLiteral("系统没有可用的密钥服务（%1）").arg(message);
+    return {QStringLiteral("系统没有可用的密钥服务"), message};
 }
 
 class SecretServicePasswords final : public kzw::sync::PasswordStore {
@@ -45,13 +47,13 @@ public:
         return result;
     }
 
-    QString store(const QString& server, const QString& user, const QString& password) override {
+    Unavailable store(const QString& server, const QString& user, const QString& password) override {
         GError* error = nullptr;
         const QString label = QStringLiteral("悦词坊同步：%1@%2").arg(user, server);
         secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
                                    password.toUtf8().constData(), nullptr, &error, "server",
                                    server.toUtf8().constData(), "user", user.toUtf8().constData(), nullptr);
-        return error ? takeError(error) : QString();
+        return error ? takeError(error) : Unavailable();
     }
 };
 

@@ -19,7 +19,7 @@ public:
         PasswordStore* store = loaded();
         return store ? store->lookup(server, user) : Lookup{std::nullopt, m_loadError};
     }
-    QString store(const QString& server, const QString& user, const QString& password) override {
+    Unavailable store(const QString& server, const QString& user, const QString& password) override {
         PasswordStore* store = loaded();
         return store ? store->store(server, user, password) : m_loadError;
     }
@@ -27,11 +27,12 @@ public:
 private:
     PasswordStore* loaded() {
         std::call_once(m_made, [this] {
-            if (const auto make = reinterpret_cast<MakePasswordStore>(
-                    m_module.resolve(makePasswordStoreSymbol, &m_loadError)))
+            QString reason;
+            if (const auto make =
+                    reinterpret_cast<MakePasswordStore>(m_module.resolve(makePasswordStoreSymbol, &reason)))
                 m_store.reset(make());
             else
-                m_loadError = QStringLiteral("系统没有可用的密钥服务（%1）").arg(m_loadError);
+                m_loadError = {QStringLiteral("系统没有可用的密钥服务"), reason};
         });
         return m_store.get();
     }
@@ -39,7 +40,7 @@ private:
     Module m_module;
     std::once_flag m_made;
     std::unique_ptr<PasswordStore> m_store;
-    QString m_loadError;
+    Unavailable m_loadError;
 };
 
 } // namespace

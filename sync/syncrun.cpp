@@ -1,5 +1,5 @@
 #include "sync/syncrun.h"
-
+#include "sync/syncstatus.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/storeerror.h"
 
@@ -87,7 +87,7 @@ void receive(DavFolder& folder, ProgressLog& history, const QString& origin, con
         }
         SegmentRead read = readSegment(got.body, origin, limits.segment);
         if (!read.ok())
-            report.skipped << QStringLiteral("跳过其他电脑的记录 %1/%2：%3").arg(origin, name, read.error);
+            report.skipped << skippedSegmentNote(origin, name, read.error);
         events.insert(events.end(), std::make_move_iterator(read.events.begin()),
                       std::make_move_iterator(read.events.end()));
         files.push_back({origin, name});

@@ -17,10 +17,12 @@
 #include "vocabulary/vocabularysession.h"
 
 #include <QAccessible>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -107,6 +109,70 @@ private slots:
         trigger(w, "actsyncsettings");
         QVERIFY2(result.contains(says), qPrintable(result));
         QVERIFY(!QFile::exists(sync::SyncSettings::pathFor(progressPathIn(*m_dir))));
+    }
+
+    // "确定" puts the password into the secret service on a worker thread: while the desktop's prompt
+    // waits for the learner the window answers, the dialog waits with its buttons off, and it closes
+    // once the password is kept. Without a secret service the dialog says so before it closes, and
+    // the password serves this run.
+    void savingThePassword_data() {
+        QTest::addColumn<bool>("secretService");
+        QTest::newRow("a secret service with a prompt open") << true;
+        QTest::newRow("no secret service") << false;
+    }
+    void savingThePassword() {
+        QFETCH(bool, secretService);
+        DavServer server(DavServer::Kind::Rclone);
+        QVERIFY2(server.isReady(), qPrintable(server.failure()));
+        QSemaphore prompt;
+        if (secretService)
+            m_fixture->syncPasswords->unavailable.clear();
+        m_fixture->syncPasswords->whileStoring = [&prompt] { prompt.acquire(); };
+        Tfrmmain& w = m_fixture->start();
+        QVERIFY(m_fixture->show());
+
+        bool waitedAnswering = false;
+        bool closedOnce = false;
+        QString said;
+        whenModal(
+            [&](QWidget* dialog) {
+                dialog->findChild<QLineEdit*>("edtsyncserver")->setText(server.url(""));
+                dialog->findChild<QLineEdit*>("edtsyncuser")->setText(DavServer::User);
+                dialog->findChild<QLineEdit*>("edtsyncpassword")->setText(DavServer::Password);
+                auto* buttons = dialog->findChild<QDialogButtonBox*>("btnsyncbuttons");
+                buttons->button(QDialogButtonBox::Ok)->click();
+                // The prompt is open: the event loop runs, the dialog waits and cannot be left.
+                int ticks = 0;
+                QTimer timer;
+                connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+                timer.start(10);
+                QTest::qWait(500);
+                qobject_cast<QDialog*>(dialog)->reject();
+                waitedAnswering = ticks > 25 && dialog->isVisible() &&
+                                  !buttons->button(QDialogButtonBox::Ok)->isEnabled();
+                prompt.release();
+                auto* label = dialog->findChild<QLabel*>("lblsynctest");
+                if (secretService) {
+                    closedOnce = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
+                    return;
+                }
+                QTest::qWaitFor([label] { return label->text().contains("没有保存"); }, 5000);
+                said = label->text();
+                closedOnce = dialog->isVisible(); // stays for the learner to read
+                buttons->button(QDialogButtonBox::Ok)->click();
+            },
+            "frmsyncsettings");
+        trigger(w, "actsyncsettings");
+        QVERIFY(waitedAnswering);
+        QVERIFY(closedOnce);
+        if (!secretService)
+            QVERIFY2(said.startsWith("系统没有可用的密钥服务，密码没有保存") && said.contains("\n详细信息：No secret"),
+                     qPrintable(said));
+        QCOMPARE(m_fixture->syncPasswords->lookup(server.url(""), DavServer::User).password.has_value(),
+                 secretService);
+        QVERIFY(sync::SyncSettings::load(sync::SyncSettings::pathFor(progressPathIn(*m_dir))).isSet());
+        // The password serves this run either way: the sync that follows logs in.
+        QTRY_VERIFY_WITH_TIMEOUT(syncStatus(w)->text().startsWith("上次同步"), 20000);
     }
 
     // Another computer's answers reach this one at start-up: the password is asked for once (the

@@ -1,11 +1,14 @@
 // The sync folder against servers that misbehave, started on 127.0.0.1: a full disk, a redirect,
 // listings that are huge, endless, entity bombs or name files outside the folder, and a server that
-// sends one byte a second. Each gets a clear failure, bounded in time and in what is read.
+// sends one byte a second, and nobody listening. Each gets a clear failure in Chinese, bounded in time
+// and in what is read.
 #include "net/curlfetch.h"
 #include "sync/davfolder.h"
 #include "testsupport/rawhttpserver.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <chrono>
@@ -81,6 +84,12 @@ void answer(Misbehaviour misbehaviour, const QByteArray& method, const test::Raw
     }
 }
 
+// Two English words in a row: a library's sentence inside the learner's message.
+const QRegularExpression& englishPhrase() {
+    static const QRegularExpression phrase(QStringLiteral("[A-Za-z]{2,}[ ,.'][A-Za-z]{2,}"));
+    return phrase;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Misbehaviour)
@@ -88,6 +97,22 @@ Q_DECLARE_METATYPE(Misbehaviour)
 class TestDavHostile : public QObject {
     Q_OBJECT
 private slots:
+    // A connection that cannot be made is said in Chinese; libcurl's words only as the details.
+    void nobodyListening() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        net::CurlFetcher fetcher;
+        DavFolder folder(fetcher, {QStringLiteral("http://127.0.0.1:%1/kzw/").arg(port), "learner", "secret"});
+        DavResult result;
+        folder.list(QString(), result);
+        QCOMPARE(result.failure, DavFailure::Unreachable);
+        QCOMPARE(result.message, davMessage(DavFailure::Unreachable, 0));
+        QVERIFY2(!englishPhrase().match(result.message).hasMatch(), qPrintable(result.message));
+        QVERIFY2(result.details.contains("connect", Qt::CaseInsensitive), qPrintable(result.details));
+    }
+
     void misbehaviour_data() {
         QTest::addColumn<Misbehaviour>("misbehaviour");
         QTest::addColumn<int>("failure");
@@ -122,6 +147,9 @@ private slots:
         }
         QCOMPARE(int(result.failure), failure);
         QVERIFY2(result.message.contains(message), qPrintable(result.message));
+        QVERIFY2(!englishPhrase().match(result.message).hasMatch(), qPrintable(result.message));
+        if (misbehaviour == Misbehaviour::Slow) // libcurl's own words are kept for 详细信息
+            QVERIFY2(!result.details.isEmpty(), qPrintable(result.message));
         QVERIFY(listing.entries.empty());
         // Bounded: a slow server is given up after its stall (10 s under 512 bytes a second), the rest
         // at once.

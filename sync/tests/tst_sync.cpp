@@ -1,6 +1,7 @@
 // Sync's pure parts: the order of merged events, segment files and what a server's listing may hold.
 #include "sync/propfind.h"
 #include "sync/segment.h"
+#include "sync/syncstatus.h"
 #include "vocabulary/syncevent.h"
 
 #include <QtTest>
@@ -64,6 +65,32 @@ QByteArray bodyOf(const QByteArray& segment) {
 class TestSync : public QObject {
     Q_OBJECT
 private slots:
+    // The status after a sync: to the second on its day (two syncs in a minute differ), with the
+    // date on later days, with the year in another year; and what it moved.
+    void syncedStatus_data() {
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("received");
+        QTest::addColumn<QString>("text");
+        const QDateTime at(QDate(2026, 12, 14), QTime(14, 5, 32));
+        QTest::newRow("the same day") << at << at.addSecs(40) << 0 << 0 << "上次同步：14:05:32，没有新记录";
+        QTest::newRow("seconds later, the same minute")
+            << at.addSecs(20) << at.addSecs(25) << 3 << 0 << "上次同步：14:05:52，发出 3 条";
+        QTest::newRow("just before midnight, read after it")
+            << QDateTime(QDate(2026, 12, 13), QTime(23, 59, 59)) << at << 0 << 5 << "上次同步：12月13日 23:59，收到 5 条";
+        QTest::newRow("another year") << QDateTime(QDate(2025, 12, 31), QTime(8, 0)) << at << 1200 << 34567
+                                      << "上次同步：2025年12月31日 08:00，发出 1,200 条，收到 34,567 条";
+    }
+    void syncedStatus() {
+        QFETCH(QDateTime, at);
+        QFETCH(QDateTime, now);
+        QFETCH(int, sent);
+        QFETCH(int, received);
+        QFETCH(QString, text);
+        QCOMPARE(sync::syncedStatus(at, now, sent, received), text);
+    }
+
     void installIds() {
         const QString id = newInstallId();
         QVERIFY(isInstallId(id));

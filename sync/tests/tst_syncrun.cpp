@@ -151,7 +151,8 @@ private slots:
         const PasswordStore::Lookup found = passwords->lookup("https://dav.example.org/dav/", "learner");
         QVERIFY(libraryMapped("libsecret"));
         QVERIFY(!found.password);
-        QVERIFY2(found.unavailable.contains("密钥服务"), qPrintable(found.unavailable));
+        QCOMPARE(found.unavailable.reason, QStringLiteral("系统没有可用的密钥服务"));
+        QVERIFY(!found.unavailable.details.isEmpty()); // D-Bus's own words, kept for 详细信息
         QVERIFY(!passwords->store("https://dav.example.org/dav/", "learner", "secret").isEmpty());
     }
 
