@@ -6,6 +6,7 @@
 #include "pages/webparts.h"
 #include "shell/appearance.h"
 #include "shell/mainwindow.h"
+#include "shell/qtlanguage.h"
 #include "shell/usermessages.h"
 #include "vocabulary/vocabularysession.h"
 
@@ -27,6 +28,7 @@ int refuseToStart(int argc, char* argv[], SingleInstance::Role role, const QStri
                 : QStringLiteral("无法确认悦词坊是否已经在运行。为保护词库和复习记录，这次没有启动。");
     std::fprintf(stderr, "kzw: %s %s\n", qPrintable(text), qPrintable(reason));
     QApplication app(argc, argv);
+    kzw::installQtTranslations(app);
     QApplication::setApplicationDisplayName(QString::fromUtf16(kzw::ApplicationTitle));
     QApplication::setWindowIcon(kzw::programIcon());
     const auto box = kzw::makeMessageBox({QString::fromUtf16(kzw::ApplicationTitle), text,
@@ -87,6 +89,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("kzw"));
     QApplication::setApplicationDisplayName(QString::fromUtf16(kzw::ApplicationTitle));
     kzw::applyControlTheme(app);
+    kzw::installQtTranslations(app);
     QApplication::setWindowIcon(kzw::programIcon());
     kzw::startupMark("application made");
     // Without it, later starts cannot bring this copy forward, but still do not run beside it.

@@ -45,6 +45,7 @@ check "installed, under 200 MB" '(( $(dpkg-deb -f "$package" Installed-Size) < 2
 depends="$(dpkg-deb -f "$package" Depends)"
 check "its dependencies come from what the program links" '[[ "$depends" == *libqt6webenginecore6* && "$depends" == *libsqlcipher* ]]'
 check "and from what its modules link" '[[ "$depends" == *libqt6charts6* && "$depends" == *libflite1* && "$depends" == *libcurl4* && "$depends" == *libsecret-1-0* ]]'
+check "it depends on Qt's own Chinese texts" '[[ "$depends" == *qt6-translations-l10n* ]]'
 check "it recommends Qt's Wayland platform" '[[ "$(dpkg-deb -f "$package" Recommends)" == *qt6-wayland* ]]'
 if command -v lintian >/dev/null; then
     check "lintian finds no error" 'lintian --fail-on error --suppress-tags-from-file "$source/data/package/lintian-kept" "$package" 2>/dev/null'

@@ -1,5 +1,6 @@
 // What a screen reader finds: every text the learner sees, reached by walking the accessible tree.
 #include "shell/mainwindow.h"
+#include "shell/qtlanguage.h"
 #include "shell/wordgrid.h"
 #include "testsupport/accessibletree.h"
 #include "testsupport/mainwindowfixture.h"
@@ -31,6 +32,8 @@ class TestAccessibility : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
+        // As the program does at start.
+        QCOMPARE(installQtTranslations(*qApp, QLocale::c()), QStringList({"qtbase_zh_CN", "qtwebengine_zh_CN"}));
         writeStores(m_dir.path(),
                     {word("abandon", 255), word("abide", 7829503), word("bear", 13158655), word("zeal")});
         m_fixture = std::make_unique<MainWindowFixture>(m_dir.path());
@@ -99,6 +102,9 @@ private slots:
         QTest::newRow("box: dictation") << "start" << "frmmain" << "默写";
         QTest::newRow("dictation card: the spelling box") << "dictation" << "frmreview" << "拼写";
         QTest::newRow("dictation card: the check") << "dictation" << "frmreview" << "检查 (回车)";
+        // Qt's own standard buttons read in Chinese, like the program's texts.
+        QTest::newRow("sync settings: Qt's OK") << "sync settings" << "frmsyncsettings" << "确定";
+        QTest::newRow("sync settings: Qt's Cancel") << "sync settings" << "frmsyncsettings" << "取消";
         QTest::newRow("progress: true retention")
             << "progress" << "frmprogress" << "近 30 天还没有到期单词的复习记录；目标记忆率 90%。";
         QTest::newRow("progress: the schedule table") << "progress" << "frmprogress" << "今后每天到期的单词数";
@@ -110,14 +116,14 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, text);
         QStringList names;
-        if (scene == "review" || scene == "dictation") {
+        if (scene == "review" || scene == "dictation" || scene == "sync settings") {
             auto* dictation = this->window().findChild<QAbstractButton*>("chkdictation");
             dictation->setChecked(scene == "dictation");
             whenModal([&](QWidget* dialog) {
                 names = namesInWindow(window);
                 dialog->close();
             }, window);
-            this->window().findChild<QAction*>("actreview")->trigger();
+            this->window().findChild<QAction*>(scene == "sync settings" ? "actsyncsettings" : "actreview")->trigger();
             dictation->setChecked(false);
         } else {
             const auto undo = enter(scene);
