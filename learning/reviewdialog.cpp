@@ -73,6 +73,10 @@ ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebParts& web, pages::Word
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_stack);
 
+    // Esc ends the round wherever the focus is in the window: a click into the card's page gives the
+    // focus to the web engine, which keeps the key press from the dialog.
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(stop, &QShortcut::activated, this, &ReviewDialog::reject);
     // The recall keys, on the main keys and on the number pad. Dictation needs the keys for typing.
     if (mode == Mode::Recall) {
         const auto key = [this](QKeyCombination combination, auto action) {

@@ -56,6 +56,7 @@ struct Seen {
     bool summaryShown = false;
     bool active = true;
     bool closedByEsc = false;
+    bool focusInPage = false;
 };
 
 // Makes the round's window active, as the keys need; the answers below record what they see and
@@ -322,8 +323,15 @@ private slots:
         QVERIFY(wordsReachable().contains("bear"));
     }
 
-    // Esc stops the round and shows what was answered; a second Esc closes the window.
+    // Esc stops the round and shows what was answered; a second Esc closes the window. So it does
+    // after a click into the card's page, which gives the web engine the focus.
+    void escStopsEarly_data() {
+        QTest::addColumn<bool>("clickIntoThePage");
+        QTest::newRow("keys only") << false;
+        QTest::newRow("after a click into the card's page") << true;
+    }
     void escStopsEarly() {
+        QFETCH(bool, clickIntoThePage);
         Seen seen;
         whenModal(
             [&](QWidget* dialog) {
@@ -331,6 +339,16 @@ private slots:
                 press(dialog, Qt::Key_Space);
                 QTest::qWait(500);                            // the card's page loads
                 press(dialog, Qt::Key_2, Qt::KeypadModifier); // the number pad's 2
+                if (clickIntoThePage) {
+                    auto* page = dialog->findChild<QWidget*>("wbcard");
+                    QWidget* surface = page && page->focusProxy() ? page->focusProxy() : page;
+                    if (surface) {
+                        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+                        QTest::qWait(200);
+                    }
+                    const QWidget* focus = QApplication::focusWidget();
+                    seen.focusInPage = page && focus && (focus == page || page->isAncestorOf(focus));
+                }
                 press(dialog, Qt::Key_Escape);
                 seen.summary = dialog->findChild<QLabel*>("lblsummary")->text();
                 seen.words << accessibleName(dialog->findChild<QLabel*>("lblsummary"));
@@ -346,6 +364,7 @@ private slots:
         QVERIFY(seen.summaryShown); // the first Esc stops, the window stays for its result
         QCOMPARE(seen.summary, QStringLiteral("复习已停止：认识 0 个，不认识 1 个。"));
         QCOMPARE(seen.words, QStringList{seen.summary}); // read by screen readers too
+        QCOMPARE(seen.focusInPage, clickIntoThePage);
         QVERIFY(seen.closedByEsc);
         QCOMPARE(int(ProgressLog(progressPath()).history().size()), 1);
         QCOMPARE(levelValueText(m_fixture->session().wordQuery().valueAt(0, "color").value), levelValueText(level::One));
