@@ -149,9 +149,14 @@ std::optional<int> Dictionary::rankOf(const QString& word) const {
     return rank ? std::optional(rank->toInt()) : std::nullopt;
 }
 
-ImportLookup lookUpAll(const Dictionary& dictionary, const QStringList& words) {
+ImportLookup lookUpAll(const Dictionary& dictionary, const QStringList& words, std::atomic<qsizetype>* done,
+                       const std::atomic<bool>* stop) {
     ImportLookup lookup;
     for (const QString& word : words) {
+        if (stop && *stop)
+            break;
+        if (done)
+            ++*done;
         if (std::optional<BookEntry> entry = dictionary.find(word)) {
             entry->color = QVariant();
             lookup.found.push_back(std::move(*entry));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,8 @@ public:
 
     // "dict.cfg" in the program folder.
     static QString pathIn(const QString& programFolder);
+    // The store's file: another thread opens its own Dictionary over it.
+    const QString& path() const { return m_path; }
     // The entry of `word`, or of its lower-case form; none when neither is there. Throws StoreError
     // when the store cannot be read.
     std::optional<BookEntry> find(const QString& word) const;
@@ -72,7 +75,9 @@ struct ImportLookup {
     QStringList notFound;
 };
 
-// Looks every word up; levels are left empty (the book takes each word's own).
-ImportLookup lookUpAll(const Dictionary& dictionary, const QStringList& words);
+// Looks every word up; levels are left empty (the book takes each word's own). `done` (when given)
+// counts the words looked up; a raised `stop` ends the look-up early, with what it found so far.
+ImportLookup lookUpAll(const Dictionary& dictionary, const QStringList& words,
+                       std::atomic<qsizetype>* done = nullptr, const std::atomic<bool>* stop = nullptr);
 
 } // namespace kzw

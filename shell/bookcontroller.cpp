@@ -11,6 +11,11 @@
 #include <QFile>
 #include <QLocale>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
 
 namespace kzw {
 
@@ -28,15 +33,16 @@ QString bookMenuText(const QString& name, int words, int answered, int onLevel) 
 }
 
 QString importReport(int added, int alreadyThere, const QStringList& notFound) {
-    QString text = QStringLiteral("已加入生词本 %1 个单词。").arg(added);
+    const QLocale numbers(QLocale::English);
+    QString text = QStringLiteral("已加入生词本 %1 个单词。").arg(numbers.toString(added));
     if (alreadyThere > 0)
-        text += QStringLiteral("另有 %1 个已在生词本中。").arg(alreadyThere);
+        text += QStringLiteral("另有 %1 个已在生词本中。").arg(numbers.toString(alreadyThere));
     if (!notFound.isEmpty()) {
         QStringList shown = notFound.mid(0, NamesShown);
         if (notFound.size() > NamesShown)
             shown << QStringLiteral("……");
         text += QStringLiteral("\n\n词典中没有这 %1 个单词，没有加入：\n%2")
-                    .arg(notFound.size())
+                    .arg(numbers.toString(notFound.size()))
                     .arg(shown.join(QStringLiteral("、")));
     }
     return text;
@@ -104,21 +110,88 @@ void BookController::chooseBook(const QString& id) {
 }
 
 void BookController::importWords() {
+    if (m_importing.isRunning())
+        return;
     const QString path = m_chooseFile ? m_chooseFile() : QString();
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_failures.error(QStringLiteral("无法读取 %1：%2").arg(path, file.errorString()));
+    m_importDone = std::make_shared<std::atomic<qsizetype>>(0);
+    m_importTotal = std::make_shared<std::atomic<qsizetype>>(0);
+    auto* window = qobject_cast<QWidget*>(parent());
+    m_importProgress = new QProgressDialog(QStringLiteral("正在读取 %1 …").arg(path), QStringLiteral("取消"), 0, 0, window);
+    m_importProgress->setObjectName(QStringLiteral("dlgimportprogress"));
+    m_importProgress->setWindowTitle(QStringLiteral("导入生词"));
+    m_importProgress->setWindowModality(Qt::WindowModal);
+    m_importProgress->setAutoClose(false);
+    m_importProgress->setAutoReset(false);
+    m_importProgress->setMinimumDuration(300); // a small file is done before it would show
+    connect(m_importProgress, &QProgressDialog::canceled, this, [this] { m_importing.requestStop(); });
+    auto* ticks = new QTimer(m_importProgress);
+    connect(ticks, &QTimer::timeout, m_importProgress,
+            [progress = m_importProgress.data(), done = m_importDone, total = m_importTotal] {
+                if (*total == 0)
+                    return;
+                const QLocale numbers(QLocale::English);
+                progress->setMaximum(int(std::min<qsizetype>(*total, INT_MAX)));
+                progress->setValue(int(std::min<qsizetype>(*done, INT_MAX)));
+                progress->setLabelText(QStringLiteral("正在查找单词：%1 / %2")
+                                           .arg(numbers.toString(qint64(*done)), numbers.toString(qint64(*total))));
+            });
+    ticks->start(100);
+
+    m_importing.start(
+        [path, dictionaryPath = m_dictionary.path(), done = m_importDone,
+         total = m_importTotal](const std::atomic<bool>& stop) {
+            Imported result;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                result.refusal = QStringLiteral("无法读取：%1").arg(file.errorString());
+                return result;
+            }
+            const QByteArray bytes = file.readAll();
+            if (const QString why = whyNotText(bytes); !why.isEmpty()) {
+                result.refusal = why;
+                return result;
+            }
+            const QStringList words = importedWords(bytes);
+            result.words = words.size();
+            *total = words.size();
+            // The window's dictionary stays the GUI thread's: this thread reads through its own.
+            const Dictionary dictionary(dictionaryPath);
+            result.lookup = lookUpAll(dictionary, words, done.get(), &stop);
+            result.stopped = stop;
+            return result;
+        },
+        this, [this, path](const Imported& result) { imported(path, result); },
+        [this, path](const QString& reason) {
+            closeImportProgress();
+            m_failures.error(QStringLiteral("无法导入 %1：%2").arg(path, reason));
+        });
+}
+
+void BookController::closeImportProgress() {
+    if (!m_importProgress)
+        return;
+    m_importProgress->hide();
+    m_importProgress->deleteLater();
+    m_importProgress = nullptr;
+}
+
+void BookController::imported(const QString& path, const Imported& result) {
+    const bool cancelled = result.stopped || (m_importProgress && m_importProgress->wasCanceled());
+    closeImportProgress();
+    if (cancelled)
+        return; // nothing was added
+    if (!result.refusal.isEmpty()) {
+        m_failures.warning(QStringLiteral("%1 没有导入，一个单词也没有加入生词本：%2。").arg(path, result.refusal));
         return;
     }
-    const QStringList words = importedWords(file.readAll());
-    if (words.isEmpty()) {
+    if (result.words == 0) {
         m_failures.warning(QStringLiteral("%1 中没有找到单词。").arg(path));
         return;
     }
     m_failures.run([&] {
-        const ImportLookup lookup = lookUpAll(m_dictionary, words);
+        const ImportLookup& lookup = result.lookup;
         const int added = lookup.found.empty() ? 0 : m_session.addToOwnBook(lookup.found);
         if (m_session.book().own && added > 0)
             emit listChanged();

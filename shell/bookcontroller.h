@@ -1,16 +1,22 @@
 #pragma once
 
+#include "common/backgroundtask.h"
+#include "dictionary/dictionary.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QMenu;
+class QProgressDialog;
 class QWidget;
 
 namespace kzw {
 
-class Dictionary;
 class FailurePresenter;
 class VocabularySession;
 class WordListPanel;
@@ -35,8 +41,11 @@ public:
     // Opens the book with id `id` in place of the open one.
     void chooseBook(const QString& id);
     // "导入生词…": the words of a file the learner picks go into their own book, all or none; the words
-    // the dictionary does not hold are listed back.
+    // the dictionary does not hold are listed back. The file is read and its words looked up on a
+    // worker thread, under a progress bar with "取消" (which adds nothing); a file that is not text is
+    // refused as a whole.
     void importWords();
+    bool isImporting() const { return m_importing.isRunning(); }
     // "加入生词本" / "从生词本删除" for the word with row id `rowId` of the open book.
     void addToOwnBook(qint64 rowId);
     void removeFromOwnBook(qint64 rowId);
@@ -50,10 +59,25 @@ signals:
     void listChanged();
 
 private:
+    // What the worker found in the file: why it is refused, or its words looked up.
+    struct Imported {
+        QString refusal;
+        qsizetype words = 0;
+        ImportLookup lookup;
+        bool stopped = false;
+    };
+    void imported(const QString& path, const Imported& result);
+    void closeImportProgress();
+
     VocabularySession& m_session;
     const Dictionary& m_dictionary;
     const FailurePresenter& m_failures;
     std::function<QString()> m_chooseFile;
+    // How far the import's look-up is: words looked up, of how many (0 while the file is read).
+    std::shared_ptr<std::atomic<qsizetype>> m_importDone;
+    std::shared_ptr<std::atomic<qsizetype>> m_importTotal;
+    QPointer<QProgressDialog> m_importProgress;
+    BackgroundTask<Imported> m_importing;
 };
 
 // A book's item in the "词书" menu: "四级　3,849 词 · 已学 120 · 重点 30".

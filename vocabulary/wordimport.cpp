@@ -4,20 +4,30 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <QStringDecoder>
+#include <optional>
 
 namespace kzw {
 
 namespace {
 
-QString decoded(const QByteArray& bytes) {
+// The text of `bytes` as UTF-8 or else GB18030; none when they are neither.
+std::optional<QString> decoded(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = QStringDecoder("GB18030")(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
+        text = gb18030(bytes);
+        if (gb18030.hasError())
+            return std::nullopt;
+    }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
+}
+
+bool isControl(QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f') || u == 0x7F;
 }
 
 bool holdsChinese(const QString& line) {
@@ -40,8 +50,21 @@ QString wordBeforeChinese(const QString& line) {
 
 } // namespace
 
+QString whyNotText(const QByteArray& bytes) {
+    if (bytes.contains('\0'))
+        return QStringLiteral("它含有空字节，不是文本文件");
+    const std::optional<QString> text = decoded(bytes);
+    if (!text)
+        return QStringLiteral("它既不是 UTF-8 文本，也不是 GB18030（GBK）文本");
+    if (std::any_of(text->cbegin(), text->cend(), isControl))
+        return QStringLiteral("它含有控制字符，不是文本文件");
+    return {};
+}
+
 QStringList importedWords(const QByteArray& bytes) {
-    QStringList lines = decoded(bytes).split(QLatin1Char('\n'));
+    if (!whyNotText(bytes).isEmpty())
+        return {};
+    QStringList lines = decoded(bytes)->split(QLatin1Char('\n'));
     for (QString& line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);

@@ -13,6 +13,11 @@ namespace kzw {
 //    block whose next line holds Chinese;
 //  - any other line is one word, up to any Chinese after it ("apple 苹果"). Blank lines and
 //    surrounding blanks are dropped.
+// A file that is not text yields no word (see whyNotText).
 QStringList importedWords(const QByteArray& bytes);
+
+// Why `bytes` cannot be a word file, for the learner; empty when they are text: no NUL byte, valid
+// UTF-8 or valid GB18030, and no control character but tab, line ends and form feed.
+QString whyNotText(const QByteArray& bytes);
 
 } // namespace kzw

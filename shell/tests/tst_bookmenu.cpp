@@ -1,6 +1,7 @@
 // The word books in the main window: the "词书" menu and its switch, kept for the next start, the
 // import into one's own book, the list's own-book commands and the missed-words box.
 #include "pages/definitionpage.h"
+#include "shell/bookcontroller.h"
 #include "shell/mainwindow.h"
 #include "shell/navbarpanel.h"
 #include "shell/wordgrid.h"
@@ -17,7 +18,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,7 +97,7 @@ private slots:
         words.close();
         m_fixture->importFile = file;
         openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
-        QCOMPARE(m_fixture->messages->shown.size(), 1);
+        QTRY_COMPARE(m_fixture->messages->shown.size(), 1);
         const QString report = m_fixture->messages->shown.last().text;
         QVERIFY2(report.startsWith(QStringLiteral("已加入生词本 3 个单词。")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("词典中没有这 1 个单词")) && report.endsWith("nonesuch"),
@@ -107,6 +111,78 @@ private slots:
                      .data(WordListModel::LevelColorRole)
                      .toInt(),
                  255); // abandon keeps its level
+    }
+
+    // A file that is not text is refused as a whole: one message that says why, and no word added,
+    // whatever words its bytes happen to spell.
+    void filesThatAreNotText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why");
+        QByteArray binary(64 * 1024, '\0');
+        QRandomGenerator generator(7);
+        generator.fillRange(reinterpret_cast<quint32*>(binary.data()), binary.size() / 4);
+        binary.prepend("abandon\nbake\n");
+        QTest::newRow("random bytes") << binary << "空字节";
+        QTest::newRow("neither UTF-8 nor GB18030") << QByteArray("abandon\n\x80\xff\nbake\n") << "GB18030";
+    }
+    void filesThatAreNotText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        m_fixture->importFile = m_dir->filePath("binary.txt");
+        QFile file(m_fixture->importFile);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
+        QTRY_COMPARE(m_fixture->messages->shown.size(), 1);
+        const MessageSpec& message = m_fixture->messages->shown.last();
+        QCOMPARE(message.icon, QMessageBox::Warning);
+        QVERIFY2(message.text.contains("没有导入") && message.text.contains(why), qPrintable(message.text));
+        QVERIFY(!m_fixture->session().ownBookHolds("abandon"));
+        QVERIFY(!m_fixture->session().ownBookHolds("bake"));
+    }
+
+    // A large file is read and looked up while the window goes on, under a progress bar; the report
+    // writes its numbers as the menu does; 取消 adds nothing.
+    void aLargeImport() {
+        QByteArray bytes = "abandon\nbake\n";
+        for (int i = 0; bytes.size() < 5 * 1024 * 1024; ++i)
+            bytes += "nonesuch" + QByteArray::number(i) + '\n';
+        m_fixture->importFile = m_dir->filePath("large.txt");
+        QFile file(m_fixture->importFile);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        auto* books = m_window->findChild<BookController*>();
+
+        // The event loop runs all along: ticks come at least every 20 ms on average.
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(5);
+        QElapsedTimer clock;
+        clock.start();
+        openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
+        QVERIFY(books->isImporting());
+        QTRY_VERIFY_WITH_TIMEOUT(!books->isImporting(), 60000);
+        const qint64 took = clock.elapsed();
+        QVERIFY2(ticks >= took / 20, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
+        QTRY_COMPARE(m_fixture->messages->shown.size(), 1);
+        const QString report = m_fixture->messages->shown.last().text;
+        QVERIFY2(report.startsWith(QStringLiteral("已加入生词本 2 个单词。")), qPrintable(report.left(200)));
+        QVERIFY2(QRegularExpression(QStringLiteral("词典中没有这 \\d{3},\\d{3} 个单词")).match(report).hasMatch(),
+                 qPrintable(report.left(200)));
+
+        // Again, into a fresh own book, cancelled at once.
+        QVERIFY(m_fixture->session().removeFromOwnBook("abandon"));
+        QVERIFY(m_fixture->session().removeFromOwnBook("bake"));
+        openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
+        auto* progress = m_window->findChild<QProgressDialog*>("dlgimportprogress");
+        QVERIFY(progress);
+        progress->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!books->isImporting(), 60000);
+        QTest::qWait(50); // the outcome arrives through the event loop
+        QCOMPARE(m_fixture->messages->shown.size(), 1);
+        QVERIFY(!m_fixture->session().ownBookHolds("abandon"));
+        QVERIFY(!m_fixture->session().ownBookHolds("bake"));
     }
 
     void theListsOwnBookCommands() {
