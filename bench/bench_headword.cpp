@@ -72,7 +72,11 @@ int main(int argc, char* argv[]) {
     bench::warmFile(path);
     WordPopup popup(nullptr);
     const auto fillPopup = [&](const Headword& found) {
-        popup.showEntry(summarize(found.entry, 3), QStringLiteral("未标记 · 尚未复习"), false, true);
+        PopupContent content;
+        content.entry = summarize(found.entry, 3);
+        content.memory = QStringLiteral("未标记 · 尚未复习");
+        content.canSpeak = true;
+        popup.showEntry(content);
         popup.adjustSize();
     };
 

@@ -34,9 +34,10 @@ WebEngineParts::WebEngineParts(const QString& programFolder) {
     pages::registerAppScheme();
     m_web = std::make_unique<pages::WebEnvironment>(programFolder);
     QObject::connect(m_web.get(), &pages::WebEnvironment::lookupRequested, m_web.get(),
-                     [this](QWidget* view, const QString& selection, const QRect& anchor) {
+                     [this](QWidget* view, const QString& selection, const QRect& anchor,
+                            const QString& hyphenated) {
                          if (m_lookup)
-                             m_lookup(view, selection, anchor);
+                             m_lookup(view, selection, anchor, hyphenated);
                      });
 }
 

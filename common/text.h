@@ -37,4 +37,30 @@ inline void assignUtf8(QString& target, QByteArrayView text) {
     target.truncate(end - target.constData());
 }
 
+// The longest selection that is still looked up as a word.
+inline constexpr int LongestLookup = 64;
+
+// A selection made into the text to look up: blanks trimmed and inner runs of blanks made one, curly
+// apostrophes made straight. Empty when it cannot be a word: nothing but blanks, longer than
+// LongestLookup, no Latin letter, or any character other than Latin letters, apostrophes, hyphens,
+// periods and blanks (Chinese, digits, markup, characters outside the BMP).
+inline QString lookupText(const QString& selection) {
+    const auto isLatinLetter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+               (c.unicode() >= 0xC0 && c.unicode() <= 0x24F && c.isLetter());
+    };
+    QString text = selection.simplified();
+    text.replace(QChar(0x2019), QLatin1Char('\'')); // ’ as in "don’t"
+    if (text.isEmpty() || text.size() > LongestLookup)
+        return {};
+    bool letters = false;
+    for (const QChar c : text) {
+        if (isLatinLetter(c))
+            letters = true;
+        else if (c != u'\'' && c != u'-' && c != u'.' && c != u' ')
+            return {};
+    }
+    return letters ? text : QString();
+}
+
 } // namespace kzw

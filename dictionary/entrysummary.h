@@ -20,4 +20,8 @@ struct EntrySummary {
 // The summary of `entry`, with at most `mostExamples` examples, in the page's order.
 EntrySummary summarize(const BookEntry& entry, int mostExamples);
 
+// How `form` relates to the entry `base`, as the base's page lists its word forms:
+// "carry 的过去式、过去分词"; "carry 的变化形式" where the page does not list `form`.
+QString formRelation(const BookEntry& base, const QString& form);
+
 } // namespace kzw

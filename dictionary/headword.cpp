@@ -1,6 +1,7 @@
 #include "dictionary/headword.h"
 
 #include "dictionary/dictionary.h"
+#include "dictionary/entrysummary.h"
 #include "dictionary/wordforms.h"
 
 #include <limits>
@@ -11,27 +12,7 @@ namespace {
 
 constexpr int Suggestions = 5;
 
-bool isLatinLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-           (c.unicode() >= 0xC0 && c.unicode() <= 0x24F && c.isLetter());
-}
-
 } // namespace
-
-QString lookupText(const QString& selection) {
-    QString text = selection.simplified();
-    text.replace(QChar(0x2019), QLatin1Char('\'')); // ’ as in "don’t"
-    if (text.isEmpty() || text.size() > LongestLookup)
-        return {};
-    bool letters = false;
-    for (const QChar c : text) {
-        if (isLatinLetter(c))
-            letters = true;
-        else if (c != u'\'' && c != u'-' && c != u'.' && c != u' ')
-            return {};
-    }
-    return letters ? text : QString();
-}
 
 HeadwordSearch::HeadwordSearch(const Dictionary& dictionary, Morphology& morphology, Speller& speller)
     : m_dictionary(dictionary)
@@ -67,21 +48,34 @@ Headword HeadwordSearch::find(const QString& selection) const {
     headword.asked = lookupText(selection);
     if (headword.asked.isEmpty())
         return headword;
+    const auto sameWord = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
     const auto found = [&](BookEntry entry) {
         headword.result = Headword::Result::Found;
         headword.word = entry.word;
+        if (!sameWord(entry.word, headword.asked))
+            headword.relation = formRelation(entry, headword.asked);
         headword.entry = std::move(entry);
         return headword;
     };
-    if (std::optional<BookEntry> entry = m_dictionary.findWordOrReading(headword.asked))
-        return found(std::move(*entry));
-
     const BaseLookups lookups{[this](const QString& word) -> std::optional<QString> {
                                   const std::optional<BookEntry> entry = m_dictionary.find(word);
                                   return entry ? std::optional(entry->word) : std::nullopt;
                               },
                               [this](const QString& word) { return m_dictionary.rankOf(word); },
                               [this](const QString& form) { return m_dictionary.lemmaOf(form); }};
+    if (std::optional<BookEntry> entry = m_dictionary.findWordOrReading(headword.asked)) {
+        if (sameWord(entry->word, headword.asked)) {
+            // An entry of its own, and perhaps a form of another: the reader may mean either.
+            const QString base = baseHeadword(headword.asked, m_morphology, lookups);
+            if (!base.isEmpty() && !sameWord(base, entry->word)) {
+                if (std::optional<BookEntry> baseEntry = m_dictionary.find(base)) {
+                    const QString relation = formRelation(*baseEntry, headword.asked);
+                    headword.base = Headword::Base{std::move(*baseEntry), relation};
+                }
+            }
+        }
+        return found(std::move(*entry));
+    }
     const QString base = baseHeadword(headword.asked, m_morphology, lookups);
     if (std::optional<BookEntry> entry = base.isEmpty() ? std::nullopt : m_dictionary.find(base))
         return found(std::move(*entry));

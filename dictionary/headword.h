@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/text.h"
 #include "vocabulary/bookentries.h"
 
 #include <QString>
@@ -14,15 +15,6 @@ class Dictionary;
 class Morphology;
 class Speller;
 
-// The longest selection that is still looked up as a word.
-inline constexpr int LongestLookup = 64;
-
-// A selection made into the text to look up: blanks trimmed and inner runs of blanks made one, curly
-// apostrophes made straight. Empty when it cannot be a word: nothing but blanks, longer than
-// LongestLookup, no Latin letter, or any character other than Latin letters, apostrophes, hyphens,
-// periods and blanks (Chinese, digits, markup, characters outside the BMP).
-QString lookupText(const QString& selection);
-
 // What a look-up found for a selection.
 struct Headword {
     enum class Result {
@@ -35,6 +27,17 @@ struct Headword {
     QString word;
     BookEntry entry;
     QStringList suggestions;
+    // Where `entry` was reached through a form of it ("went" → go): how the form relates to it
+    // ("go 的过去式"). Empty when the word is its own entry.
+    QString relation;
+    // Where the word is an entry of its own and also a form of another ("carried" of carry, "slimmer"
+    // of slim, "better" of good): that other entry, which the reader most likely meant, and how the
+    // word relates to it.
+    struct Base {
+        BookEntry entry;
+        QString relation; // "carry 的过去式、过去分词"
+    };
+    std::optional<Base> base;
 };
 
 // What choosing a base form reads of the dictionary: the headword an entry of a word has (the word
@@ -52,7 +55,8 @@ struct BaseLookups {
 QString baseHeadword(const QString& word, Morphology& morphology, const BaseLookups& lookups);
 
 // Finds the dictionary entry a word of a page stands for, in this order:
-//  1. the word itself, then its lower case;
+//  1. the word itself, then its lower case; where it is also a form of another entry, that entry
+//     too (Headword::base, by the same choice as step 2);
 //  2. a base form: WordNet's readings where WordNet knows the form, the most frequent of them first;
 //     otherwise the lemma the dataset's form data names. The dataset's form data has known errors
 //     ("does" → "doe"), so where the two disagree on a form WordNet lists, WordNet's reading wins;

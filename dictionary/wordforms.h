@@ -17,6 +17,9 @@ public:
 class Speller {
 public:
     virtual ~Speller() = default;
+    // Reads what the suggestions need, so that the first one does not wait for it. May be called
+    // from another thread than the suggestions, before them; calling it is never required.
+    virtual void prepare() {}
     virtual QStringList suggestions(const QString& word, int most) = 0;
 };
 

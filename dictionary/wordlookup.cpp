@@ -17,16 +17,20 @@ SpellingModule::SpellingModule(QString moduleDirectory)
 
 SpellingModule::~SpellingModule() = default;
 
-QStringList SpellingModule::suggestions(const QString& word, int most) {
-    if (!m_loaded) {
-        m_loaded = true;
+void SpellingModule::prepare() {
+    std::call_once(m_loading, [this] {
         auto loaded = std::make_unique<Loaded>(m_directory);
         if (const auto make =
                 reinterpret_cast<MakeSpeller>(loaded->module.resolve(makeSpellerSymbol, &m_failure))) {
             loaded->speller.reset(make());
+            loaded->speller->prepare();
             m_loadedSpeller = std::move(loaded);
         }
-    }
+    });
+}
+
+QStringList SpellingModule::suggestions(const QString& word, int most) {
+    prepare();
     return m_loadedSpeller ? m_loadedSpeller->speller->suggestions(word, most) : QStringList();
 }
 

@@ -6,11 +6,13 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 namespace kzw {
 
-// Hunspell's suggestions from the module kzw_spelling, loaded at the first word that was not found.
-// Without the module there are no suggestions, and failure() says why.
+// Hunspell's suggestions from the module kzw_spelling, loaded by prepare() (which a worker thread may
+// call ahead) or at the first word that was not found. Without the module there are no suggestions,
+// and failure() says why.
 class SpellingModule final : public Speller {
 public:
     explicit SpellingModule(QString moduleDirectory);
@@ -18,12 +20,13 @@ public:
     SpellingModule(const SpellingModule&) = delete;
     SpellingModule& operator=(const SpellingModule&) = delete;
 
+    void prepare() override;
     QStringList suggestions(const QString& word, int most) override;
     const QString& failure() const { return m_failure; }
 
 private:
     QString m_directory;
-    bool m_loaded = false;
+    std::once_flag m_loading;
     QString m_failure;
     struct Loaded;
     std::unique_ptr<Loaded> m_loadedSpeller;
@@ -31,7 +34,7 @@ private:
 
 // The look-up behind a word read on a page: the dictionary store with WordNet's lemmas and
 // exceptions in it (WordNetForms), and Hunspell for words not found. Nothing is read or loaded before
-// the first look-up. One thread only.
+// the first look-up. One thread only, but for prepareSpelling().
 class WordLookup final {
 public:
     // `dictionary` must outlive the look-up.
@@ -44,6 +47,9 @@ public:
 
     // See HeadwordSearch::find. Throws StoreError when the dictionary cannot be read.
     Headword find(const QString& selection) const;
+    // Loads the spelling suggestions ahead of the first word not found; the one call that may come
+    // from another thread (and before any find, or while none runs).
+    void prepareSpelling() { m_speller->prepare(); }
 
 private:
     const Dictionary& m_dictionary;

@@ -1,5 +1,6 @@
 #include "pages/webbrowser.h"
 
+#include "common/text.h"
 #include "pages/appscheme.h"
 #include "pages/newwindowfactory.h"
 #include "pages/scalefollower.h"
@@ -24,8 +25,10 @@ public:
         : QObject(&browser)
         , m_browser(browser) {}
 
-    Q_INVOKABLE void request(const QString& selection, double left, double top, double width, double height) {
-        m_browser.requestLookup(selection.left(LongestHandedSelection), QRectF(left, top, width, height));
+    Q_INVOKABLE void request(const QString& selection, const QString& hyphenated, double left, double top,
+                             double width, double height) {
+        m_browser.requestLookup(selection.left(LongestHandedSelection), QRectF(left, top, width, height),
+                                hyphenated.left(LongestHandedSelection));
     }
 
 private:
@@ -69,18 +72,18 @@ WebBrowser::WebBrowser(WebEnvironment& web, NewWindowFactory* newWindows, QWidge
     m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
 }
 
-void WebBrowser::requestLookup(const QString& selection, const QRectF& area) {
+void WebBrowser::requestLookup(const QString& selection, const QRectF& area, const QString& hyphenated) {
     const qreal zoom = m_page->zoomFactor();
-    lookUpAt(
-        selection,
-        QRectF(area.x() * zoom, area.y() * zoom, area.width() * zoom, area.height() * zoom).toAlignedRect());
+    lookUpAt(selection,
+             QRectF(area.x() * zoom, area.y() * zoom, area.width() * zoom, area.height() * zoom).toAlignedRect(),
+             hyphenated);
 }
 
-void WebBrowser::lookUpAt(const QString& selection, const QRect& inView) {
+void WebBrowser::lookUpAt(const QString& selection, const QRect& inView, const QString& hyphenated) {
     // At least a pixel: an empty rectangle (a bare point) would lose its place in the intersection.
     const QRect shown =
         (inView.isEmpty() ? QRect(inView.topLeft(), QSize(1, 1)) : inView).intersected(rect());
-    m_web.requestLookup(this, selection, QRect(mapToGlobal(shown.topLeft()), shown.size()));
+    m_web.requestLookup(this, selection, QRect(mapToGlobal(shown.topLeft()), shown.size()), hyphenated);
 }
 
 void WebBrowser::contextMenuEvent(QContextMenuEvent* event) {
@@ -88,7 +91,8 @@ void WebBrowser::contextMenuEvent(QContextMenuEvent* event) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
     const QString selection = request ? request->selectedText().trimmed() : QString();
-    if (!selection.isEmpty()) {
+    // Offered only for what can be a word: not for Chinese, markup, emoji or digits.
+    if (!lookupText(selection).isEmpty()) {
         auto* lookUp = new QAction(QStringLiteral("查词"), menu);
         lookUp->setObjectName(QStringLiteral("lookUpSelection"));
         const QPoint at = request->position(); // in the view already

@@ -47,8 +47,9 @@ public:
     QString LocationURL() const;
     WebPage* webPage() const { return m_page; }
     // Asks for a look-up of `selection` at `area` of the page (CSS pixels of the viewport), as the
-    // page's script and the context menu's "查词" do.
-    void requestLookup(const QString& selection, const QRectF& area);
+    // page's script and the context menu's "查词" do; `hyphenated` is the hyphenated whole the
+    // selection stands in, when the script found one.
+    void requestLookup(const QString& selection, const QRectF& area, const QString& hyphenated = {});
 
 signals:
     void DocumentComplete(const QUrl& url, bool ok);
@@ -62,7 +63,7 @@ protected:
 
 private:
     // The same at `inView`, in the view's own coordinates.
-    void lookUpAt(const QString& selection, const QRect& inView);
+    void lookUpAt(const QString& selection, const QRect& inView, const QString& hyphenated = {});
 
 private:
     WebEnvironment& m_web;

@@ -50,6 +50,32 @@ QString lookupScript() {
         return;
     new QWebChannel(qt.webChannelTransport, function (channel) {
         var lookup = channel.objects.kzwLookup;
+        // A double click selects up to a hyphen: the hyphenated whole around the selection
+        // ("well-known" around "well"), when it lies in one text node; "" when there is none.
+        var letter = /[A-Za-z\u00C0-\u024F']/;
+        function hyphenated(selection) {
+            if (!selection.rangeCount)
+                return "";
+            var range = selection.getRangeAt(0);
+            var node = range.startContainer;
+            if (node !== range.endContainer || node.nodeType !== Node.TEXT_NODE)
+                return "";
+            var text = node.data, start = range.startOffset, end = range.endOffset;
+            while (end > start && /\s/.test(text.charAt(end - 1)))
+                --end;
+            while (start > 1 && text.charAt(start - 1) === "-" && letter.test(text.charAt(start - 2))) {
+                --start;
+                while (start > 0 && letter.test(text.charAt(start - 1)))
+                    --start;
+            }
+            while (end + 1 < text.length && text.charAt(end) === "-" && letter.test(text.charAt(end + 1))) {
+                ++end;
+                while (end < text.length && letter.test(text.charAt(end)))
+                    ++end;
+            }
+            var whole = text.slice(start, end);
+            return whole.indexOf("-") >= 0 ? whole : "";
+        }
         document.addEventListener("dblclick", function (event) {
             if (!event.isTrusted)
                 return;
@@ -60,7 +86,8 @@ QString lookupScript() {
             var box = selection.rangeCount ? selection.getRangeAt(0).getBoundingClientRect() : null;
             if (!box || (box.width === 0 && box.height === 0))
                 box = { left: event.clientX, top: event.clientY, width: 0, height: 0 };
-            lookup.request(text.slice(0, %1), box.left, box.top, box.width, box.height);
+            lookup.request(text.slice(0, %1), hyphenated(selection).slice(0, %1), box.left, box.top,
+                           box.width, box.height);
         }, true);
     });
 })();

@@ -27,14 +27,15 @@ public:
     // Every view of the profile reports its finished loads here: the memory their painting freed
     // is handed back once the pages have settled.
     void pageLoaded() { m_heapTrim.pageLoaded(); }
-    // A page asked to look up `selection`, shown at `anchor` (global coordinates) in `view`: every
-    // page of the profile comes here (see lookupScript), and the look-up's owner answers.
-    void requestLookup(QWidget* view, const QString& selection, const QRect& anchor) {
-        emit lookupRequested(view, selection, anchor);
+    // A page asked to look up `selection`, shown at `anchor` (global coordinates) in `view`, within
+    // the hyphenated whole `hyphenated` (or none): every page of the profile comes here (see
+    // lookupScript), and the look-up's owner answers.
+    void requestLookup(QWidget* view, const QString& selection, const QRect& anchor, const QString& hyphenated) {
+        emit lookupRequested(view, selection, anchor, hyphenated);
     }
 
 signals:
-    void lookupRequested(QWidget* view, const QString& selection, const QRect& anchor);
+    void lookupRequested(QWidget* view, const QString& selection, const QRect& anchor, const QString& hyphenated);
 
 private:
     void createProfile();

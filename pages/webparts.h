@@ -84,9 +84,11 @@ class WebParts {
 public:
     virtual ~WebParts() = default;
 
-    // Where every page's look-up requests go: the selection and where it is shown (global
-    // coordinates) in which view. An empty handler drops them.
-    using LookupHandler = std::function<void(QWidget* view, const QString& selection, const QRect& anchor)>;
+    // Where every page's look-up requests go: the selection, where it is shown (global coordinates)
+    // in which view, and the hyphenated whole it stands in ("well-known" around "well"; empty when
+    // none). An empty handler drops them.
+    using LookupHandler = std::function<void(QWidget* view, const QString& selection, const QRect& anchor,
+                                             const QString& hyphenated)>;
     virtual void setLookupHandler(LookupHandler handler) = 0;
 
     // The definition page, owned by whoever takes its widget. Its pages' requests for new windows

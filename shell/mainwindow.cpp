@@ -95,9 +95,10 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     m_lookup = new WordLookupController(session, *m_parts.dictionary, m_parts.speaker.get(),
                                         moduleDirectory(), this, this);
     m_parts.web->setLookupHandler(
-        [lookup = QPointer(m_lookup)](QWidget* view, const QString& selection, const QRect& anchor) {
+        [lookup = QPointer(m_lookup)](QWidget* view, const QString& selection, const QRect& anchor,
+                                      const QString& hyphenated) {
             if (lookup)
-                lookup->lookUp(selection, anchor, view);
+                lookup->lookUp(selection, anchor, view, hyphenated);
         });
     connect(m_lookup, &WordLookupController::failed, m_failures, &FailurePresenter::error);
     m_sync = new SyncController(session, m_parts.fetcher, m_parts.syncPasswords, m_parts.progressPath,

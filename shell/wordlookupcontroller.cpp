@@ -39,7 +39,8 @@ WordLookupController::WordLookupController(VocabularySession& session, const Dic
 
 WordLookupController::~WordLookupController() = default;
 
-void WordLookupController::lookUp(const QString& selection, const QRect& anchor, QWidget* view) {
+void WordLookupController::lookUp(const QString& selection, const QRect& anchor, QWidget* view,
+                                  const QString& hyphenated) {
     if (lookupText(selection).isEmpty())
         return; // no word at all: no pop-up
     // A modal dialog's page (the review card) needs a pop-up of its own window.
@@ -47,13 +48,24 @@ void WordLookupController::lookUp(const QString& selection, const QRect& anchor,
     if (!m_lookup)
         m_lookup = std::make_unique<WordLookup>(m_dictionary, m_moduleDirectory);
     try {
-        m_headword = m_lookup->find(selection);
+        m_headword = Headword();
+        if (!hyphenated.isEmpty() && hyphenated != selection)
+            m_headword = m_lookup->find(hyphenated);
+        if (m_headword.result != Headword::Result::Found)
+            m_headword = m_lookup->find(selection);
     } catch (const StoreError& error) {
         emit failed(error.message());
         return;
     }
     m_anchor = anchor;
     show(anchor);
+    if (!m_spellingPrepared) {
+        m_spellingPrepared = true;
+        m_preparing.start([lookup = m_lookup.get()](const std::atomic<bool>&) {
+            lookup->prepareSpelling();
+            return true;
+        });
+    }
 }
 
 WordPopup& WordLookupController::popupOf(QWidget* window) {
@@ -64,7 +76,7 @@ WordPopup& WordLookupController::popupOf(QWidget* window) {
     connect(m_popup, &WordPopup::addRequested, this, &WordLookupController::addToOwnBook);
     connect(m_popup, &WordPopup::speakRequested, this, [this] {
         if (m_speaker && m_headword.result == Headword::Result::Found)
-            m_speaker->say(m_headword.word);
+            m_speaker->say(firstEntry().word);
     });
     connect(m_popup, &WordPopup::suggestionChosen, this,
             [this](const QString& word) { lookUp(word, m_anchor, m_popup->parentWidget()); });
@@ -77,28 +89,39 @@ void WordLookupController::show(const QRect& anchor) {
     if (m_headword.result == Headword::Result::NotFound) {
         m_popup->showNotFound(m_headword.asked, m_headword.suggestions);
     } else {
-        QString memory;
-        bool inOwnBook = false;
+        PopupContent content;
+        content.entry = summarize(firstEntry(), PopupExamples);
+        const QString relation = m_headword.base ? m_headword.base->relation : m_headword.relation;
+        if (!relation.isEmpty())
+            content.relation = QStringLiteral("%1 是 %2").arg(m_headword.asked, relation);
+        content.canSpeak = m_speaker && m_speaker->isAvailable();
+        if (m_headword.base)
+            content.form = summarize(m_headword.entry, 0);
         try {
-            memory = memoryText(m_session.memoryOf(m_headword.word));
-            inOwnBook = m_session.ownBookHolds(m_headword.word);
+            content.memory = memoryText(m_session.memoryOf(firstEntry().word));
+            content.inOwnBook = m_session.ownBookHolds(firstEntry().word);
+            if (m_headword.base)
+                content.formInOwnBook = m_session.ownBookHolds(m_headword.word);
         } catch (const StoreError& error) {
-            memory = error.message();
+            content.memory = error.message();
         }
-        m_popup->showEntry(summarize(m_headword.entry, PopupExamples), memory, inOwnBook,
-                           m_speaker && m_speaker->isAvailable());
+        m_popup->showEntry(content);
     }
     m_popup->popUpAt(anchor);
 }
 
-void WordLookupController::addToOwnBook() {
+const BookEntry& WordLookupController::firstEntry() const {
+    return m_headword.base ? m_headword.base->entry : m_headword.entry;
+}
+
+void WordLookupController::addToOwnBook(bool form) {
     if (m_headword.result != Headword::Result::Found || !m_popup)
         return;
     try {
-        BookEntry entry = m_headword.entry;
+        BookEntry entry = form ? m_headword.entry : firstEntry();
         entry.color = QVariant(); // the book takes the word's own level
         m_session.addToOwnBook(std::vector<BookEntry>{entry});
-        m_popup->setInOwnBook(true);
+        m_popup->setInOwnBook(true, form);
         emit ownBookChanged();
     } catch (const StoreError& error) {
         emit failed(error.message());

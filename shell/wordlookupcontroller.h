@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/backgroundtask.h"
 #include "dictionary/headword.h"
 #include "shell/wordpopup.h"
 
@@ -26,8 +27,10 @@ QString memoryText(const WordMemory& memory);
 
 // Answers a page's request to look a selection up: finds the headword (WordLookup, made at the
 // first request), fills the pop-up and shows it beside the word; its speak button speaks the word,
-// its "加入生词本" adds the dictionary's entry to the learner's own book. A selection that cannot be a
-// word shows nothing.
+// its "加入生词本" adds the dictionary's entry to the learner's own book. A word that is also a form
+// of another entry ("carried") shows that entry first and its own below. A selection that cannot be
+// a word shows nothing. Once the first look-up is answered, the spelling suggestions are loaded on a
+// worker thread, so the first word not found does not wait for them.
 class WordLookupController final : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +41,12 @@ public:
 
     // Looks `selection` up and shows the pop-up at `anchor` (global coordinates), as a window of
     // `view`'s window (a modal dialog's page included); `view` null: of the window it was made for.
-    void lookUp(const QString& selection, const QRect& anchor, QWidget* view = nullptr);
+    // `hyphenated`, when given, is the hyphenated whole the selection stands in ("well-known" around
+    // "well"): looked up instead where the dictionary has it.
+    void lookUp(const QString& selection, const QRect& anchor, QWidget* view = nullptr,
+                const QString& hyphenated = {});
+    // Whether the spelling suggestions have been loaded ahead (or tried to).
+    bool spellingPrepared() const { return m_spellingPrepared; }
     // The pop-up last shown; null before the first look-up, or when its window has gone.
     WordPopup* popup() const { return m_popup; }
     // What the last look-up found.
@@ -50,7 +58,9 @@ signals:
     void failed(const QString& text);
 
 private:
-    void addToOwnBook();
+    void addToOwnBook(bool form);
+    // The entry the pop-up shows first: the one the word is a form of, where there is one.
+    const BookEntry& firstEntry() const;
     // Shows what m_headword holds at `anchor`.
     void show(const QRect& anchor);
     // The pop-up as a window of `window`, made when there is none there yet.
@@ -65,6 +75,8 @@ private:
     QPointer<WordPopup> m_popup;
     Headword m_headword;
     QRect m_anchor;
+    bool m_spellingPrepared = false;
+    BackgroundTask<bool> m_preparing; // before m_lookup goes, it waits for the preparation
 };
 
 } // namespace kzw

@@ -214,6 +214,44 @@ private slots:
         QVERIFY(headword.suggestions.size() <= 5);
     }
 
+    // A word that is an entry of its own and a form of another keeps its entry and brings the other,
+    // with how the two relate; a form that is no entry names its relation to the entry found.
+    void formsThatAreEntries_data() {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("word");     // the word's own entry, or the entry reached
+        QTest::addColumn<QString>("base");     // the entry it is also a form of; empty: none
+        QTest::addColumn<QString>("relation"); // of the base, or of the entry reached through a form
+        QTest::newRow("a past tense") << "carried" << "carried" << "carry" << "carry 的过去式、过去分词";
+        QTest::newRow("another") << "admitted" << "admitted" << "admit" << "admit 的过去式、过去分词";
+        QTest::newRow("-ied") << "hurried" << "hurried" << "hurry" << "hurry 的过去式、过去分词";
+        QTest::newRow("a comparative") << "slimmer" << "slimmer" << "slim" << "slim 的比较级";
+        QTest::newRow("an irregular comparative") << "better" << "better" << "good" << "good 的比较级";
+        QTest::newRow("a plural, and a verb's form") << "glasses" << "glasses" << "glass"
+                                                    << "glass 的第三人称单数、复数";
+        QTest::newRow("an irregular plural") << "women" << "women" << "woman" << "woman 的复数";
+        QTest::newRow("a capital") << "Carried" << "carried" << "carry" << "carry 的过去式、过去分词";
+        QTest::newRow("a word and no form") << "apple" << "apple" << "" << "";
+        QTest::newRow("a base form itself") << "carry" << "carry" << "" << "";
+        QTest::newRow("a form that is no entry") << "went" << "go" << "" << "go 的过去式";
+    }
+    void formsThatAreEntries() {
+        QFETCH(QString, selection);
+        QFETCH(QString, word);
+        QFETCH(QString, base);
+        QFETCH(QString, relation);
+        if (!QFile::exists(realDictionary()))
+            QSKIP("the dictionary store has not been made (scripts/setup.sh makes it)");
+        const Dictionary dictionary(realDictionary());
+        const Headword headword = WordLookup(dictionary, std::make_unique<HunspellSpeller>()).find(selection);
+        QCOMPARE(headword.result, Headword::Result::Found);
+        QCOMPARE(headword.word, word);
+        QCOMPARE(headword.base ? headword.base->entry.word : QString(), base);
+        QCOMPARE(headword.base ? headword.base->relation : headword.relation, relation);
+        if (headword.base) // the base comes whole: its gloss, its page
+            QVERIFY(!headword.base->entry.details.toString().isEmpty() &&
+                    headword.base->entry.webDetails.toString().contains("kzw-entry"));
+    }
+
     // The look-up's morphology reads WordNet's lemmas and exceptions from the dictionary store: for
     // forms of its own and every eighth form the dataset names (WordNet's library is slow), it reads
     // what WordNet's library reads. Of all the dataset's forms, one differs: WordNet's library finds
@@ -306,7 +344,7 @@ private slots:
         tools::EcdictEntry e = entry(QStringLiteral("go"));
         e.phonetic = phonetic;
         e.tag = tags;
-        e.definition = QStringLiteral("n. one\\nv. two\\nv. three");
+        e.definition = QStringLiteral("n. one\nv. two\nv. three");
         e.examples = examples;
         const BookEntry book{e.word, QStringLiteral("n. 去\r\nv. 走"), tools::webDetailsOf(e), {}, {}};
         const EntrySummary summary = summarize(book, 3);

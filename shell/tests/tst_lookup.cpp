@@ -14,6 +14,7 @@
 #include "shell/wordpopup.h"
 #include "testsupport/accessibletree.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/mappedlibraries.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/webtesthelpers.h"
@@ -27,6 +28,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +46,8 @@ tools::EcdictEntry dictionaryEntry(const QString& word, const QString& gloss) {
     e.translation = gloss;
     e.tag = QStringLiteral("zk cet4");
     e.phonetic = word == "go" ? QStringLiteral("gəu") : QString();
+    if (word == "carry")
+        e.exchange = QStringLiteral("d:carried/p:carried/i:carrying/3:carries");
     e.definition = QStringLiteral("v. move away from a place into another direction");
     e.examples = {{QStringLiteral("Go away before I start to cry")}};
     return e;
@@ -72,12 +76,14 @@ private slots:
         reading.webdetails = Reading;
         writeStores(m_dir->path(), {reading, word("bake")});
         tools::WordNetIndex wordnet;
-        wordnet.lemmas = {{"go", WordNetVerb | WordNetNoun}, {"home", WordNetNoun}};
-        wordnet.exceptions = {{"went", WordNetVerb, "go"}};
+        wordnet.lemmas = {{"go", WordNetVerb | WordNetNoun}, {"home", WordNetNoun}, {"carry", WordNetVerb}};
+        wordnet.exceptions = {{"went", WordNetVerb, "go"}, {"carried", WordNetVerb, "carry"}};
         tools::writeDictionary(m_dir->filePath("dict.cfg"),
                                {dictionaryEntry("don't", "不要"), dictionaryEntry("go", "v. 去, 走"),
-                                dictionaryEntry("home", "n. 家"),
-                                dictionaryEntry("well-known", "a. 众所周知的")},
+                                dictionaryEntry("home", "n. 家"), dictionaryEntry("well", "adv. 好"),
+                                dictionaryEntry("well-known", "a. 众所周知的"),
+                                dictionaryEntry("carry", "v. 携带, 运送"),
+                                dictionaryEntry("carried", "a. 入神的；被运的")},
                                {}, wordnet);
         m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
         m_fixture->progressPath = m_dir->filePath("history/progress.db");
@@ -86,6 +92,17 @@ private slots:
     void cleanup() {
         m_window = nullptr;
         m_fixture.reset();
+    }
+
+    // The first look-up answered loads the spelling suggestions on a worker thread: the first word
+    // not found does not wait for them. (First of the tests: later ones load the suggestions too.)
+    void spellingIsLoadedAhead() {
+        QVERIFY(m_fixture->show());
+        WordLookupController& lookup = *m_window->findChild<WordLookupController*>();
+        QVERIFY(!libraryMapped("libhunspell"));
+        lookup.lookUp(QStringLiteral("home"), QRect(m_window->mapToGlobal(QPoint(40, 40)), QSize(30, 16)));
+        QVERIFY(lookup.spellingPrepared());
+        QTRY_VERIFY_WITH_TIMEOUT(libraryMapped("libhunspell"), 10000);
     }
 
     // Each page kind: double click → the pop-up with the gloss → "加入生词本" → on disk.
@@ -167,6 +184,150 @@ private slots:
         QVERIFY(!lookup.popup()->isVisible());
     }
 
+    // A word that is an entry of its own and a form of another shows the other first, with how they
+    // relate, and its own entry below; each "加入生词本" names the word it adds.
+    void aFormThatIsAnEntry() {
+        QVERIFY(m_fixture->show());
+        WordLookupController& lookup = *m_window->findChild<WordLookupController*>();
+        lookup.lookUp(QStringLiteral("carried"), QRect(m_window->mapToGlobal(QPoint(40, 40)), QSize(30, 16)));
+        QVERIFY(popup()->isVisible());
+        QCOMPARE(popupLabel("popupWord")->text(), QStringLiteral("carry"));
+        QCOMPARE(popupLabel("popupRelation")->text(), QStringLiteral("carried 是 carry 的过去式、过去分词"));
+        QCOMPARE(popupLabel("popupGloss")->text(), QStringLiteral("v. 携带, 运送"));
+        QCOMPARE(popupLabel("popupFormWord")->text(), QStringLiteral("carried"));
+        QCOMPARE(popupLabel("popupFormGloss")->text(), QStringLiteral("a. 入神的；被运的"));
+        auto* addBase = popup()->findChild<QAbstractButton*>("popupOwnBook");
+        auto* addForm = popup()->findChild<QAbstractButton*>("popupFormOwnBook");
+        QCOMPARE(addBase->text(), QStringLiteral("加入生词本：carry"));
+        QCOMPARE(addForm->text(), QStringLiteral("加入生词本：carried"));
+        const QString ownBook = m_dir->filePath("history/mine.cfg");
+        addForm->click();
+        QCOMPARE(ownBookWords(ownBook), QStringList{"carried"});
+        QCOMPARE(addForm->text(), QStringLiteral("已在生词本：carried"));
+        QVERIFY(addBase->isEnabled());
+        addBase->click();
+        QCOMPARE(ownBookWords(ownBook), (QStringList{"carried", "carry"}));
+        const QStringList names = namesBelow(QAccessible::queryAccessibleInterface(popup()));
+        for (const QString& text : {QStringLiteral("carried 是 carry 的过去式、过去分词"),
+                                    QStringLiteral("a. 入神的；被运的"), QStringLiteral("已在生词本：carry")})
+            QVERIFY2(names.contains(text), qPrintable(names.join(" | ")));
+
+        // A form that is no entry says what it is a form of; one word, one plain button.
+        lookup.lookUp(QStringLiteral("went"), QRect(m_window->mapToGlobal(QPoint(40, 40)), QSize(30, 16)));
+        QCOMPARE(popupLabel("popupRelation")->text(), QStringLiteral("went 是 go 的变化形式"));
+        QCOMPARE(addBase->text(), QStringLiteral("加入生词本"));
+        QVERIFY(!popupLabel("popupFormWord")->isVisible());
+    }
+
+    // A double click on either part of a hyphenated word looks up the whole where the dictionary
+    // has it, the part clicked where it does not.
+    void hyphenatedWords_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<double>("where"); // across the element's box, 0 to 1
+        QTest::addColumn<QString>("shown");
+        const QString known = QStringLiteral("<p>A <span id=\"w\">well-known</span> fact.</p>");
+        QTest::newRow("the first part") << known << 0.2 << "well-known";
+        QTest::newRow("the last part") << known << 0.8 << "well-known";
+        QTest::newRow("a whole the dictionary lacks")
+            << QStringLiteral("<p>It goes <span id=\"w\">well-carried</span> on.</p>") << 0.15 << "well";
+    }
+    void hyphenatedWords() {
+        QFETCH(QString, page);
+        QFETCH(double, where);
+        QFETCH(QString, shown);
+        QVERIFY(m_fixture->show());
+        LocalHttpServer server;
+        server.setPage("/read", "<html><body>" + page.toStdString() + "</body></html>");
+        browser::Tfrmweb* child = router(*m_window).openInFront();
+        child->browser()->Navigate(server.url("read"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageShows(child->browser()), 15000);
+        doubleClick(child->browser(), where);
+        QTRY_VERIFY_WITH_TIMEOUT(popup() && popup()->isVisible(), 10000);
+        QVERIFY2(popupLabel("popupWord")->text().startsWith(shown), qPrintable(popupLabel("popupWord")->text()));
+    }
+
+    // The page's context menu offers "查词" only for a selection that can be a word.
+    void contextMenuOffersOnlyWords_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("a word") << "apple" << true;
+        QTest::newRow("Chinese") << "苹果" << false;
+        QTest::newRow("an emoji") << QString::fromUtf8("\xF0\x9F\x98\x80") << false;
+        QTest::newRow("digits") << "2026" << false;
+        QTest::newRow("markup as text") << "&lt;b&gt;" << false;
+    }
+    void contextMenuOffersOnlyWords() {
+        QFETCH(QString, text);
+        QFETCH(bool, offered);
+        QVERIFY(m_fixture->show());
+        LocalHttpServer server;
+        server.setPage("/read", "<html><body><p>Read <span id=\"w\">" + text.toStdString() +
+                                    "</span> here.</p></body></html>");
+        browser::Tfrmweb* child = router(*m_window).openInFront();
+        pages::WebBrowser* page = child->browser();
+        page->Navigate(server.url("read"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageShows(page), 15000);
+        QVERIFY(runJavaScript(page->page(), "(function () {"
+                                            "  var range = document.createRange();"
+                                            "  range.selectNodeContents(document.getElementById('w'));"
+                                            "  var selection = window.getSelection();"
+                                            "  selection.removeAllRanges();"
+                                            "  selection.addRange(range);"
+                                            "  return selection.toString().length > 0;"
+                                            "})()")
+                    .toBool());
+        const QPoint point = pointOf(page, 0.5);
+        QWindow* window = page->window()->windowHandle();
+        const QPoint inWindow = page->mapTo(page->window(), point);
+        QTest::mouseMove(window, inWindow);
+        QTest::mouseClick(window, Qt::RightButton, {}, inWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()), 10000);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(menu->findChild<QAction*>("lookUpSelection") != nullptr, offered);
+        menu->close();
+    }
+
+    // Every text of the pop-up reads at 4.5:1 at least, suggestions look like links, and nothing it
+    // hides keeps the text of an earlier look-up.
+    void popupReadsWellAndHoldsNothingStale_data() {
+        QTest::addColumn<QStringList>("lookups");
+        QTest::addColumn<QStringList>("stale"); // what the earlier look-ups showed: no text begins so
+        QTest::newRow("found, then not found") << QStringList{"went", "qzxv"}
+                                               << QStringList{"v. 去, 走", "未标记", "例句", "go"};
+        QTest::newRow("not found, then found") << QStringList{"qzxv", "home"} << QStringList{"没有找到", "qzxv"};
+        QTest::newRow("two entries, then one")
+            << QStringList{"carried", "home"} << QStringList{"a. 入神的", "carried", "加入生词本：", "v. 携带"};
+    }
+    void popupReadsWellAndHoldsNothingStale() {
+        QFETCH(QStringList, lookups);
+        QFETCH(QStringList, stale);
+        QVERIFY(m_fixture->show());
+        WordLookupController& lookup = *m_window->findChild<WordLookupController*>();
+        for (const QString& word : lookups)
+            lookup.lookUp(word, QRect(m_window->mapToGlobal(QPoint(40, 40)), QSize(30, 16)));
+        WordPopup* shown = popup();
+        const QColor background = shown->palette().color(shown->backgroundRole());
+        for (QLabel* label : shown->findChildren<QLabel*>()) {
+            if (!label->isVisible()) {
+                QVERIFY2(label->text().isEmpty(), qPrintable(label->objectName() + ": " + label->text()));
+                continue;
+            }
+            const double ratio = contrastRatio(label->palette().color(label->foregroundRole()), background);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(label->objectName()).arg(ratio)));
+        }
+        for (QAbstractButton* suggestion : shown->findChildren<QAbstractButton*>("popupSuggestion")) {
+            QVERIFY(suggestion->font().underline() || suggestion->styleSheet().contains("underline"));
+            QCOMPARE(suggestion->cursor().shape(), Qt::PointingHandCursor);
+            QVERIFY(contrastRatio(suggestion->palette().color(QPalette::ButtonText), background) >= 4.5);
+        }
+        // What a screen reader that does not skip hidden items finds.
+        const QStringList names = namesBelow(QAccessible::queryAccessibleInterface(shown));
+        for (const QString& name : names) {
+            for (const QString& old : stale)
+                QVERIFY2(!name.startsWith(old), qPrintable(name));
+        }
+    }
+
     // A look-up asked at a bare point (the context menu's, or a word without a box) keeps its place.
     void aPointKeepsItsPlace() {
         QVERIFY(m_fixture->show());
@@ -206,21 +367,39 @@ private:
         return runJavaScript(page->page(), "document.getElementById('w') !== null", 2000).toBool();
     }
 
-    void lookUpAndAdd(pages::WebBrowser* page) {
+    // The point `where` across the box of the page's element "w" (0 to 1), in the view; null when
+    // the page has no such element.
+    static QPoint pointOf(pages::WebBrowser* page, double where) {
         const QVariantList at =
-            runJavaScript(page->page(), "(function () {"
-                                        "  var box = document.getElementById('w').getBoundingClientRect();"
-                                        "  return [box.left + box.width / 2, box.top + box.height / 2];"
-                                        "})()")
+            runJavaScript(page->page(), QStringLiteral("(function () {"
+                                                       "  var box = document.getElementById('w').getBoundingClientRect();"
+                                                       "  return [box.left + box.width * %1, box.top + box.height / 2];"
+                                                       "})()")
+                                            .arg(where))
                 .toList();
-        QCOMPARE(at.size(), 2);
+        if (at.size() != 2)
+            return {};
         const qreal zoom = page->zoomFactor();
-        const QPoint point(qRound(at[0].toDouble() * zoom), qRound(at[1].toDouble() * zoom));
+        return QPoint(qRound(at[0].toDouble() * zoom), qRound(at[1].toDouble() * zoom));
+    }
+
+    // Double-clicks the element "w" of the page at `where` across its box (0 to 1); returns the
+    // point, in the view.
+    static QPoint doubleClick(pages::WebBrowser* page, double where = 0.5) {
+        const QPoint point = pointOf(page, where);
+        if (point.isNull())
+            return {};
         // A double click as the desktop delivers it, through the window the page is in.
         QWindow* window = page->window()->windowHandle();
         const QPoint inWindow = page->mapTo(page->window(), point);
         QTest::mouseMove(window, inWindow);
         QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow);
+        return point;
+    }
+
+    void lookUpAndAdd(pages::WebBrowser* page) {
+        const QPoint point = doubleClick(page);
+        QVERIFY(!point.isNull());
         QTRY_VERIFY_WITH_TIMEOUT(popup() && popup()->isVisible(), 10000);
         QCOMPARE(popupLabel("popupGloss")->text(), QStringLiteral("v. 去, 走"));
         QVERIFY(popupLabel("popupWord")->text().startsWith("go"));
