@@ -169,7 +169,20 @@ QWidget* Tfrmfirst::buildGlossPanel() {
 }
 
 void Tfrmfirst::FormCreate() {
+    m_bookName = m_settings.softShortName;
     setWindowTitle(m_settings.softName + QLatin1Char(' ') + m_settings.softVersion);
+}
+
+void Tfrmfirst::setBook(const QString& name, bool own) {
+    m_bookName = name;
+    m_ownBook = own;
+    setWindowTitle(BuildPageTitle(m_settings.softName, m_settings.softShortName, name, m_settings.softVersion));
+    if (!m_shownWord.isEmpty())
+        m_groupBox->setTitle(glossCaption());
+}
+
+QString Tfrmfirst::glossCaption() const {
+    return m_ownBook ? BuildOwnBookGlossCaption(m_shownWord) : BuildGlossCaption(m_shownWord, m_bookName);
 }
 
 void Tfrmfirst::FormShow() {
@@ -212,7 +225,7 @@ Tfrmfirst::Shown Tfrmfirst::showWord(const WordText& text) {
     if (text.wordMissing)
         return Shown::PageOnly;
     m_shownWord = text.word;
-    m_groupBox->setTitle(BuildGlossCaption(m_shownWord, m_settings.softShortName));
+    m_groupBox->setTitle(glossCaption());
     // The memo is cleared to one empty line, then the gloss is added as the next line.
     m_details->setPlainText(QLatin1Char('\n') + WordPageBuilder::glossText(text.gloss));
     return Shown::Word;

@@ -47,7 +47,7 @@ public:
     // The speaker button. (The main window gives it the key Ctrl+R.)
     void speakWord() override;
     Shown showWord(const WordText& text) override;
-    void setBookName(const QString& name) override { m_settings.softShortName = name; }
+    void setBook(const QString& name, bool own) override;
     void applyBanner(bool visible, int height, const QString& address) override;
 
 private slots:
@@ -55,6 +55,8 @@ private slots:
 
 private:
     void FormCreate();
+    // The caption above the gloss of the word shown, for the open book.
+    QString glossCaption() const;
     QWidget* buildTopBar();
     QWidget* buildGlossPanel();
 
@@ -64,6 +66,8 @@ private:
     QLineEdit* m_txtword = nullptr;
     Speaker* m_speaker = nullptr;
     QString m_shownWord;
+    QString m_bookName; // the open book's short name
+    bool m_ownBook = false;
     QToolButton* m_speak = nullptr;
     QPushButton* m_lookUp = nullptr;
     QWidget* m_pnlweb = nullptr;

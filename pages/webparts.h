@@ -63,8 +63,9 @@ public:
     // Shows a word: its page built from the template, then its gloss caption and its gloss. A word
     // whose gloss is the empty text changes nothing; a missing word stops after its page.
     virtual Shown showWord(const WordText& text) = 0;
-    // The open book's short name, for the caption of the words shown from now on.
-    virtual void setBookName(const QString& name) = 0;
+    // The open book: its short name, and whether it is the learner's own book. The title and the
+    // caption of the word shown follow at once, and so do the words shown from now on.
+    virtual void setBook(const QString& name, bool own) = 0;
     // The banner strip: shown or hidden, its height when not 0, its page when the address is not
     // empty.
     virtual void applyBanner(bool visible, int height, const QString& address) = 0;

@@ -50,4 +50,16 @@ QString BuildGlossCaption(const QString& word, const QString& softShortName) {
            QStringLiteral("需要掌握的词义");
 }
 
+QString BuildOwnBookGlossCaption(const QString& word) {
+    return QStringLiteral("【") + word + QStringLiteral("】的词义 · 生词本");
+}
+
+QString BuildPageTitle(const QString& softName, const QString& softShortName, const QString& bookName,
+                       const QString& version) {
+    QString title = softName;
+    if (!softShortName.isEmpty())
+        title.replace(softShortName, bookName);
+    return title + QLatin1Char(' ') + version;
+}
+
 } // namespace kzw::pages

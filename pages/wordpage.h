@@ -39,5 +39,11 @@ private:
 
 // "【" + word + "】" + short name + "需要掌握的词义".
 QString BuildGlossCaption(const QString& word, const QString& softShortName);
+// The caption of a word of the learner's own book, which no exam asks of them: "【abandon】的词义 · 生词本".
+QString BuildOwnBookGlossCaption(const QString& word);
+// The definition page's title for the open book: the product name and version with the product's
+// short name in it made the open book's ("悦词坊英语六级词汇 1.3" → "悦词坊英语四级词汇 1.3").
+QString BuildPageTitle(const QString& softName, const QString& softShortName, const QString& bookName,
+                       const QString& version);
 
 } // namespace kzw::pages

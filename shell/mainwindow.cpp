@@ -117,11 +117,16 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
         m_learning->refreshToday();
     });
     connect(m_learning, &LearningController::roundRunning, m_sync, &SyncController::setRoundRunning);
-    connect(m_lookup, &WordLookupController::ownBookChanged, this, [this] {
+    // Words that come into or go out of the open book change the list and today's round alike.
+    const auto openBookChanged = [this] {
+        m_list->refreshCount();
+        m_learning->refreshToday();
+    };
+    connect(m_lookup, &WordLookupController::ownBookChanged, this, [this, openBookChanged] {
         if (m_parts.session->book().own)
-            m_list->refreshCount();
+            openBookChanged();
     });
-    connect(m_books, &BookController::listChanged, m_list, &WordListController::refreshCount);
+    connect(m_books, &BookController::listChanged, this, openBookChanged);
     QMenu* booksMenu = menuBar()->findChild<QMenu*>(QStringLiteral("mnubooks"));
     connect(booksMenu, &QMenu::aboutToShow, m_books, [this, booksMenu] { m_books->fillMenu(*booksMenu); });
     connect(m_parts.announcement.get(), &net::AnnouncementFetch::arrived, this,
@@ -220,10 +225,10 @@ void Tfrmmain::FormShow() {
     pageConnection.applyStoredSettings();
     auto settings = pages::DefinitionPageSettings::from(session.settings(), session.programFolder(),
                                                         m_parts.lookupRoot, pageConnection.IsConnected());
-    settings.softShortName = session.bookName();
     frmfirst =
         m_parts.web->makeDefinitionPage(settings, m_parts.speaker.get(), *m_children, m_parts.openExternally);
     if (frmfirst) {
+        frmfirst->setBook(session.bookName(), session.book().own);
         pages::followAnnouncement(*frmfirst, *m_parts.announcement);
         m_children->openDefinitionPage(frmfirst->widget());
         startupMark("definition page made");
@@ -248,7 +253,7 @@ void Tfrmmain::showOpenBook() {
     pnlleft->clearLevelBoxes();
     m_list->refreshCount();
     if (frmfirst)
-        frmfirst->setBookName(name);
+        frmfirst->setBook(name, m_parts.session->book().own);
     m_learning->refreshToday();
 }
 

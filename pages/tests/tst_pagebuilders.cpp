@@ -167,6 +167,24 @@ private slots:
     void glossCaptions() {
         QCOMPARE(BuildGlossCaption("abandon", "六级"), QStringLiteral("【abandon】六级需要掌握的词义"));
         QCOMPARE(BuildGlossCaption("abandon", ""), QStringLiteral("【abandon】需要掌握的词义"));
+        QCOMPARE(BuildOwnBookGlossCaption("abandon"), QStringLiteral("【abandon】的词义 · 生词本"));
+    }
+
+    // The page's title names the open book where the product's name names the default one.
+    void pageTitles_data() {
+        QTest::addColumn<QString>("softName");
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("the default book") << "悦词坊英语六级词汇" << "六级" << "悦词坊英语六级词汇 1.3";
+        QTest::newRow("another book") << "悦词坊英语六级词汇" << "牛津3000" << "悦词坊英语牛津3000词汇 1.3";
+        QTest::newRow("one's own book") << "悦词坊英语六级词汇" << "生词本" << "悦词坊英语生词本词汇 1.3";
+        QTest::newRow("a name without the short name") << "悦词坊" << "四级" << "悦词坊 1.3";
+    }
+    void pageTitles() {
+        QFETCH(QString, softName);
+        QFETCH(QString, book);
+        QFETCH(QString, title);
+        QCOMPARE(BuildPageTitle(softName, "六级", book, "1.3"), title);
     }
 };
 

@@ -34,6 +34,10 @@ private slots:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         writeStores(m_dir->path(), {word("abandon", 255), word("abide"), word("bear"), word("zeal")});
+        CfgRow product; // the product's name names the default book, as the shipped one does
+        product.softname = QStringLiteral("悦词坊英语六级词汇");
+        writeSettingsFile(m_dir->filePath("xs.cfg"), QString::fromLatin1(TestPassword),
+                          {QStringLiteral("<html><body>wordcontent</body></html>")}, {product});
         QDir(m_dir->path()).mkpath("books");
         writeWordFile(m_dir->filePath("books/cet4.cfg"), {word("abandon"), word("bake"), word("cab")});
         writeWordFile(m_dir->filePath("dict.cfg"), {word("abandon"), word("bake"), word("quay")});
@@ -79,13 +83,43 @@ private slots:
         QVERIFY(openBooksMenu()->findChild<QAction*>("actbook_cet4")->isChecked());
     }
 
-    void theDefinitionCaptionNamesTheBook() {
+    // The gloss caption and the page's title name the open book from the moment it opens, the word
+    // shown before the switch included.
+    void theCaptionsNameTheBook() {
         QVERIFY(m_fixture->show());
         chooseBook("cet4");
         m_window->NextDBGrid1CellClick(1);
-        auto* box = definitionPage(*m_window)->findChild<QGroupBox*>();
+        pages::Tfrmfirst* page = definitionPage(*m_window);
+        auto* box = page->findChild<QGroupBox*>();
         QVERIFY(box);
         QCOMPARE(box->title(), QStringLiteral("【bake】四级需要掌握的词义"));
+        QVERIFY2(page->windowTitle().contains("四级"), qPrintable(page->windowTitle()));
+        chooseBook("mine");
+        QCOMPARE(box->title(), QStringLiteral("【bake】的词义 · 生词本"));
+        QVERIFY2(page->windowTitle().contains("生词本") && !page->windowTitle().contains("四级"),
+                 qPrintable(page->windowTitle()));
+        chooseBook("cet6");
+        QCOMPARE(box->title(), QStringLiteral("【bake】六级需要掌握的词义"));
+        QVERIFY2(page->windowTitle().contains("六级"), qPrintable(page->windowTitle()));
+    }
+
+    // "今日" follows every change to the open book: words imported into one's own book while it is
+    // open are new words of today's round at once.
+    void todayFollowsTheOwnBook() {
+        QVERIFY(m_fixture->show());
+        chooseBook("mine");
+        auto* today = m_window->findChild<QAbstractButton*>("btntoday");
+        QTRY_COMPARE(today->text(), QStringLiteral("今日 0"));
+        const QString file = m_dir->filePath("mine.txt");
+        QFile words(file);
+        QVERIFY(words.open(QIODevice::WriteOnly));
+        words.write("abandon\nquay\nbake\n");
+        words.close();
+        m_fixture->importFile = file;
+        openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
+        QTRY_COMPARE(m_fixture->messages->shown.size(), 1);
+        QCOMPARE(footer(), QStringLiteral("3个词条"));
+        QTRY_COMPARE(today->text(), QStringLiteral("今日 3"));
     }
 
     // The words the dictionary holds go into one's own book; the rest are named back.
