@@ -176,10 +176,14 @@ void ProgressLog::recordOwnBook(const QStringList& words, bool added, const QDat
         Transaction transaction(db);
         EventIds ids(db);
         sql::Statement insert(db, QStringLiteral("insert into book_changes values (?, ?, ?, ?, ?)"));
+        sql::Statement pending(db, QStringLiteral("insert or replace into sync_pending values (?, ?)"));
         for (const QString& word : words) {
             insert.reset();
             insert.bindAll({at.toMSecsSinceEpoch(), word, added ? 1 : 0, ids.origin(), ids.take()});
             insert.step();
+            pending.reset();
+            pending.bindAll({word, added ? 1 : 0});
+            pending.step();
         }
         ids.save();
         transaction.commit();

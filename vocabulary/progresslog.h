@@ -100,7 +100,8 @@ public:
     // This computer's install id, made with the history.
     QString installId();
     // Records that the learner put `words` into their own book (`added`) or took them out, in one
-    // transaction.
+    // transaction, before the book is written: until clearCatchUp() says the book has them, they
+    // stay pending (pendingCatchUp), so a write cut off between the two is finished at the next open.
     void recordOwnBook(const QStringList& words, bool added, const QDateTime& at);
     // Whether the own book's words from before its changes were recorded have been, and records them
     // (as added at `at`) once.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kzw {
 
@@ -262,8 +263,23 @@ int VocabularySession::addToOwnBook(const std::vector<BookEntry>& rows,
         row.color = latest->value(row.word);
     }
     std::unique_ptr<sql::Database> opened;
-    const QStringList added = addBookEntries(ownBookStore(opened), withLevels, afterRow);
-    recordOwnBookChange(added, true);
+    sql::Database& own = ownBookStore(opened);
+    // The history first, then the book (see recordOwnBook): only the words the book lacks.
+    std::vector<BookEntry> missing;
+    QStringList words;
+    QSet<QString> seen;
+    for (BookEntry& row : withLevels) {
+        if (!seen.contains(row.word) && !holdsWord(own, row.word)) {
+            seen.insert(row.word);
+            words << row.word;
+            missing.push_back(std::move(row));
+        }
+    }
+    if (missing.empty())
+        return 0;
+    recordOwnBookChange(words, true);
+    const QStringList added = addBookEntries(own, missing, afterRow);
+    ownBookCaughtUp(words, true);
     if (m_book.own && !added.isEmpty())
         reopenList();
     return int(added.size());
@@ -271,22 +287,33 @@ int VocabularySession::addToOwnBook(const std::vector<BookEntry>& rows,
 
 bool VocabularySession::removeFromOwnBook(const QString& word) {
     std::unique_ptr<sql::Database> opened;
-    const bool removed = removeWord(ownBookStore(opened), word);
-    if (removed)
-        recordOwnBookChange({word}, false);
-    if (m_book.own && removed)
+    sql::Database& own = ownBookStore(opened);
+    if (!holdsWord(own, word))
+        return false;
+    recordOwnBookChange({word}, false);
+    removeWord(own, word);
+    ownBookCaughtUp({word}, false);
+    if (m_book.own)
         reopenList();
-    return removed;
+    return true;
 }
 
 void VocabularySession::recordOwnBookChange(const QStringList& words, bool added) {
+    // A change the history cannot take is not made: it would never reach the other computers.
+    if (m_history)
+        m_history->recordOwnBook(words, added, QDateTime::currentDateTime());
+}
+
+void VocabularySession::ownBookCaughtUp(const QStringList& words, bool added) {
     if (!m_history)
         return;
+    ProgressLog::CatchUp done;
+    for (const QString& word : words)
+        done.ownBook.insert(word, added);
     try {
-        m_history->recordOwnBook(words, added, QDateTime::currentDateTime());
+        m_history->clearCatchUp(done);
     } catch (const StoreError&) {
-        // The book has the change; only the learner's other computers miss it. An unusable history is
-        // said where it is read.
+        // The book has the change already; the next open finds it there and clears it then.
     }
 }
 

@@ -183,7 +183,10 @@ public:
     LevelCounts levelCounts() const;
 
 private:
+    // Records an own-book change in the history before the book is written; throws StoreError.
     void recordOwnBookChange(const QStringList& words, bool added);
+    // The book has the change recorded for `words`: no longer pending in the history.
+    void ownBookCaughtUp(const QStringList& words, bool added);
     // The entry a word another computer put into the own book gets here.
     BookEntry entryForOwnBook(const QString& word) const;
     // Writes a change: its line first, then the level (when it moves); see setLevel.

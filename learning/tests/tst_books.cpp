@@ -4,6 +4,8 @@
 #include "testsupport/fixtures.h"
 #include "testsupport/levelchanges.h"
 #include "vocabulary/progresslog.h"
+#include "vocabulary/sqlite.h"
+#include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 
@@ -169,6 +171,21 @@ private slots:
         QVERIFY(ProgressLog(historyPath()).schedule().contains("abide"));
         session->switchBook(defaultBook());
         QCOMPARE(levelName(levelOf(*session, "abide")), levelName(Two)); // the answer in the own book
+    }
+
+    // An own-book change the history cannot take (here: another connection holds it locked) is not
+    // made, and says so: it would never reach the learner's other computers.
+    void aChangeTheHistoryRefusesIsNotMade() {
+        auto session = openSession();
+        session->addToOwnBook(*session->rowIdOfWord("abide"));
+        sql::Database other(historyPath(), sql::Database::Mode::OpenExisting);
+        other.exec(QStringLiteral("begin exclusive"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, session->addToOwnBook(*session->rowIdOfWord("zone")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, session->removeFromOwnBook("abide"));
+        other.exec(QStringLiteral("rollback"));
+        QVERIFY(!session->ownBookHolds("zone"));
+        QVERIFY(session->ownBookHolds("abide"));
+        QCOMPARE(ProgressLog(historyPath()).pendingCatchUp().ownBook.size(), 0);
     }
 
     void anImportAddsWhatIsNew() {

@@ -1,5 +1,6 @@
 // Kill harness: imports `count` words named "<prefix>-<n>" into the learner's own book in one
-// import, slowly, saying "importing" once the import has begun and "done" once it has returned.
+// import, slowly, saying "importing" once the import has begun and "done" once it has returned;
+// with a history when one is named.
 #include "vocabulary/vocabularysession.h"
 
 #include <QCoreApplication>
@@ -10,12 +11,15 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: kzw_own_book_importer <program folder> <password> <data folder> <prefix> <count>\n");
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: kzw_own_book_importer <program folder> <password> <data folder> <prefix> <count> "
+                             "[history]\n");
         return 2;
     }
     kzw::VocabularySession session(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     session.setLearnerDataFolder(QString::fromLocal8Bit(argv[3]));
+    if (argc == 7)
+        session.setHistoryPath(QString::fromLocal8Bit(argv[6]));
     session.open();
     std::vector<kzw::BookEntry> entries;
     const int count = QByteArray(argv[5]).toInt();

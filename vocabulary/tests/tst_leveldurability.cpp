@@ -152,19 +152,29 @@ private slots:
     }
 
     // An import into the learner's own book is one write: a kill leaves all its words or none, and
-    // every import that had returned stays.
+    // every import that had returned stays. With a history, its events come first: once the program
+    // has opened again, the book holds exactly the words the events added.
+    void killsDuringAnImportLeaveAllOrNothing_data() {
+        QTest::addColumn<bool>("withHistory");
+        QTest::newRow("the book alone") << false;
+        QTest::newRow("with a history") << true;
+    }
     void killsDuringAnImportLeaveAllOrNothing() {
+        QFETCH(bool, withHistory);
         QTemporaryDir dir;
         writeStores(dir.path(), {word("abandon"), word("abide")});
         const QString data = dir.filePath("data");
         const QString book = data + "/mine.cfg";
+        const QString history = data + "/progress.db";
         constexpr int Words = 1500;
         int complete = 0;
         for (int round = 0; round < 12; ++round) {
             QProcess importer;
-            importer.start(QStringLiteral(KZW_OWN_BOOK_IMPORTER),
-                           {dir.path(), QString::fromLatin1(TestPassword), data, QStringLiteral("r%1").arg(round),
-                            QString::number(Words)});
+            QStringList arguments{dir.path(), QString::fromLatin1(TestPassword), data,
+                                  QStringLiteral("r%1").arg(round), QString::number(Words)};
+            if (withHistory)
+                arguments << history;
+            importer.start(QStringLiteral(KZW_OWN_BOOK_IMPORTER), arguments);
             QVERIFY(importer.waitForReadyRead(10000));
             // Most kills land inside the import; a few rounds are left to finish.
             if (round % 4 != 3)
@@ -185,6 +195,26 @@ private slots:
                 QCOMPARE(words, Words);
             const auto all = runTool("sqlite3", {book, "select count(*) from word;"});
             QVERIFY(all.out.trimmed().toInt() >= complete * Words);
+            if (!withHistory)
+                continue;
+            // The next start finishes a write cut off between the history and the book.
+            const auto events = runTool(
+                "sqlite3", {history, QStringLiteral("select count(*) from book_changes where word like 'r%1-%' "
+                                                    "and added = 1;")
+                                         .arg(round)});
+            const int recorded = events.out.trimmed().toInt();
+            QVERIFY2(recorded == 0 || recorded == Words, qPrintable(QString::number(recorded)));
+            {
+                VocabularySession restarted(dir.path(), QString::fromLatin1(TestPassword));
+                restarted.setLearnerDataFolder(data);
+                restarted.setHistoryPath(history);
+                restarted.open();
+            }
+            const auto afterStart = runTool(
+                "sqlite3", {book, QStringLiteral("select count(*) from word where word like 'r%1-%';").arg(round)});
+            QCOMPARE(afterStart.out.trimmed().toInt(), recorded);
+            const auto pending = runTool("sqlite3", {history, "select count(*) from sync_pending;"});
+            QCOMPARE(pending.out.trimmed(), QStringLiteral("0"));
         }
         QVERIFY(complete >= 3);
     }
