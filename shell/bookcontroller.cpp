@@ -78,6 +78,8 @@ void BookController::connectPanel(WordListPanel& panel) {
 
 void BookController::fillMenu(QMenu& menu) {
     menu.clear();
+    // A screen reader's press only triggers the item: the menu closes as it does on a click.
+    connect(&menu, &QMenu::triggered, &menu, &QMenu::close, Qt::UniqueConnection);
     auto* group = new QActionGroup(&menu);
     std::vector<BookSummary> summaries;
     m_failures.run([&] { summaries = m_session.bookSummaries(); });

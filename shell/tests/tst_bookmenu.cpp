@@ -14,6 +14,7 @@
 #include "vocabulary/vocabularysession.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 using namespace kzw;
@@ -81,6 +83,37 @@ private slots:
         QCOMPARE(caption(), QStringLiteral("四级词汇列表"));
         QCOMPARE(footer(), QStringLiteral("3个词条"));
         QVERIFY(openBooksMenu()->findChild<QAction*>("actbook_cet4")->isChecked());
+    }
+
+    // A press on a book opens it and closes the menu, by the mouse or as a screen reader presses it
+    // (its accessible press action, which only triggers the item).
+    void aPressOnABookClosesTheMenu_data() {
+        QTest::addColumn<bool>("screenReader");
+        QTest::newRow("a click") << false;
+        QTest::newRow("a screen reader's press") << true;
+    }
+    void aPressOnABookClosesTheMenu() {
+        QFETCH(bool, screenReader);
+        QVERIFY(m_fixture->show());
+        auto* menu = m_window->findChild<QMenu*>("mnubooks");
+        menu->popup(m_window->mapToGlobal(QPoint(40, 40)));
+        QTRY_VERIFY(menu->isVisible());
+        QAction* item = menu->findChild<QAction*>("actbook_cet4");
+        QVERIFY(item);
+        if (screenReader) {
+            QAccessibleInterface* root = menu->windowHandle()->accessibleRoot();
+            QAccessibleInterface* entry = nullptr;
+            for (int i = 0; root && i < root->childCount(); ++i) {
+                if (root->child(i)->text(QAccessible::Name).startsWith(QStringLiteral("四级")))
+                    entry = root->child(i);
+            }
+            QVERIFY(entry && entry->actionInterface());
+            entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        }
+        QCOMPARE(m_fixture->session().bookName(), QStringLiteral("四级"));
+        QTRY_VERIFY(!menu->isVisible());
     }
 
     // The gloss caption and the page's title name the open book from the moment it opens, the word
