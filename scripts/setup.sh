@@ -18,7 +18,7 @@ packages=(
     dpkg-dev lintian appstream
     qt6-wayland sway
     wordnet-dev wordnet-base libhunspell-dev hunspell-en-us
-    apache2-bin apache2-utils rclone libsecret-1-dev
+    apache2-bin apache2-utils rclone libsecret-1-dev gnome-keyring
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -118,9 +118,9 @@ void SyncController::start() {
             } else {
                 const sync::PasswordStore::Lookup kept = passwords->lookup(settings.server, settings.user);
                 if (!kept.unavailable.isEmpty() || !kept.password) {
-                    outcome.needPassword = kept.unavailable.isEmpty()
-                                               ? QStringLiteral("密钥服务中没有这个账户的密码")
-                                               : kept.unavailable.reason;
+                    outcome.needPassword = !kept.unavailable.isEmpty() ? kept.unavailable.reason
+                                           : kept.locked ? QStringLiteral("密钥环已锁定，没有解锁")
+                                                         : QStringLiteral("密钥服务中没有这个账户的密码");
                     return outcome;
                 }
                 secret = *kept.password;

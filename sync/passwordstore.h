@@ -20,8 +20,9 @@ public:
         bool isEmpty() const { return reason.isEmpty(); }
     };
     struct Lookup {
-        std::optional<QString> password; // none: nothing kept for this server and user
+        std::optional<QString> password; // none: nothing kept for this server and user, or locked
         Unavailable unavailable;         // why the store cannot be used at all
+        bool locked = false;             // it is kept, but its keyring stayed locked (the learner declined)
     };
     // May block on the desktop's service: call it from a worker thread.
     virtual Lookup lookup(const QString& server, const QString& user) = 0;
