@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPointer>
 
 #include <vector>
@@ -196,11 +197,17 @@ public:
     }
 
     // The cells, then the footer row: it lies inside the grid, so a client walking down from the
-    // window reaches it here or not at all.
-    int childCount() const override { return cellCount() + 1; }
+    // window reaches it here or not at all. Then the grid's pop-up menu while it is open: a pop-up is
+    // no child of the application's, and a client walking down finds it here.
+    int childCount() const override { return cellCount() + 1 + int(openMenus().size()); }
     QAccessibleInterface* child(int index) const override {
         if (index == cellCount())
             return QAccessible::queryAccessibleInterface(grid()->footer());
+        if (index > cellCount()) {
+            const QList<QMenu*> menus = openMenus();
+            const int menu = index - cellCount() - 1;
+            return menu < menus.size() ? QAccessible::queryAccessibleInterface(menus.at(menu)) : nullptr;
+        }
         const int columns = columnCount();
         if (columns == 0 || index < 0 || index >= cellCount())
             return nullptr;
@@ -209,6 +216,9 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (child && child->object() == grid()->footer())
             return cellCount();
+        if (const qsizetype menu = child ? openMenus().indexOf(qobject_cast<QMenu*>(child->object())) : -1;
+            menu >= 0)
+            return cellCount() + 1 + int(menu);
         const QAccessibleTableCellInterface* cell =
             child ? const_cast<QAccessibleInterface*>(child)->tableCellInterface() : nullptr;
         if (!cell)
@@ -273,6 +283,16 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent*) override { forgetCells(); }
 
 private:
+    // The grid's own menus that are open (its context menu).
+    QList<QMenu*> openMenus() const {
+        QList<QMenu*> open;
+        for (QMenu* menu : grid()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+            if (menu->isVisible())
+                open << menu;
+        }
+        return open;
+    }
+
     WordGrid* grid() const { return static_cast<WordGrid*>(widget()); }
     // The header row and the data rows.
     int cellCount() const { return (rowCount() + 1) * columnCount(); }

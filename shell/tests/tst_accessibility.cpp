@@ -70,6 +70,11 @@ private slots:
         QTest::newRow("level menu: two") << "level menu" << "bsSkinPopupMenu1" << "设置为二级重点";
         QTest::newRow("level menu: three") << "level menu" << "bsSkinPopupMenu1" << "设置为三级重点";
         QTest::newRow("level menu: none") << "level menu" << "bsSkinPopupMenu1" << "解除重点记忆";
+        // The list's pop-up menu is no child of the application's: it is reached down from the window.
+        QTest::newRow("level menu from the window: one") << "level menu" << "frmmain" << "设置为一级重点";
+        QTest::newRow("level menu from the window: add to one's own book")
+            << "level menu" << "frmmain" << "加入生词本";
+        QTest::newRow("level menu from the window: remove") << "level menu" << "frmmain" << "从生词本删除";
         QTest::newRow("level menu: add to one's own book") << "level menu"
                                                            << "bsSkinPopupMenu1"
                                                            << "加入生词本";
