@@ -156,9 +156,9 @@ private slots:
                     closedOnce = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
                     return;
                 }
-                QTest::qWaitFor([label] { return label->text().contains("没有保存"); }, 5000);
+                const bool told = QTest::qWaitFor([label] { return label->text().contains("没有保存"); }, 5000);
                 said = label->text();
-                closedOnce = dialog->isVisible(); // stays for the learner to read
+                closedOnce = told && dialog->isVisible(); // it stays for the learner to read
                 buttons->button(QDialogButtonBox::Ok)->click();
             },
             "frmsyncsettings");
