@@ -226,6 +226,8 @@ Tfrmfirst::Shown Tfrmfirst::showWord(const WordText& text) {
         return Shown::PageOnly;
     m_shownWord = text.word;
     m_groupBox->setTitle(glossCaption());
+    if (m_speaker)
+        m_speaker->prepare(); // the learner may ask for the word next
     // The memo is cleared to one empty line, then the gloss is added as the next line.
     m_details->setPlainText(QLatin1Char('\n') + WordPageBuilder::glossText(text.gloss));
     return Shown::Word;

@@ -17,6 +17,9 @@ public:
     virtual QString unavailableReason() const = 0;
     // Speaks one word; does nothing when unavailable.
     virtual void say(const QString& word) = 0;
+    // A word is likely to be asked for soon (one was shown): an engine that takes seconds to start
+    // starts now, off the window's path, so that the word asked for need not wait.
+    virtual void prepare() {}
 
 signals:
     void availabilityChanged();

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <utility>
 
@@ -93,6 +94,15 @@ bool TextToSpeechSpeaker::isAvailable() const {
 
 QString TextToSpeechSpeaker::unavailableReason() const {
     return isAvailable() ? QString() : m_reason;
+}
+
+void TextToSpeechSpeaker::prepare() {
+    if (m_started || !speechDispatcherRunning())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_started)
+            start();
+    });
 }
 
 void TextToSpeechSpeaker::say(const QString& word) {

@@ -42,6 +42,9 @@ public:
     bool isAvailable() const override;
     QString unavailableReason() const override;
     void say(const QString& word) override;
+    // Starts the engine (after the current event) where it is speech-dispatcher's, which takes
+    // seconds to start; the in-process engine starts at the first word as before.
+    void prepare() override;
 
 private:
     // Whether the environment promises an engine that can speak, without making one.

@@ -1,18 +1,24 @@
 // Shows the definition page with the program's own speaker and reports its speaker button on
-// standard output: "enabled", or "disabled <the reason it shows>". On a line "speak" from standard
-// input it clicks the button. It runs until its input closes.
+// standard output: "enabled", or "disabled <the reason it shows>". On a line "show" from standard
+// input it shows the word "abandon", as a click on the list does; on "speak" it clicks the button;
+// on "stall" it reports "stall <ms>", the longest its event loop stood still since the last click.
+// It runs until its input closes.
 #include "pages/appscheme.h"
 #include "pages/definitionpage.h"
 #include "common/modules.h"
 #include "pages/texttospeech.h"
 #include "pages/webenvironment.h"
+#include "vocabulary/wordentry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -33,6 +39,17 @@ int main(int argc, char* argv[]) {
         std::printf("disabled %s\n", qPrintable(button->toolTip()));
     std::fflush(stdout);
 
+    // The event loop's longest pause since the last click: a window that waits for the speech engine
+    // stands still.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestStall = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, sinceTick.restart());
+    });
+    ticks.start(10);
+
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char line[64];
@@ -42,8 +59,20 @@ int main(int argc, char* argv[]) {
             app.quit();
             return;
         }
-        if (QByteArray(line, int(read)).contains("speak"))
+        const QByteArray command(line, int(read));
+        if (command.contains("show"))
+            page.showWord(kzw::WordText{QStringLiteral("abandon"), QStringLiteral("v. 放弃"),
+                                        QStringLiteral("<p>abandon</p>")});
+        if (command.contains("speak")) {
+            longestStall = 0;
+            sinceTick.restart();
             button->click();
+            longestStall = std::max(longestStall, sinceTick.elapsed()); // the click itself
+        }
+        if (command.contains("stall")) {
+            std::printf("stall %lld\n", static_cast<long long>(longestStall));
+            std::fflush(stdout);
+        }
     });
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -112,14 +113,21 @@ private slots:
     }
 
     // With a sound server the button is enabled and a click is heard on the sink; without one the
-    // button is disabled and says why.
+    // button is disabled and says why. Through the desktop's speech-dispatcher the first click after
+    // a word was shown is heard within 4 s: the engine started when the word was shown, on a thread
+    // of its own.
     void speakerButton_data() {
         QTest::addColumn<bool>("soundServer");
-        QTest::newRow("a sound server with a null sink") << true;
-        QTest::newRow("no sound server") << false;
+        QTest::addColumn<bool>("dispatcher");
+        QTest::newRow("a sound server with a null sink") << true << false;
+        QTest::newRow("speech-dispatcher on that sound server") << true << true;
+        QTest::newRow("no sound server") << false << false;
     }
     void speakerButton() {
         QFETCH(bool, soundServer);
+        QFETCH(bool, dispatcher);
+        if (dispatcher && QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")).isEmpty())
+            QSKIP("speech-dispatcher is not installed (scripts/setup.sh installs it)");
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
             QSKIP("pulseaudio is not installed (scripts/setup.sh installs it)");
         std::unique_ptr<PrivateSoundServer> server;
@@ -133,6 +141,23 @@ private slots:
         } else {
             env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_runtime->filePath("nobody"));
         }
+
+        QProcess speechd;
+        if (dispatcher) {
+            // Its socket in the test's runtime folder tells the program that the desktop runs it.
+            speechd.setProcessEnvironment(env);
+            speechd.setProcessChannelMode(QProcess::MergedChannels);
+            speechd.start(QStringLiteral("speech-dispatcher"), {"-s", "-t", "0"});
+            QVERIFY(speechd.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_runtime->filePath("speech-dispatcher/speechd.sock")), 10000);
+        }
+        const auto stopDispatcher = qScopeGuard([&speechd] {
+            if (speechd.state() == QProcess::Running) {
+                speechd.terminate();
+                if (!speechd.waitForFinished(3000))
+                    speechd.kill();
+            }
+        });
 
         QProcess probe;
         probe.setProcessEnvironment(env);
@@ -169,17 +194,36 @@ private slots:
             loudness.add(recorder.readAllStandardOutput());
         }
         QVERIFY2(!loudness.heldSound(), "the sink was not silent before the click");
+        // A word shown, a moment to read it, then the click, as the learner does.
+        probe.write("show\n");
+        QVERIFY(probe.waitForBytesWritten(5000));
+        timer.restart();
+        while (timer.elapsed() < 2000) {
+            recorder.waitForReadyRead(100);
+            loudness.add(recorder.readAllStandardOutput());
+        }
         probe.write("speak\n");
         QVERIFY(probe.waitForBytesWritten(5000));
         timer.restart();
-        while (!loudness.heldSound() && timer.elapsed() < 20000) {
+        while (!loudness.heldSound() && timer.elapsed() < (dispatcher ? 4000 : 20000)) {
             recorder.waitForReadyRead(100);
             loudness.add(recorder.readAllStandardOutput());
         }
         recorder.kill();
         recorder.waitForFinished();
+        probe.readAllStandardOutput();
+        probe.write("stall\n");
+        QByteArray stall;
+        timer.restart();
+        while (!stall.contains('\n') && timer.elapsed() < 10000 && probe.state() == QProcess::Running) {
+            probe.waitForReadyRead(200);
+            stall += probe.readAllStandardOutput();
+        }
         probe.closeWriteChannel();
         probe.waitForFinished(10000);
+        // The click never holds up the window, however long the engine takes to start.
+        const qint64 stalled = QString::fromUtf8(stall).section(' ', 1, 1).trimmed().toLongLong();
+        QVERIFY2(stall.startsWith("stall ") && stalled < 1000, stall.constData());
         QVERIFY2(loudness.heldSound(), qPrintable(QStringLiteral("peak %1, %2 loud samples of %3; recorder: %4")
                                                       .arg(loudness.peak)
                                                       .arg(loudness.loudSamples)
