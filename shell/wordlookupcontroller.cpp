@@ -1,5 +1,6 @@
 #include "shell/wordlookupcontroller.h"
 
+#include "dictionary/dictionary.h"
 #include "dictionary/entrysummary.h"
 #include "dictionary/wordlookup.h"
 #include "pages/speaker.h"
@@ -48,11 +49,10 @@ void WordLookupController::lookUp(const QString& selection, const QRect& anchor,
     if (!m_lookup)
         m_lookup = std::make_unique<WordLookup>(m_dictionary, m_moduleDirectory);
     try {
-        m_headword = Headword();
-        if (!hyphenated.isEmpty() && hyphenated != selection)
-            m_headword = m_lookup->find(hyphenated);
-        if (m_headword.result != Headword::Result::Found)
-            m_headword = m_lookup->find(selection);
+        // The whole is looked up where the dictionary has it; a whole it lacks is no misspelling.
+        const QString whole = lookupText(hyphenated);
+        const bool wholeKnown = !whole.isEmpty() && whole != lookupText(selection) && m_dictionary.find(whole);
+        m_headword = m_lookup->find(wholeKnown ? whole : selection);
     } catch (const StoreError& error) {
         emit failed(error.message());
         return;

@@ -225,10 +225,10 @@ void WordPopup::showOnly(const QList<QWidget*>& parts) {
         auto* label = qobject_cast<QLabel*>(part);
         const bool shown = parts.contains(part) && !(label && label->text().isEmpty());
         // A screen reader that does not skip hidden items finds nothing stale in them.
+        if (auto* button = qobject_cast<QPushButton*>(part); !shown && button)
+            button->setText(QString());
         if (!shown && label)
             label->clear();
-        if (!shown && qobject_cast<QPushButton*>(part))
-            static_cast<QPushButton*>(part)->setText(QString());
         part->setVisible(shown);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kzw {
 
@@ -59,6 +60,22 @@ bool holdsWord(sql::Database& store, const QString& word) {
     sql::Statement read(store, QStringLiteral("select 1 from word where word = ? limit 1"));
     read.bind(1, word);
     return read.step();
+}
+
+std::vector<BookEntry> entriesNotHeld(sql::Database& store, std::vector<BookEntry> rows) {
+    sql::Statement held(store, QStringLiteral("select 1 from word where word = ? limit 1"));
+    QSet<QString> seen;
+    std::vector<BookEntry> missing;
+    for (BookEntry& row : rows) {
+        if (seen.contains(row.word))
+            continue;
+        seen.insert(row.word);
+        held.reset();
+        held.bind(1, row.word);
+        if (!held.step())
+            missing.push_back(std::move(row));
+    }
+    return missing;
 }
 
 QStringList addBookEntries(sql::Database& store, const std::vector<BookEntry>& rows,

@@ -41,6 +41,8 @@ std::optional<BookEntry> readBookEntry(sql::Database& store, qint64 rowId);
 std::optional<BookEntry> findBookEntry(sql::Database& store, const QString& word);
 // Whether `store` holds `word`.
 bool holdsWord(sql::Database& store, const QString& word);
+// The rows whose word `store` does not hold, each word once, in order.
+std::vector<BookEntry> entriesNotHeld(sql::Database& store, std::vector<BookEntry> rows);
 // Appends the rows whose word `store` does not hold yet, in order, in one transaction (all or none
 // on disk when this returns); `afterRow` is called after each row is inserted (for the kill
 // harness). Returns the words added, in order. Throws StoreError.

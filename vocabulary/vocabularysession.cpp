@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 namespace kzw {
 
@@ -265,18 +264,12 @@ int VocabularySession::addToOwnBook(const std::vector<BookEntry>& rows,
     std::unique_ptr<sql::Database> opened;
     sql::Database& own = ownBookStore(opened);
     // The history first, then the book (see recordOwnBook): only the words the book lacks.
-    std::vector<BookEntry> missing;
-    QStringList words;
-    QSet<QString> seen;
-    for (BookEntry& row : withLevels) {
-        if (!seen.contains(row.word) && !holdsWord(own, row.word)) {
-            seen.insert(row.word);
-            words << row.word;
-            missing.push_back(std::move(row));
-        }
-    }
+    const std::vector<BookEntry> missing = entriesNotHeld(own, std::move(withLevels));
     if (missing.empty())
         return 0;
+    QStringList words;
+    for (const BookEntry& row : missing)
+        words << row.word;
     recordOwnBookChange(words, true);
     const QStringList added = addBookEntries(own, missing, afterRow);
     ownBookCaughtUp(words, true);

@@ -57,7 +57,8 @@ private:
 // the plug-in lists every voice of the desktop's synthesiser as it starts, which takes seconds with
 // espeak-ng's hundreds, and the window must not wait for that. The engine is starting until then:
 // a word asked for meanwhile waits for onReady. Every call reaches the engine on its thread; what it
-// reports comes back to the main thread.
+// reports comes back to the main thread. (A QThread, not the program's BackgroundTask: the plug-in
+// delivers speech-dispatcher's events through its thread's event loop, for as long as it lives.)
 class QtSpeechEngine final : public SpeechEngine {
 public:
     explicit QtSpeechEngine(const QString& engine) {

@@ -143,13 +143,8 @@ private slots:
         chooseBook("mine");
         auto* today = m_window->findChild<QAbstractButton*>("btntoday");
         QTRY_COMPARE(today->text(), QStringLiteral("今日 0"));
-        const QString file = m_dir->filePath("mine.txt");
-        QFile words(file);
-        QVERIFY(words.open(QIODevice::WriteOnly));
-        words.write("abandon\nquay\nbake\n");
-        words.close();
-        m_fixture->importFile = file;
-        openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
+        QVERIFY(chooseImportFile("abandon\nquay\nbake\n"));
+        startImport();
         QTRY_COMPARE(m_fixture->messages->shown.size(), 1);
         QCOMPARE(footer(), QStringLiteral("3个词条"));
         QTRY_COMPARE(today->text(), QStringLiteral("今日 3"));
@@ -157,13 +152,8 @@ private slots:
 
     // The words the dictionary holds go into one's own book; the rest are named back.
     void anImportThroughTheMenu() {
-        const QString file = m_dir->filePath("mine.txt");
-        QFile words(file);
-        QVERIFY(words.open(QIODevice::WriteOnly));
-        words.write("abandon\nquay\nnonesuch\nbake\n");
-        words.close();
-        m_fixture->importFile = file;
-        openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
+        QVERIFY(chooseImportFile("abandon\nquay\nnonesuch\nbake\n"));
+        startImport();
         QTRY_COMPARE(m_fixture->messages->shown.size(), 1);
         const QString report = m_fixture->messages->shown.last().text;
         QVERIFY2(report.startsWith(QStringLiteral("已加入生词本 3 个单词。")), qPrintable(report));
@@ -195,11 +185,8 @@ private slots:
     void filesThatAreNotText() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, why);
-        m_fixture->importFile = m_dir->filePath("binary.txt");
-        QFile file(m_fixture->importFile);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        file.close();
-        openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
+        QVERIFY(chooseImportFile(bytes));
+        startImport();
         QTRY_COMPARE(m_fixture->messages->shown.size(), 1);
         const MessageSpec& message = m_fixture->messages->shown.last();
         QCOMPARE(message.icon, QMessageBox::Warning);
@@ -214,10 +201,7 @@ private slots:
         QByteArray bytes = "abandon\nbake\n";
         for (int i = 0; bytes.size() < 5 * 1024 * 1024; ++i)
             bytes += "nonesuch" + QByteArray::number(i) + '\n';
-        m_fixture->importFile = m_dir->filePath("large.txt");
-        QFile file(m_fixture->importFile);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        file.close();
+        QVERIFY(chooseImportFile(bytes));
         auto* books = m_window->findChild<BookController*>();
 
         // The event loop runs all along: ticks come at least every 20 ms on average.
@@ -227,7 +211,7 @@ private slots:
         timer.start(5);
         QElapsedTimer clock;
         clock.start();
-        openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
+        startImport();
         QVERIFY(books->isImporting());
         QTRY_VERIFY_WITH_TIMEOUT(!books->isImporting(), 60000);
         const qint64 took = clock.elapsed();
@@ -241,7 +225,7 @@ private slots:
         // Again, into a fresh own book, cancelled at once.
         QVERIFY(m_fixture->session().removeFromOwnBook("abandon"));
         QVERIFY(m_fixture->session().removeFromOwnBook("bake"));
-        openBooksMenu()->findChild<QAction*>("actimportwords")->trigger();
+        startImport();
         auto* progress = m_window->findChild<QProgressDialog*>("dlgimportprogress");
         QVERIFY(progress);
         progress->cancel();
@@ -315,6 +299,13 @@ private:
         emit menu->aboutToShow();
         return menu;
     }
+    // The file the next "导入生词…" is answered with holds `bytes`; false when it cannot be written.
+    bool chooseImportFile(const QByteArray& bytes) const {
+        m_fixture->importFile = m_dir->filePath("import.txt");
+        QFile file(m_fixture->importFile);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    void startImport() const { openBooksMenu()->findChild<QAction*>("actimportwords")->trigger(); }
     void chooseBook(const QString& id) const {
         openBooksMenu()->findChild<QAction*>("actbook_" + id)->trigger();
     }
