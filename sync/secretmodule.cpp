@@ -4,6 +4,9 @@
 
 #include "sync/passwordstore.h"
 
+#include <mutex>
+#include <string>
+
 namespace {
 
 const SecretSchema* schema() {
@@ -24,55 +27,65 @@ const SecretSchema* schema() {
 
 using Unavailable = kzw::sync::PasswordStore::Unavailable;
 
-// Whether `error` may come from a service started anew since this process first spoke to it (the
-// desktop restarted its keyring): it no longer knows the process's session ("NoSession", which GIO
-// passes on as an unnamed D-Bus error) or an object the process had learnt of. A prompt the learner
-// declined is none of these.
-bool serviceStartedAnew(const GError* error) {
-    return (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_DBUS_ERROR) ||
-           (error->domain == G_DBUS_ERROR &&
-            (error->code == G_DBUS_ERROR_UNKNOWN_OBJECT || error->code == G_DBUS_ERROR_UNKNOWN_METHOD));
-}
-
-Unavailable takeError(GError* error, bool* anew = nullptr) {
-    if (anew)
-        *anew = serviceStartedAnew(error);
+Unavailable takeError(GError* error) {
     const QString message = QString::fromUtf8(error->message);
     g_error_free(error);
     return {QStringLiteral("系统没有可用的密钥服务"), message};
 }
 
+// The unique bus name of the secret service now (empty when none runs).
+std::string serviceOwner() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return {};
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "GetNameOwner",
+                                                  g_variant_new("(s)", "org.freedesktop.secrets"),
+                                                  G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply)
+        return {};
+    const gchar* owner = nullptr;
+    g_variant_get(reply, "(&s)", &owner);
+    std::string result = owner;
+    g_variant_unref(reply);
+    return result;
+}
+
+// libsecret keeps one session with the service for the whole process. When the desktop has started
+// its keyring anew since the last call (a new owner of the service's name), that session and every
+// object learnt through it are gone: the call goes over a new session. Deciding before the call, not
+// by retrying a failed one, keeps a prompt the learner declined from being asked twice.
+template <typename Call>
+auto withCurrentService(Call call) {
+    static std::mutex guard;
+    static std::string lastOwner; // of the service this process last spoke to
+    std::lock_guard lock(guard);
+    const std::string owner = serviceOwner();
+    if (!lastOwner.empty() && owner != lastOwner)
+        secret_service_disconnect();
+    auto result = call();
+    lastOwner = serviceOwner(); // the call may have started the service
+    return result;
+}
+
 class SecretServicePasswords final : public kzw::sync::PasswordStore {
 public:
     Lookup lookup(const QString& server, const QString& user) override {
-        bool anew = false;
-        Lookup result = lookupOnce(server, user, anew);
-        if (anew) {
-            // libsecret keeps its session with the service for the process: a service started anew
-            // knows it no more. One more try over a new one (never after a prompt the learner declined).
-            secret_service_disconnect();
-            result = lookupOnce(server, user, anew);
-        }
-        return result;
+        return withCurrentService([&] { return lookupOnce(server, user); });
     }
 
     Unavailable store(const QString& server, const QString& user, const QString& password) override {
-        bool anew = false;
-        Unavailable unkept = storeOnce(server, user, password, anew);
-        if (anew) {
-            secret_service_disconnect();
-            unkept = storeOnce(server, user, password, anew);
-        }
-        return unkept;
+        return withCurrentService([&] { return storeOnce(server, user, password); });
     }
 
 private:
-    static Lookup lookupOnce(const QString& server, const QString& user, bool& anew) {
+    static Lookup lookupOnce(const QString& server, const QString& user) {
         Lookup result;
         GError* error = nullptr;
         SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
         if (error) {
-            result.unavailable = takeError(error, &anew);
+            result.unavailable = takeError(error);
             return result;
         }
         const QByteArray serverText = server.toUtf8();
@@ -87,7 +100,7 @@ private:
         g_hash_table_unref(attributes);
         g_object_unref(service);
         if (error) {
-            result.unavailable = takeError(error, &anew);
+            result.unavailable = takeError(error);
             return result;
         }
         if (items) {
@@ -103,13 +116,13 @@ private:
         return result;
     }
 
-    static Unavailable storeOnce(const QString& server, const QString& user, const QString& password, bool& anew) {
+    static Unavailable storeOnce(const QString& server, const QString& user, const QString& password) {
         GError* error = nullptr;
         const QString label = QStringLiteral("悦词坊同步：%1@%2").arg(user, server);
         secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
                                    password.toUtf8().constData(), nullptr, &error, "server",
                                    server.toUtf8().constData(), "user", user.toUtf8().constData(), nullptr);
-        return error ? takeError(error, &anew) : Unavailable();
+        return error ? takeError(error) : Unavailable();
     }
 };
 

@@ -61,7 +61,7 @@ Tfrmmain& MainWindowFixture::start() {
     s.restartProgram = [restarts = restarts] { ++*restarts; };
     s.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
     s.speaker = speaker;
-    s.syncPasswords = syncPasswords;
+    s.syncPasswords = secretService ? secretService : std::shared_ptr<sync::PasswordStore>(syncPasswords);
     s.progressPath = progressPath.isEmpty() ? QDir(m_folder).filePath(QStringLiteral("userdata/kzw/progress.db"))
                                             : progressPath;
     s.clock = clock;

@@ -86,6 +86,8 @@ public:
     QString progressPath;
     // The desktop's secret service for the sync's password: none unless a test says otherwise.
     std::shared_ptr<FakePasswords> syncPasswords = std::make_shared<FakePasswords>();
+    // A real secret service, used in place of syncPasswords when set.
+    std::shared_ptr<sync::PasswordStore> secretService;
     // The clock of the learning commands; the real one unless set.
     std::function<QDateTime()> clock;
 
