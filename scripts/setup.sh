@@ -16,7 +16,7 @@ packages=(
     libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev
     xvfb xauth xdotool scrot fonts-wqy-microhei dbus-daemon openssl ca-certificates desktop-file-utils
     dpkg-dev lintian appstream
-    qt6-wayland sway
+    qt6-wayland sway wtype
     wordnet-dev wordnet-base libhunspell-dev hunspell-en-us
     apache2-bin apache2-utils rclone libsecret-1-dev gnome-keyring
 )
