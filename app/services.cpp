@@ -96,11 +96,11 @@ void Services::completeForDesktop() {
     if (lookupRoot.isEmpty())
         lookupRoot = pages::lookupRoot();
     session->setHistoryPath(progressPath);
-    session->setBook(chosenBook(QFileInfo(progressPath).absolutePath()));
+    session->shelf().setBook(chosenBook(QFileInfo(progressPath).absolutePath()));
     fill(dictionary, [this] { return std::make_unique<Dictionary>(Dictionary::pathIn(programFolder)); });
     // A word another computer put into the learner's own book takes its entry from the dictionary
     // when no book here holds it.
-    session->setEntryFinder(
+    session->ownBook().setEntryFinder(
         [dictionary = dictionary.get()](const QString& word) { return dictionary->find(word); });
     fill(syncPasswords, [] {
         return std::shared_ptr<sync::PasswordStore>(sync::secretServicePasswords(moduleDirectory()));

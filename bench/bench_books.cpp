@@ -102,16 +102,16 @@ int main(int argc, char* argv[]) {
         [&] {
             // Back in the default book with one more answer, which the next switch brings along.
             books->chooseBook(defaultBook().id);
-            session.answer(session.rowIdAt(turn++ % session.rowCount()), Answer::NotKnown,
+            session.levels().answer(session.list().rowIdAt(turn++ % session.list().rowCount()), Answer::NotKnown,
                            QDateTime::currentDateTime());
         });
     if (!fixture->messages->shown.isEmpty())
         throw std::runtime_error(fixture->messages->shown.first().text.toStdString());
-    if (session.book() != largest || session.rowCount() != words)
+    if (session.shelf().book() != largest || session.list().rowCount() != words)
         throw std::runtime_error(
             QStringLiteral("the switch did not open the book: %1 with %2 rows, %3 read bare")
-                .arg(session.book().id)
-                .arg(session.rowCount())
+                .arg(session.shelf().book().id)
+                .arg(session.list().rowCount())
                 .arg(words)
                 .toStdString());
     std::printf("switching to the largest book, %s (%d words), with 5,000 answers in the history "

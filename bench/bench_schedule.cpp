@@ -134,18 +134,18 @@ void answerBench(const QString& folder, const QString& home, const QString& hist
     VocabularySession session(ours, QStringLiteral(KZW_SETTINGS_PASSWORD));
     session.setHistoryPath(QDir(ours).filePath(QStringLiteral("progress.db")));
     session.open();
-    const VocabularyWords words{[&](const QString& word) { return session.rowIdOfWord(word); },
-                                [&](const auto& visit) { session.forEachWord(visit); }};
+    const VocabularyWords words{[&](const QString& word) { return session.list().rowIdOfWord(word); },
+                                [&](const auto& visit) { session.list().forEachWord(visit); }};
     TodayCount count(session.history()->schedule(), words, 20, now);
     BareAnswers bareAnswers(bare);
-    const int rows = session.rowCount();
+    const int rows = session.list().rowCount();
     int turn = 0;
     qint64 at = now.toMSecsSinceEpoch();
     const auto medians = bench::alternatingMedians(
         41,
         [&] {
             // Every other answer moves the word's level, so both writes are measured.
-            const LevelWrite written = session.answer(session.rowIdAt((turn * 7919) % rows),
+            const LevelWrite written = session.levels().answer(session.list().rowIdAt((turn * 7919) % rows),
                                                       turn % 2 ? Answer::NotKnown : Answer::Easy,
                                                       QDateTime::fromMSecsSinceEpoch(++at));
             count.answered(written.change.word, *written.schedule, written.firstAnswer);
@@ -183,10 +183,10 @@ int main(int argc, char* argv[]) {
     });
 
     VocabularySession session(folder, QStringLiteral(KZW_SETTINGS_PASSWORD));
-    session.setLearnerDataFolder(home.filePath(QStringLiteral("data")));
+    session.shelf().setLearnerDataFolder(home.filePath(QStringLiteral("data")));
     session.open();
-    const VocabularyWords words{[&](const QString& word) { return session.rowIdOfWord(word); },
-                                [&](const auto& visit) { session.forEachWord(visit); }};
+    const VocabularyWords words{[&](const QString& word) { return session.list().rowIdOfWord(word); },
+                                [&](const auto& visit) { session.list().forEachWord(visit); }};
     TodayQueue queue;
     const double ours = bench::medianMs(9, [&] { queue = todayQueue(ProgressLog(history).schedule(), words, 20, now); });
     std::printf("today's queue on %d words with %d scheduled (median; goal: at most 2x)\n", wordRows, stateRows);

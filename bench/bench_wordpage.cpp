@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
     const QString resources = pages::folderUrlPath(QDir(folder).absolutePath());
     for (int row = 0; row < Clicks; ++row) {
         const QString webdetails =
-            fieldText(fixture->session().entryAt(row * 7).webdetails, QStringLiteral("webdetails"));
+            fieldText(fixture->session().list().entryAt(row * 7).webdetails, QStringLiteral("webdetails"));
         pages.push_back(
             pages::BuildWordPage(fixture->session().settings().pageTemplate, webdetails, resources).toUtf8());
     }

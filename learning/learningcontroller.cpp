@@ -38,20 +38,19 @@ LearningController::~LearningController() = default;
 
 void LearningController::runRound(ReviewRound& round, bool dictation) {
     const ProductSettings& product = m_session.settings();
-    ReviewDialog dialog(round, m_web, pages::WordPageBuilder(product.pageTemplate, m_session.programFolder()),
+    ReviewDialog dialog(round, m_web, pages::WordPageBuilder(product.pageTemplate, m_session.shelf().programFolder()),
                         dictation ? ReviewDialog::Mode::Dictation : ReviewDialog::Mode::Recall, m_speaker,
                         [this](const QString& text) { emit warned(text); }, m_window);
-    connect(&dialog, &ReviewDialog::answered, this, [this, &round] { followAnswer(round); });
+    connect(&dialog, &ReviewDialog::answered, this, &LearningController::followAnswer);
     dialog.setOwnBook({[this](const QString& word) {
                            try {
-                               return m_session.ownBookHolds(word);
+                               return m_session.ownBook().holds(word);
                            } catch (const StoreError&) {
                                return false; // adding says what is wrong
                            }
                        },
                        [this](qint64 rowId) {
-                           m_session.addToOwnBook(rowId);
-                           emit ownBookChanged();
+                           m_session.ownBook().add(rowId);
                            return true;
                        }});
     m_dress(&dialog);
@@ -69,40 +68,39 @@ void LearningController::runRound(ReviewRound& round, bool dictation) {
 }
 
 void LearningController::ReviewClick(bool shuffled, bool dictation) {
-    if (!m_session.isListOpen()) {
+    if (!m_session.list().isOpen()) {
         emit failed(noOpenListMessage());
         return;
     }
-    if (m_session.rowCount() == 0) {
+    if (m_session.list().rowCount() == 0) {
         emit noticed(QStringLiteral("当前列表中没有词汇，无法开始复习。"));
         return;
     }
-    ReviewRound round(m_session, reviewOrder(m_session.rowCount(), shuffled), m_clock);
+    ReviewRound round(m_session.levels(), m_session.list(), reviewOrder(m_session.list().rowCount(), shuffled), m_clock);
     runRound(round, dictation);
 }
 
 TodayCount LearningController::countToday() const {
-    const VocabularyWords words{[this](const QString& word) { return m_session.rowIdOfWord(word); },
-                                [this](const auto& visit) { m_session.forEachWord(visit); }};
+    const VocabularyWords words{[this](const QString& word) { return m_session.list().rowIdOfWord(word); },
+                                [this](const auto& visit) { m_session.list().forEachWord(visit); }};
     const ProgressLog* history = m_session.history();
     return TodayCount(history ? history->schedule() : Schedule{}, words, m_settings.newPerDay, m_clock());
 }
 
-void LearningController::followAnswer(const ReviewRound& round) {
-    const std::optional<LevelWrite>& written = round.lastAnswer();
+void LearningController::followAnswer(const LevelWrite& written) {
     // The count follows from the answer itself; only an answer the history did not take is counted
     // from the history again.
-    if (!m_today || !written || !written->schedule) {
+    if (!m_today || !written.schedule) {
         refreshToday();
         return;
     }
-    m_today->answered(written->change.word, *written->schedule, written->firstAnswer);
+    m_today->answered(written.change.word, *written.schedule, written.firstAnswer);
     m_todayCount = m_today->size();
     emit todayCountChanged(*m_todayCount);
 }
 
 void LearningController::TodayClick(bool dictation) {
-    if (!m_session.isListOpen()) {
+    if (!m_session.list().isOpen()) {
         emit failed(noOpenListMessage());
         return;
     }
@@ -118,13 +116,13 @@ void LearningController::TodayClick(bool dictation) {
         refreshToday();
         return;
     }
-    ReviewRound round(m_session, RoundWords{queue.rowIds()}, m_clock);
+    ReviewRound round(m_session.levels(), m_session.list(), RoundWords{queue.rowIds()}, m_clock);
     runRound(round, dictation);
 }
 
 void LearningController::refreshToday() {
     scheduleMidnight();
-    if (!m_session.isListOpen())
+    if (!m_session.list().isOpen())
         return;
     try {
         m_today = countToday();
@@ -155,7 +153,7 @@ void LearningController::ProgressClick() {
         const ProgressLog* log = m_session.history();
         const std::vector<LevelChange> history = log ? log->history() : std::vector<LevelChange>{};
         const QDateTime now = m_clock();
-        days = progressByDay(history, m_session.levelCounts(), now.date());
+        days = progressByDay(history, m_session.levels().levelCounts(), now.date());
         schedule.startDay = now.date();
         schedule.duePerDay = duePerDay(log ? log->schedule() : Schedule{}, now, ProgressWindow::ChartDays);
         schedule.retention = trueRetention(history, now, ProgressWindow::ChartDays);
@@ -189,11 +187,11 @@ void LearningController::SettingsClick() {
 
 void LearningController::SetCurrentLevel(int row, const QVariant& color) {
     // With no list, or an empty one, there is no word to put on a level.
-    if (!m_session.isListOpen() || row < 0 || row >= m_session.rowCount())
+    if (!m_session.list().isOpen() || row < 0 || row >= m_session.list().rowCount())
         return;
     try {
         const QString recordFailure =
-            m_session.setLevel(m_session.rowIdAt(row), color, m_clock()).recordFailure;
+            m_session.levels().setLevel(m_session.list().rowIdAt(row), color, m_clock()).recordFailure;
         if (!recordFailure.isEmpty())
             emit warned(recordFailure);
     } catch (const StoreError& error) {

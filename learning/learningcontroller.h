@@ -21,6 +21,7 @@ class WebParts;
 } // namespace pages
 class Module;
 class ReviewRound;
+struct LevelWrite;
 class VocabularySession;
 
 // The learning commands over the word list: review rounds (the list's and today's), the progress
@@ -59,8 +60,6 @@ public:
     void refreshToday();
 
 signals:
-    // A word went into the learner's own book from a review card.
-    void ownBookChanged();
     void failed(const QString& text);  // the command did not happen
     void warned(const QString& text);  // it happened, but something around it did not
     void noticed(const QString& text); // nothing to do, and why
@@ -74,7 +73,7 @@ private:
     // Today's round read afresh from the history and the vocabulary.
     TodayCount countToday() const;
     // Today's count after an answer of `round`.
-    void followAnswer(const ReviewRound& round);
+    void followAnswer(const LevelWrite& written);
     void runRound(ReviewRound& round, bool dictation);
     void scheduleMidnight();
 

@@ -319,7 +319,7 @@ bool ReviewDialog::record(Answer answer) {
         m_showError(error.message()); // the card stays, to be answered again or left with Esc
         return false;
     }
-    emit answered();
+    emit answered(*m_round.lastAnswer());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/wordpage.h"
+#include "vocabulary/levelwriter.h"
 #include "vocabulary/wordentry.h"
 
 #include <QDialog>
@@ -63,8 +64,8 @@ public:
     void reject() override;
 
 signals:
-    // An answer was written.
-    void answered();
+    // An answer was written: what the level write did.
+    void answered(const kzw::LevelWrite& written);
 
 protected:
     // The window's close button stops the round and closes at once.

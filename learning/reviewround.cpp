@@ -1,7 +1,7 @@
 #include "learning/reviewround.h"
 
 #include "vocabulary/storeerror.h"
-#include "vocabulary/vocabularysession.h"
+#include "vocabulary/wordlist.h"
 
 #include <QRandomGenerator>
 
@@ -22,19 +22,21 @@ std::vector<int> reviewOrder(int rows, bool shuffled, const std::function<int(in
     return order;
 }
 
-ReviewRound::ReviewRound(VocabularySession& session, const std::vector<int>& rows,
+ReviewRound::ReviewRound(LevelWriter& levels, const WordList& list, const std::vector<int>& rows,
                          std::function<QDateTime()> clock)
-    : ReviewRound(session, RoundWords{session.rowIdsOf(rows)}, std::move(clock)) {}
+    : ReviewRound(levels, list, RoundWords{list.rowIdsOf(rows)}, std::move(clock)) {}
 
-ReviewRound::ReviewRound(VocabularySession& session, RoundWords words, std::function<QDateTime()> clock)
-    : m_session(session)
+ReviewRound::ReviewRound(LevelWriter& levels, const WordList& list, RoundWords words,
+                         std::function<QDateTime()> clock)
+    : m_levels(levels)
+    , m_list(list)
     , m_rowIds(std::move(words.rowIds))
     , m_clock(std::move(clock)) {}
 
 WordEntry ReviewRound::card() const {
     if (isFinished())
         throw StoreError(QStringLiteral("复习已经结束"));
-    return m_session.entry(m_rowIds[size_t(m_position)]);
+    return m_list.entry(m_rowIds[size_t(m_position)]);
 }
 
 void ReviewRound::reveal() {
@@ -46,7 +48,7 @@ QString ReviewRound::answer(Answer answer) {
     if (isFinished() || !m_revealed)
         return {};
     m_lastRowId = m_rowIds[size_t(m_position)];
-    m_lastAnswer = m_session.answer(m_lastRowId, answer, m_clock());
+    m_lastAnswer = m_levels.answer(m_lastRowId, answer, m_clock());
     ++m_position;
     m_revealed = false;
     ++(remembered(answer) ? m_known : m_notKnown);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vocabulary/levelchange.h"
-#include "vocabulary/vocabularysession.h"
+#include "vocabulary/levelwriter.h"
 #include "vocabulary/wordentry.h"
 
 #include <QDateTime>
@@ -14,7 +14,7 @@
 
 namespace kzw {
 
-class VocabularySession;
+class WordList;
 
 // The order of a round's cards over `rows` rows: the list's order, or shuffled by `random`, which
 // gives an index below its argument.
@@ -26,17 +26,17 @@ struct RoundWords {
 };
 
 // One review round: each card is a word, shown as its word until revealed, then answered. Every
-// answer goes through the session's one level write (VocabularySession::answer): the line in the
+// answer goes through the one level write (LevelWriter::answer): the line in the
 // history with the word's new schedule, and the level, both durable once answer() returns.
 //
 // The list must not change while the round runs; the round's dialog is modal.
 class ReviewRound final {
 public:
-    // A round over rows of the session's word list.
-    ReviewRound(VocabularySession& session, const std::vector<int>& rows,
+    // A round over rows of the word list.
+    ReviewRound(LevelWriter& levels, const WordList& list, const std::vector<int>& rows,
                 std::function<QDateTime()> clock = &QDateTime::currentDateTime);
     // A round over words of the whole vocabulary (today's round).
-    ReviewRound(VocabularySession& session, RoundWords words,
+    ReviewRound(LevelWriter& levels, const WordList& list, RoundWords words,
                 std::function<QDateTime()> clock = &QDateTime::currentDateTime);
 
     int size() const { return int(m_rowIds.size()); }
@@ -64,7 +64,8 @@ public:
     int notKnownCount() const { return m_notKnown; }
 
 private:
-    VocabularySession& m_session;
+    LevelWriter& m_levels;
+    const WordList& m_list;
     std::optional<LevelWrite> m_lastAnswer;
     qint64 m_lastRowId = 0;
     std::vector<qint64> m_rowIds;

@@ -1,6 +1,9 @@
 #include "learning/schedulestats.h"
 
 #include "learning/todayqueue.h"
+#include "vocabulary/levels.h"
+
+#include <map>
 
 namespace kzw {
 
@@ -56,6 +59,41 @@ QString retentionText(const Retention& retention, int days) {
         .arg(retention.reviews)
         .arg(retention.remembered)
         .arg(target);
+}
+
+namespace {
+
+LevelCounts atLeastZero(const LevelCounts& counts) {
+    return {std::max(counts.one, 0), std::max(counts.two, 0), std::max(counts.three, 0)};
+}
+
+} // namespace
+
+std::vector<DayProgress> progressByDay(const std::vector<LevelChange>& history, const LevelCounts& now,
+                                       const QDate& today) {
+    std::map<QDate, std::vector<const LevelChange*>> byDay;
+    for (const LevelChange& answer : history)
+        byDay[answer.at.date()].push_back(&answer);
+    const QDate first = byDay.empty() ? today : std::min(byDay.begin()->first, today);
+
+    std::vector<DayProgress> days(first.daysTo(today) + 1);
+    LevelCounts running = now;
+    for (int i = int(days.size()) - 1; i >= 0; --i) {
+        DayProgress& day = days[i];
+        day.day = first.addDays(i);
+        day.levels = atLeastZero(running);
+        const auto answers = byDay.find(day.day);
+        if (answers == byDay.end())
+            continue;
+        // Taking the day's answers back, newest first, gives the state at the end of the day before.
+        for (auto it = answers->second.rbegin(); it != answers->second.rend(); ++it) {
+            if ((*it)->source == LevelSource::Review)
+                ++(remembered((*it)->answer) ? day.known : day.notKnown);
+            running.add(levelNumber((*it)->after), -1);
+            running.add(levelNumber((*it)->before), +1);
+        }
+    }
+    return days;
 }
 
 } // namespace kzw

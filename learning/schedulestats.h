@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vocabulary/levelwriter.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/wordschedule.h"
 
@@ -29,5 +30,21 @@ Retention trueRetention(const std::vector<LevelChange>& history, const QDateTime
 
 // The line that sets the true retention beside the requested one.
 QString retentionText(const Retention& retention, int days);
+
+// One day of progress: the words on each level at the day's end and the answers given that day.
+struct DayProgress {
+    QDate day;
+    LevelCounts levels;
+    int known = 0;
+    int notKnown = 0;
+};
+
+// The day-by-day progress from the first recorded change up to `today`, every day included.
+// `now` is what the word list holds today; earlier days are found by taking back, newest first, the
+// changes made after them. Only review answers count as answers. (Histories from before menu
+// commands were recorded may miss changes, so a count that would fall below zero shows as zero.)
+// No history gives today alone.
+std::vector<DayProgress> progressByDay(const std::vector<LevelChange>& history, const LevelCounts& now,
+                                       const QDate& today);
 
 } // namespace kzw

@@ -4,7 +4,9 @@
 #include "shell/failurepresenter.h"
 #include "shell/wordlistpanel.h"
 #include "vocabulary/storeerror.h"
-#include "vocabulary/vocabularysession.h"
+#include "vocabulary/bookshelf.h"
+#include "vocabulary/ownbook.h"
+#include "vocabulary/wordlist.h"
 #include "vocabulary/wordimport.h"
 
 #include <QActionGroup>
@@ -48,11 +50,13 @@ QString importReport(int added, int alreadyThere, const QStringList& notFound) {
     return text;
 }
 
-BookController::BookController(VocabularySession& session, const Dictionary& dictionary,
-                               const FailurePresenter& failures, std::function<QString()> chooseFile,
-                               QObject* parent)
+BookController::BookController(BookShelf& shelf, OwnBook& ownBook, WordList& list,
+                               const Dictionary& dictionary, const FailurePresenter& failures,
+                               std::function<QString()> chooseFile, QObject* parent)
     : QObject(parent)
-    , m_session(session)
+    , m_shelf(shelf)
+    , m_ownBook(ownBook)
+    , m_list(list)
     , m_dictionary(dictionary)
     , m_failures(failures)
     , m_chooseFile(std::move(chooseFile)) {}
@@ -60,7 +64,7 @@ BookController::BookController(VocabularySession& session, const Dictionary& dic
 void BookController::connectPanel(WordListPanel& panel) {
     connect(&panel, &WordListPanel::ownBookCommand, this, [this](int row, bool add) {
         m_failures.run([&] {
-            const qint64 rowId = m_session.rowIdAt(row);
+            const qint64 rowId = m_list.rowIdAt(row);
             add ? addToOwnBook(rowId) : removeFromOwnBook(rowId);
         });
     });
@@ -68,7 +72,7 @@ void BookController::connectPanel(WordListPanel& panel) {
         const int row = panel.currentRow();
         bool held = false;
         try {
-            held = row >= 0 && ownBookHolds(m_session.rowIdAt(row));
+            held = row >= 0 && ownBookHolds(m_list.rowIdAt(row));
         } catch (const StoreError&) {
         }
         panel.addToOwnBookCommand()->setEnabled(row >= 0 && !held);
@@ -82,7 +86,7 @@ void BookController::fillMenu(QMenu& menu) {
     connect(&menu, &QMenu::triggered, &menu, &QMenu::close, Qt::UniqueConnection);
     auto* group = new QActionGroup(&menu);
     std::vector<BookSummary> summaries;
-    m_failures.run([&] { summaries = m_session.bookSummaries(); });
+    m_failures.run([&] { summaries = m_shelf.summaries(); });
     for (const BookSummary& summary : summaries) {
         const QString& name = summary.book.shortName;
         QAction* item = menu.addAction(summary.available
@@ -90,7 +94,7 @@ void BookController::fillMenu(QMenu& menu) {
                                            : name + QStringLiteral("（未安装）"));
         item->setObjectName(QStringLiteral("actbook_") + summary.book.id);
         item->setCheckable(true);
-        item->setChecked(summary.book == m_session.book());
+        item->setChecked(summary.book == m_shelf.book());
         item->setEnabled(summary.available);
         group->addAction(item);
         connect(item, &QAction::triggered, this, [this, id = summary.book.id] { chooseBook(id); });
@@ -103,10 +107,10 @@ void BookController::fillMenu(QMenu& menu) {
 
 void BookController::chooseBook(const QString& id) {
     const Book* book = bookById(id);
-    if (!book || *book == m_session.book())
+    if (!book || *book == m_shelf.book())
         return;
     m_failures.run([&] {
-        m_session.switchBook(*book);
+        switchBook(m_shelf, m_list, *book);
         emit bookChanged();
     });
 }
@@ -194,8 +198,8 @@ void BookController::imported(const QString& path, const Imported& result) {
     }
     m_failures.run([&] {
         const ImportLookup& lookup = result.lookup;
-        const int added = lookup.found.empty() ? 0 : m_session.addToOwnBook(lookup.found);
-        if (m_session.book().own && added > 0)
+        const int added = lookup.found.empty() ? 0 : m_ownBook.add(lookup.found);
+        if (m_shelf.book().own && added > 0)
             emit listChanged();
         m_failures.notice(importReport(added, int(lookup.found.size()) - added, lookup.notFound));
     });
@@ -203,21 +207,21 @@ void BookController::imported(const QString& path, const Imported& result) {
 
 void BookController::addToOwnBook(qint64 rowId) {
     m_failures.run([&] {
-        if (m_session.addToOwnBook(rowId) && m_session.book().own)
+        if (m_ownBook.add(rowId) && m_shelf.book().own)
             emit listChanged();
     });
 }
 
 void BookController::removeFromOwnBook(qint64 rowId) {
     m_failures.run([&] {
-        if (m_session.removeFromOwnBook(m_session.entry(rowId).word.value.toString()) && m_session.book().own)
+        if (m_ownBook.remove(m_list.entry(rowId).word.value.toString()) && m_shelf.book().own)
             emit listChanged();
     });
 }
 
 bool BookController::ownBookHolds(qint64 rowId) const {
     try {
-        return m_session.ownBookHolds(m_session.entry(rowId).word.value.toString());
+        return m_ownBook.holds(m_list.entry(rowId).word.value.toString());
     } catch (const StoreError&) {
         return false;
     }

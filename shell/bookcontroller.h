@@ -18,7 +18,9 @@ class QWidget;
 namespace kzw {
 
 class FailurePresenter;
-class VocabularySession;
+class BookShelf;
+class OwnBook;
+class WordList;
 class WordListPanel;
 
 // The word books as the learner works with them: the "词书" menu with every book's size and the
@@ -29,8 +31,8 @@ class BookController final : public QObject {
     Q_OBJECT
 public:
     // `chooseFile` asks the learner for the file to import (empty: cancelled).
-    BookController(VocabularySession& session, const Dictionary& dictionary, const FailurePresenter& failures,
-                   std::function<QString()> chooseFile, QObject* parent = nullptr);
+    BookController(BookShelf& shelf, OwnBook& ownBook, WordList& list, const Dictionary& dictionary,
+                   const FailurePresenter& failures, std::function<QString()> chooseFile, QObject* parent = nullptr);
 
     // From now on the list's pop-up menu adds its word to one's own book and takes it out, each
     // command offered where it applies.
@@ -69,7 +71,9 @@ private:
     void imported(const QString& path, const Imported& result);
     void closeImportProgress();
 
-    VocabularySession& m_session;
+    BookShelf& m_shelf;
+    OwnBook& m_ownBook;
+    WordList& m_list;
     const Dictionary& m_dictionary;
     const FailurePresenter& m_failures;
     std::function<QString()> m_chooseFile;

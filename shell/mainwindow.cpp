@@ -77,10 +77,10 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     basics->insertAction(basics->findChild<QAction*>(QStringLiteral("N7")), tray->hideCommand());
     connect(basics, &QMenu::aboutToShow, tray, &TrayIcon::updateHideCommand);
     connect(buildToolBar(*this), &QToolButton::clicked, this, &Tfrmmain::bsSkinSpeedButton1Click);
-    const CentralArea central = buildCentralArea(*this, session.wordQuery());
+    const CentralArea central = buildCentralArea(*this, session.list().query());
     pnlleft = central.panel;
     m_children = new ChildWindows(*central.area, *central.tabBar, *m_parts.themes, *this, this);
-    m_list = new WordListController(session, *pnlleft, *m_parts.saveChooser, *m_failures, this);
+    m_list = new WordListController(session.list(), *pnlleft, *m_parts.saveChooser, *m_failures, this);
     m_learning = new LearningController(
         session, *m_parts.web, m_parts.speaker.get(), m_parts.progressPath, m_parts.clock,
         [themes = m_parts.themes.get()](QWidget* w) { themes->follow(w); }, this);
@@ -89,11 +89,11 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     connect(m_learning, &LearningController::failed, m_failures, &FailurePresenter::error);
     connect(m_learning, &LearningController::warned, m_failures, &FailurePresenter::warning);
     connect(m_learning, &LearningController::noticed, m_failures, &FailurePresenter::notice);
-    m_books = new BookController(
-        session, *m_parts.dictionary, *m_failures, [this] { return m_parts.chooseImportFile(this); }, this);
+    m_books = new BookController(session.shelf(), session.ownBook(), session.list(), *m_parts.dictionary,
+                                 *m_failures, [this] { return m_parts.chooseImportFile(this); }, this);
     connect(m_books, &BookController::bookChanged, this, &Tfrmmain::showOpenBook);
-    m_lookup = new WordLookupController(session, *m_parts.dictionary, m_parts.speaker.get(),
-                                        moduleDirectory(), this, this);
+    m_lookup = new WordLookupController(session.levels(), session.ownBook(), *m_parts.dictionary,
+                                        m_parts.speaker.get(), moduleDirectory(), this, this);
     m_parts.web->setLookupHandler(
         [lookup = QPointer(m_lookup)](QWidget* view, const QString& selection, const QRect& anchor,
                                       const QString& hyphenated) {
@@ -101,8 +101,9 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
                 lookup->lookUp(selection, anchor, view, hyphenated);
         });
     connect(m_lookup, &WordLookupController::failed, m_failures, &FailurePresenter::error);
-    m_sync = new SyncController(session, m_parts.fetcher, m_parts.syncPasswords, m_parts.progressPath,
-                                m_parts.clock, this);
+    m_sync = new SyncController(
+        session.history(), session.ownBook(), [&session] { return session.catchUpWithHistory(); },
+        m_parts.fetcher, m_parts.syncPasswords, m_parts.progressPath, m_parts.clock, this);
     auto* syncStatus = new QLabel(statusBar());
     syncStatus->setObjectName(QStringLiteral("lblsyncstatus"));
     statusBar()->addPermanentWidget(syncStatus);
@@ -123,7 +124,7 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
         m_learning->refreshToday();
     };
     connect(m_lookup, &WordLookupController::ownBookChanged, this, [this, openBookChanged] {
-        if (m_parts.session->book().own)
+        if (m_parts.session->shelf().book().own)
             openBookChanged();
     });
     connect(m_books, &BookController::listChanged, this, openBookChanged);
@@ -203,7 +204,7 @@ void Tfrmmain::FormCreate() {
     try {
         session.open();
         pnlleft->navPanel()->setCaption(session.bookName() + QStringLiteral("词汇列表"));
-        session.adoptDesignStatement();
+        session.list().adoptDesignStatement();
         m_list->refreshCount();
         // The announcement runs in the background, so start-up never waits on the network; without
         // a connection or an address (null or empty) the step ends here silently.
@@ -223,12 +224,12 @@ void Tfrmmain::FormShow() {
     // The page's own connection component: its stored settings are applied as the page is built.
     net::TWebConnect pageConnection(m_parts.connection);
     pageConnection.applyStoredSettings();
-    auto settings = pages::DefinitionPageSettings::from(session.settings(), session.programFolder(),
+    auto settings = pages::DefinitionPageSettings::from(session.settings(), session.shelf().programFolder(),
                                                         m_parts.lookupRoot, pageConnection.IsConnected());
     frmfirst =
         m_parts.web->makeDefinitionPage(settings, m_parts.speaker.get(), *m_children, m_parts.openExternally);
     if (frmfirst) {
-        frmfirst->setBook(session.bookName(), session.book().own);
+        frmfirst->setBook(session.bookName(), session.shelf().book().own);
         pages::followAnnouncement(*frmfirst, *m_parts.announcement);
         m_children->openDefinitionPage(frmfirst->widget());
         startupMark("definition page made");
@@ -253,7 +254,7 @@ void Tfrmmain::showOpenBook() {
     pnlleft->clearLevelBoxes();
     m_list->refreshCount();
     if (frmfirst)
-        frmfirst->setBook(name, m_parts.session->book().own);
+        frmfirst->setBook(name, m_parts.session->shelf().book().own);
     m_learning->refreshToday();
 }
 
@@ -263,7 +264,7 @@ void Tfrmmain::NextDBGrid1CellClick(int row) {
         return; // no web side: the learner was told once, as the window first showed
     QString reason;
     try {
-        const Shown shown = frmfirst->showWord(wordText(m_parts.session->entryAt(row)));
+        const Shown shown = frmfirst->showWord(wordText(m_parts.session->list().entryAt(row)));
         if (shown == Shown::Nothing)
             return;
         if (shown == Shown::Word) {

@@ -4,9 +4,9 @@
 #include "shell/syncsettingsdialog.h"
 #include "sync/passwordstore.h"
 #include "sync/syncstatus.h"
+#include "vocabulary/ownbook.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/storeerror.h"
-#include "vocabulary/vocabularysession.h"
 
 #include <QInputDialog>
 #include <QStringList>
@@ -16,11 +16,14 @@
 
 namespace kzw {
 
-SyncController::SyncController(VocabularySession& session, std::shared_ptr<net::HttpFetcher> fetcher,
+SyncController::SyncController(ProgressLog* history, OwnBook& ownBook, std::function<bool()> catchUp,
+                               std::shared_ptr<net::HttpFetcher> fetcher,
                                std::shared_ptr<sync::PasswordStore> passwords, QString progressPath,
                                std::function<QDateTime()> clock, QWidget* window)
     : QObject(window)
-    , m_session(session)
+    , m_history(history)
+    , m_ownBook(ownBook)
+    , m_catchUp(std::move(catchUp))
     , m_fetcher(std::move(fetcher))
     , m_passwords(std::move(passwords))
     , m_progressPath(std::move(progressPath))
@@ -40,7 +43,7 @@ void SyncController::SettingsClick() {
     const sync::SyncSettings stored = sync::SyncSettings::load(path);
     QString installId;
     try {
-        installId = m_session.history() ? m_session.history()->installId() : QString();
+        installId = m_history ? m_history->installId() : QString();
     } catch (const StoreError& error) {
         emit failed(error.message());
         return;
@@ -90,7 +93,7 @@ void SyncController::setRoundRunning(bool running) {
 }
 
 void SyncController::start() {
-    if (!m_session.history())
+    if (!m_history)
         return;
     if (m_task.isRunning()) {
         m_again = true;
@@ -102,7 +105,7 @@ void SyncController::start() {
         return;
     }
     try {
-        m_session.seedOwnBookHistory();
+        m_ownBook.seedHistory();
     } catch (const StoreError& error) {
         setStatus(QStringLiteral("同步失败：%1").arg(error.message()));
         return;
@@ -110,7 +113,7 @@ void SyncController::start() {
     setStatus(QStringLiteral("正在同步…"));
     m_task.start(
         [fetcher = m_fetcher, passwords = m_passwords, settings, password = m_runPassword,
-         history = m_session.history()->path()](const std::atomic<bool>& stop) {
+         history = m_history->path()](const std::atomic<bool>& stop) {
             Outcome outcome;
             QString secret;
             if (password) {
@@ -185,7 +188,7 @@ void SyncController::catchUp() {
     }
     m_catchUpWaiting = false;
     try {
-        if (m_session.catchUpWithHistory())
+        if (m_catchUp())
             emit historyMerged();
     } catch (const StoreError& error) {
         emit failed(error.message());

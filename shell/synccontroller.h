@@ -18,7 +18,8 @@ class QWidget;
 
 namespace kzw {
 
-class VocabularySession;
+class OwnBook;
+class ProgressLog;
 namespace net {
 class HttpFetcher;
 }
@@ -40,7 +41,9 @@ class SyncController final : public QObject {
 public:
     using AskPassword = std::function<std::optional<QString>(const QString& why)>;
 
-    SyncController(VocabularySession& session, std::shared_ptr<net::HttpFetcher> fetcher,
+    // `catchUp` brings the stores up to what a sync merged into `history` (see catchUpWithHistory).
+    SyncController(ProgressLog* history, OwnBook& ownBook, std::function<bool()> catchUp,
+                   std::shared_ptr<net::HttpFetcher> fetcher,
                    std::shared_ptr<sync::PasswordStore> passwords, QString progressPath,
                    std::function<QDateTime()> clock, QWidget* window);
     ~SyncController() override;
@@ -79,7 +82,9 @@ private:
     static QString joinedDetails(const QString& details, const QStringList& skipped);
     std::optional<QString> askPassword(const QString& why);
 
-    VocabularySession& m_session;
+    ProgressLog* m_history;
+    OwnBook& m_ownBook;
+    std::function<bool()> m_catchUp;
     std::shared_ptr<net::HttpFetcher> m_fetcher;
     std::shared_ptr<sync::PasswordStore> m_passwords;
     QString m_progressPath;

@@ -3,15 +3,15 @@
 #include "shell/exportdialog.h"
 #include "shell/failurepresenter.h"
 #include "shell/wordlistpanel.h"
-#include "vocabulary/vocabularysession.h"
+#include "vocabulary/wordlist.h"
 
 namespace kzw {
 
-WordListController::WordListController(VocabularySession& session, WordListPanel& panel,
+WordListController::WordListController(WordList& list, WordListPanel& panel,
                                        SaveFileChooser& chooser, const FailurePresenter& failures,
                                        QObject* parent)
     : QObject(parent)
-    , m_session(session)
+    , m_words(list)
     , m_panel(panel)
     , m_chooser(chooser)
     , m_failures(failures) {}
@@ -24,33 +24,33 @@ void WordListController::connectPanel() {
 
 void WordListController::LoadWordList(const QString& letter) {
     m_failures.run([&] {
-        m_session.loadWordList(letter);
+        m_words.load(letter);
         refreshCount();
     });
 }
 
 void WordListController::FilterByLevel(int color) {
     m_failures.run([&] {
-        m_session.filterByLevel(color);
+        m_words.filterByLevel(color);
         refreshCount();
     });
 }
 
 void WordListController::RzToolbarButton1Click() {
-    if (!m_session.isListOpen()) {
+    if (!m_words.isOpen()) {
         m_failures.error(noOpenListMessage());
         return;
     }
     const auto target = m_chooser.choose(m_panel.window());
     if (!target)
         return;
-    const ExportResult result = m_session.exportList(*target);
+    const ExportResult result = m_words.exportTo(*target);
     if (!result.ok)
         m_failures.error(result.error);
 }
 
 void WordListController::refreshCount() {
-    m_panel.setCountText(m_session.rowCount());
+    m_panel.setCountText(m_words.rowCount());
 }
 
 } // namespace kzw

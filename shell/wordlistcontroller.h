@@ -6,7 +6,7 @@ namespace kzw {
 
 class FailurePresenter;
 class SaveFileChooser;
-class VocabularySession;
+class WordList;
 class WordListPanel;
 
 // The word list's commands as the panel asks for them: a letter list, a level filter, the export,
@@ -14,7 +14,7 @@ class WordListPanel;
 class WordListController final : public QObject {
     Q_OBJECT
 public:
-    WordListController(VocabularySession& session, WordListPanel& panel, SaveFileChooser& chooser,
+    WordListController(WordList& list, WordListPanel& panel, SaveFileChooser& chooser,
                        const FailurePresenter& failures, QObject* parent = nullptr);
 
     // From now on the panel's requests run here (after the start-up has set the list up).
@@ -30,7 +30,7 @@ public:
     void refreshCount();
 
 private:
-    VocabularySession& m_session;
+    WordList& m_words;
     WordListPanel& m_panel;
     SaveFileChooser& m_chooser;
     const FailurePresenter& m_failures;

@@ -7,7 +7,8 @@
 #include "shell/wordpopup.h"
 #include "vocabulary/levels.h"
 #include "vocabulary/storeerror.h"
-#include "vocabulary/vocabularysession.h"
+#include "vocabulary/levelwriter.h"
+#include "vocabulary/ownbook.h"
 
 #include <QDateTime>
 
@@ -28,11 +29,12 @@ QString memoryText(const WordMemory& memory) {
     return (level.isEmpty() ? QStringLiteral("未标记") : level) + QStringLiteral(" · ") + review;
 }
 
-WordLookupController::WordLookupController(VocabularySession& session, const Dictionary& dictionary,
-                                           pages::Speaker* speaker, QString moduleDirectory, QWidget* window,
+WordLookupController::WordLookupController(const LevelWriter& levels, OwnBook& ownBook,
+                                           const Dictionary& dictionary, pages::Speaker* speaker, QString moduleDirectory, QWidget* window,
                                            QObject* parent)
     : QObject(parent)
-    , m_session(session)
+    , m_levels(levels)
+    , m_ownBook(ownBook)
     , m_dictionary(dictionary)
     , m_speaker(speaker)
     , m_moduleDirectory(std::move(moduleDirectory))
@@ -71,7 +73,10 @@ void WordLookupController::lookUp(const QString& selection, const QRect& anchor,
 WordPopup& WordLookupController::popupOf(QWidget* window) {
     if (m_popup && m_popup->parentWidget() == window)
         return *m_popup;
-    delete m_popup;
+    if (m_popup) { // the pop-up of another window
+        m_popup->hide();
+        m_popup->deleteLater();
+    }
     m_popup = new WordPopup(window);
     connect(m_popup, &WordPopup::addRequested, this, &WordLookupController::addToOwnBook);
     connect(m_popup, &WordPopup::speakRequested, this, [this] {
@@ -98,10 +103,10 @@ void WordLookupController::show(const QRect& anchor) {
         if (m_headword.base)
             content.form = summarize(m_headword.entry, 0);
         try {
-            content.memory = memoryText(m_session.memoryOf(firstEntry().word));
-            content.inOwnBook = m_session.ownBookHolds(firstEntry().word);
+            content.memory = memoryText(m_levels.memoryOf(firstEntry().word));
+            content.inOwnBook = m_ownBook.holds(firstEntry().word);
             if (m_headword.base)
-                content.formInOwnBook = m_session.ownBookHolds(m_headword.word);
+                content.formInOwnBook = m_ownBook.holds(m_headword.word);
         } catch (const StoreError& error) {
             content.memory = error.message();
         }
@@ -120,7 +125,7 @@ void WordLookupController::addToOwnBook(bool form) {
     try {
         BookEntry entry = form ? m_headword.entry : firstEntry();
         entry.color = QVariant(); // the book takes the word's own level
-        m_session.addToOwnBook(std::vector<BookEntry>{entry});
+        m_ownBook.add(std::vector<BookEntry>{entry});
         m_popup->setInOwnBook(true, form);
         emit ownBookChanged();
     } catch (const StoreError& error) {

@@ -16,7 +16,8 @@ namespace pages {
 class Speaker;
 }
 class Dictionary;
-class VocabularySession;
+class LevelWriter;
+class OwnBook;
 class WordLookup;
 
 struct WordMemory;
@@ -35,8 +36,8 @@ class WordLookupController final : public QObject {
     Q_OBJECT
 public:
     // `speaker` may be null (no speak button). The pop-up is a window of `window`.
-    WordLookupController(VocabularySession& session, const Dictionary& dictionary, pages::Speaker* speaker,
-                         QString moduleDirectory, QWidget* window, QObject* parent = nullptr);
+    WordLookupController(const LevelWriter& levels, OwnBook& ownBook, const Dictionary& dictionary,
+                         pages::Speaker* speaker, QString moduleDirectory, QWidget* window, QObject* parent = nullptr);
     ~WordLookupController() override;
 
     // Looks `selection` up and shows the pop-up at `anchor` (global coordinates), as a window of
@@ -66,7 +67,8 @@ private:
     // The pop-up as a window of `window`, made when there is none there yet.
     WordPopup& popupOf(QWidget* window);
 
-    VocabularySession& m_session;
+    const LevelWriter& m_levels;
+    OwnBook& m_ownBook;
     const Dictionary& m_dictionary;
     pages::Speaker* m_speaker;
     QString m_moduleDirectory;

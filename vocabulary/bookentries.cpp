@@ -17,18 +17,10 @@ namespace {
 
 // Runs `work` in one write transaction: committed when it returns, rolled back when it throws.
 template <typename Work> auto inTransaction(sql::Database& store, Work work) {
-    store.exec(QStringLiteral("begin immediate"));
-    try {
-        auto result = work();
-        store.exec(QStringLiteral("commit"));
-        return result;
-    } catch (const StoreError&) {
-        try {
-            store.exec(QStringLiteral("rollback"));
-        } catch (const StoreError&) {
-        }
-        throw;
-    }
+    sql::Transaction transaction(store);
+    auto result = work();
+    transaction.commit();
+    return result;
 }
 
 } // namespace

@@ -26,11 +26,11 @@ SyncEvent levelEvent(const sql::Statement& row) {
     SyncEvent event;
     event.at = row.int64(0);
     event.word = row.value(1).toString();
-    event.levelBefore = levelValue(row, 2);
-    event.levelAfter = levelValue(row, 3);
+    event.levelBefore = sql::nullableInt(row, 2);
+    event.levelAfter = sql::nullableInt(row, 3);
     event.known = row.int64(4) != 0;
     event.source = row.value(5).toString();
-    event.grade = levelValue(row, 6);
+    event.grade = sql::nullableInt(row, 6);
     event.origin = row.value(7).toString();
     event.seq = row.int64(8);
     return event;

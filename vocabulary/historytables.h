@@ -1,7 +1,8 @@
 #pragma once
 
-// The history file's tables as ProgressLog's two sources share them (progresslog.cpp: the lines and
-// the schedule; historyevents.cpp: the sync's events and merge). Not for use outside ProgressLog.
+// The history file's tables as ProgressLog's sources share them (progresslog.cpp: the lines and the
+// schedule; historyevents.cpp: the sync's events and merge; historyupgrade.cpp: the older layouts).
+// Not for use outside ProgressLog.
 
 #include "vocabulary/levelchange.h"
 #include "vocabulary/sqlite.h"
@@ -32,9 +33,22 @@ inline const QString OwnBookSeededKey = QStringLiteral("own_book_seeded");
 inline const QString WriteScheduled =
     QStringLiteral("insert or replace into schedule values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
+// The schedule table's version (`user_version`): a file below it has not been replayed yet.
+inline constexpr int ScheduleVersion = 1;
+
+// What a file at the history's path holds.
+enum class Layout {
+    Empty,   // no table at all (a file of zero bytes, or a fresh one): a history not yet written
+    History, // the answers, with or without the schedule, in a form this program wrote
+    Foreign  // anything else: not ours to read or change
+};
+Layout layoutOf(sql::Database& db);
+int userVersion(sql::Database& db);
+// Brings a history file to the current form inside the caller's transaction: the tables, the
+// columns, the events' ids, and the schedule replayed from the answers when it was never built.
+void upgrade(sql::Database& db);
+
 QStringList columnsOf(sql::Database& db, const QString& table = QStringLiteral("answers"));
-// A level column's value: null for none.
-QVariant levelValue(const sql::Statement& row, int column);
 // The changes in the order made, or as `order` says ("order by …", with a limit if wanted), their
 // times in local time or, for a replay that needs only the instant, in UTC (much cheaper to make).
 std::vector<LevelChange> readHistory(sql::Database& db,
@@ -45,30 +59,7 @@ void writeScheduled(sql::Statement& write, const QString& word, const ScheduledW
 QVariant stateValue(sql::Database& db, const QString& key);
 void setState(sql::Database& db, const QString& key, const QVariant& value);
 
-// A write transaction that is rolled back unless committed.
-class Transaction final {
-public:
-    explicit Transaction(sql::Database& db)
-        : m_db(db) {
-        m_db.exec(QStringLiteral("begin immediate"));
-    }
-    ~Transaction() {
-        if (!m_done) {
-            try {
-                m_db.exec(QStringLiteral("rollback"));
-            } catch (const StoreError&) {
-            }
-        }
-    }
-    void commit() {
-        m_db.exec(QStringLiteral("commit"));
-        m_done = true;
-    }
-
-private:
-    sql::Database& m_db;
-    bool m_done = false;
-};
+using sql::Transaction;
 
 // Hands out this computer's event ids inside a write transaction; save() keeps the next one.
 class EventIds final {

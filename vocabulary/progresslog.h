@@ -22,18 +22,6 @@ class Database;
 class Statement;
 } // namespace sql
 
-// How many words sit on each level.
-struct LevelCounts {
-    int one = 0;
-    int two = 0;
-    int three = 0;
-
-    // Adds `delta` words to level `number` (1 to 3); any other number changes nothing.
-    void add(int number, int delta);
-
-    friend bool operator==(const LevelCounts&, const LevelCounts&) = default;
-};
-
 // The learner's level history: one row per level change (a review answer or a menu command) with its
 // time, the word, the level before and after, its source and grade, in a small SQLite file of its
 // own, beside the schedule those answers give (see replaySchedule). The file, its tables and its
@@ -154,21 +142,5 @@ private:
     mutable bool m_writable = false; // m_db may write
     bool m_current = false;          // the file has the current form (tables, columns, schedule)
 };
-
-// One day of progress: the words on each level at the day's end and the answers given that day.
-struct DayProgress {
-    QDate day;
-    LevelCounts levels;
-    int known = 0;
-    int notKnown = 0;
-};
-
-// The day-by-day progress from the first recorded change up to `today`, every day included.
-// `now` is what the word list holds today; earlier days are found by taking back, newest first, the
-// changes made after them. Only review answers count as answers. (Histories from before menu
-// commands were recorded may miss changes, so a count that would fall below zero shows as zero.)
-// No history gives today alone.
-std::vector<DayProgress> progressByDay(const std::vector<LevelChange>& history, const LevelCounts& now,
-                                       const QDate& today);
 
 } // namespace kzw

@@ -196,4 +196,27 @@ QString quoteIdentifier(const QString& name) {
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+QVariant nullableInt(const Statement& row, int column) {
+    return row.isNull(column) ? QVariant() : QVariant(int(row.int64(column)));
+}
+
+Transaction::Transaction(Database& db)
+    : m_db(db) {
+    m_db.exec(QStringLiteral("begin immediate"));
+}
+
+Transaction::~Transaction() {
+    if (m_done)
+        return;
+    try {
+        m_db.exec(QStringLiteral("rollback"));
+    } catch (const StoreError&) {
+    }
+}
+
+void Transaction::commit() {
+    m_db.exec(QStringLiteral("commit"));
+    m_done = true;
+}
+
 } // namespace kzw::sql

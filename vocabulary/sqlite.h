@@ -69,6 +69,23 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// A nullable integer column (a level, a grade): a null QVariant for SQL NULL, else an int.
+QVariant nullableInt(const Statement& row, int column);
+
+// A write transaction ("begin immediate") that is rolled back unless committed.
+class Transaction final {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
 // Quotes a text as an SQL string literal.
 QString quoteLiteral(const QString& text);
 // Quotes an identifier (column or table name).

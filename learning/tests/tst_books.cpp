@@ -63,12 +63,12 @@ private slots:
         QFETCH(QStringList, words);
         QFETCH(QString, name);
         auto session = openSession();
-        session->loadWordList(letter);
-        session->switchBook(*bookById(book));
-        QCOMPARE(session->book().id, book);
+        session->list().load(letter);
+        switchBook(session->shelf(), session->list(), *bookById(book));
+        QCOMPARE(session->shelf().book().id, book);
         QCOMPARE(session->bookName(), name);
         QCOMPARE(listWords(*session), words);
-        QCOMPARE(session->rowCount(), int(words.size()));
+        QCOMPARE(session->list().rowCount(), int(words.size()));
     }
 
     // A level set in one book is the word's level in every book that holds it, and stays so after a
@@ -76,16 +76,16 @@ private slots:
     void aLevelSetInOneBookShowsInAnother() {
         {
             auto session = openSession();
-            session->setLevel(*session->rowIdOfWord("abide"), Two, Noon);
-            session->switchBook(*bookById("cet4"));
+            session->levels().setLevel(*session->list().rowIdOfWord("abide"), Two, Noon);
+            switchBook(session->shelf(), session->list(), *bookById("cet4"));
             QCOMPARE(levelName(levelOf(*session, "abide")), levelName(Two));
             QCOMPARE(levelName(levelOf(*session, "abandon")), levelName(None));
-            session->answer(*session->rowIdOfWord("abandon"), Answer::NotKnown, Noon.addSecs(60));
-            session->setLevel(*session->rowIdOfWord("abide"), None, Noon.addSecs(120));
-            session->switchBook(defaultBook());
+            session->levels().answer(*session->list().rowIdOfWord("abandon"), Answer::NotKnown, Noon.addSecs(60));
+            session->levels().setLevel(*session->list().rowIdOfWord("abide"), None, Noon.addSecs(120));
+            switchBook(session->shelf(), session->list(), defaultBook());
             QCOMPARE(levelName(levelOf(*session, "abandon")), levelName(One));
             QCOMPARE(levelName(levelOf(*session, "abide")), levelName(None));
-            session->setLevel(*session->rowIdOfWord("abide"), Three, Noon.addSecs(180));
+            session->levels().setLevel(*session->list().rowIdOfWord("abide"), Three, Noon.addSecs(180));
         }
         auto restarted = openSession(bookById("cet4"));
         QCOMPARE(levelName(levelOf(*restarted, "abandon")), levelName(One));
@@ -96,14 +96,14 @@ private slots:
     // A word answered in one book has its schedule: no other book offers it as new.
     void aWordAnsweredInOneBookIsNotNewInAnother() {
         auto session = openSession(bookById("cet4"));
-        session->answer(*session->rowIdOfWord("abandon"), Answer::Known, Noon);
-        session->switchBook(defaultBook());
-        const VocabularyWords words{[&](const QString& word) { return session->rowIdOfWord(word); },
-                                    [&](const auto& visit) { session->forEachWord(visit); }};
+        session->levels().answer(*session->list().rowIdOfWord("abandon"), Answer::Known, Noon);
+        switchBook(session->shelf(), session->list(), defaultBook());
+        const VocabularyWords words{[&](const QString& word) { return session->list().rowIdOfWord(word); },
+                                    [&](const auto& visit) { session->list().forEachWord(visit); }};
         const TodayQueue queue = TodayCount(session->history()->schedule(), words, 20, Noon.addDays(1)).queue();
         QStringList fresh;
         for (const qint64 rowId : queue.fresh)
-            fresh << session->entry(rowId).word.value.toString();
+            fresh << session->list().entry(rowId).word.value.toString();
         QCOMPARE(fresh, (QStringList{"abide", "ability", "zone"}));
     }
 
@@ -120,11 +120,11 @@ private slots:
             QCOMPARE(digest(m_dir->filePath("wd.cfg")), vocabulary);
             QCOMPARE(levelName(levelOf(*session, "abandon")), levelName(One));
             QCOMPARE(levelName(levelOf(*session, "zone")), levelName(Two));
-            session->switchBook(*bookById("cet4"));
+            switchBook(session->shelf(), session->list(), *bookById("cet4"));
             QCOMPARE(levelName(levelOf(*session, "abandon")), levelName(One)); // set before the history
             QCOMPARE(levelName(levelOf(*session, "abide")), levelName(Three));
             QCOMPARE(levelName(levelOf(*session, "bake")), levelName(None));
-            session->switchBook(defaultBook());
+            switchBook(session->shelf(), session->list(), defaultBook());
             QCOMPARE(levelName(levelOf(*session, "abide")), levelName(Three));
         }
         QCOMPARE(digest(historyPath()), history);
@@ -133,12 +133,12 @@ private slots:
 
     void theBookMenuCountsProgress() {
         auto session = openSession();
-        session->answer(*session->rowIdOfWord("abandon"), Answer::NotKnown, Noon); // level one
-        session->answer(*session->rowIdOfWord("zone"), Answer::Known, Noon);
-        session->setLevel(*session->rowIdOfWord("ability"), Two, Noon);
-        session->addToOwnBook(*session->rowIdOfWord("abandon"));
+        session->levels().answer(*session->list().rowIdOfWord("abandon"), Answer::NotKnown, Noon); // level one
+        session->levels().answer(*session->list().rowIdOfWord("zone"), Answer::Known, Noon);
+        session->levels().setLevel(*session->list().rowIdOfWord("ability"), Two, Noon);
+        session->ownBook().add(*session->list().rowIdOfWord("abandon"));
         QStringList seen;
-        for (const BookSummary& summary : session->bookSummaries()) {
+        for (const BookSummary& summary : session->shelf().summaries()) {
             if (summary.available)
                 seen << QStringLiteral("%1 %2/%3/%4")
                             .arg(summary.book.id)
@@ -152,24 +152,24 @@ private slots:
     // Adding and removing change the learner's own book only; the word's history stays.
     void addingAndRemovingKeepTheHistory() {
         auto session = openSession();
-        const qint64 abide = *session->rowIdOfWord("abide");
-        session->answer(abide, Answer::NotKnown, Noon);
-        QVERIFY(!session->ownBookHolds("abide"));
-        QVERIFY(session->addToOwnBook(abide));
-        QVERIFY(!session->addToOwnBook(abide)); // once only
-        QVERIFY(session->ownBookHolds("abide"));
+        const qint64 abide = *session->list().rowIdOfWord("abide");
+        session->levels().answer(abide, Answer::NotKnown, Noon);
+        QVERIFY(!session->ownBook().holds("abide"));
+        QVERIFY(session->ownBook().add(abide));
+        QVERIFY(!session->ownBook().add(abide)); // once only
+        QVERIFY(session->ownBook().holds("abide"));
         QVERIFY((QFile::permissions(dataPath("mine.cfg")) & (QFile::ReadGroup | QFile::ReadOther)) == 0);
-        session->switchBook(ownBook());
+        switchBook(session->shelf(), session->list(), ownBook());
         QCOMPARE(listWords(*session), QStringList{"abide"});
         QCOMPARE(levelName(levelOf(*session, "abide")), levelName(One)); // its level came along
-        session->answer(*session->rowIdOfWord("abide"), Answer::Known, Noon.addSecs(60));
-        QVERIFY(session->removeFromOwnBook("abide"));
-        QVERIFY(!session->removeFromOwnBook("abide"));
-        QCOMPARE(session->rowCount(), 0);
+        session->levels().answer(*session->list().rowIdOfWord("abide"), Answer::Known, Noon.addSecs(60));
+        QVERIFY(session->ownBook().remove("abide"));
+        QVERIFY(!session->ownBook().remove("abide"));
+        QCOMPARE(session->list().rowCount(), 0);
         const auto lines = ProgressLog(historyPath()).history();
         QCOMPARE(lines.size(), 2u);
         QVERIFY(ProgressLog(historyPath()).schedule().contains("abide"));
-        session->switchBook(defaultBook());
+        switchBook(session->shelf(), session->list(), defaultBook());
         QCOMPARE(levelName(levelOf(*session, "abide")), levelName(Two)); // the answer in the own book
     }
 
@@ -177,33 +177,33 @@ private slots:
     // made, and says so: it would never reach the learner's other computers.
     void aChangeTheHistoryRefusesIsNotMade() {
         auto session = openSession();
-        session->addToOwnBook(*session->rowIdOfWord("abide"));
+        session->ownBook().add(*session->list().rowIdOfWord("abide"));
         sql::Database other(historyPath(), sql::Database::Mode::OpenExisting);
         other.exec(QStringLiteral("begin exclusive"));
-        QVERIFY_THROWS_EXCEPTION(StoreError, session->addToOwnBook(*session->rowIdOfWord("zone")));
-        QVERIFY_THROWS_EXCEPTION(StoreError, session->removeFromOwnBook("abide"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, session->ownBook().add(*session->list().rowIdOfWord("zone")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, session->ownBook().remove("abide"));
         other.exec(QStringLiteral("rollback"));
-        QVERIFY(!session->ownBookHolds("zone"));
-        QVERIFY(session->ownBookHolds("abide"));
+        QVERIFY(!session->ownBook().holds("zone"));
+        QVERIFY(session->ownBook().holds("abide"));
         QCOMPARE(ProgressLog(historyPath()).pendingCatchUp().ownBook.size(), 0);
     }
 
     void anImportAddsWhatIsNew() {
         auto session = openSession();
-        session->setLevel(*session->rowIdOfWord("zone"), One, Noon);
-        session->addToOwnBook(*session->rowIdOfWord("abide"));
+        session->levels().setLevel(*session->list().rowIdOfWord("zone"), One, Noon);
+        session->ownBook().add(*session->list().rowIdOfWord("abide"));
         const std::vector<BookEntry> entries{{"abide", "v. 忍受", "<p/>", "A", {}},
                                              {"zone", "n. 地带", "<p/>", "Z", {}},
                                              {"zeal", "n. 热情", "<p/>", "Z", {}}};
-        QCOMPARE(session->addToOwnBook(entries), 2);
-        session->switchBook(ownBook());
+        QCOMPARE(session->ownBook().add(entries), 2);
+        switchBook(session->shelf(), session->list(), ownBook());
         QCOMPARE(levelName(levelOf(*session, "zone")), levelName(One));
         // An import into the open book: its rows come with their levels at once.
-        session->setLevel(*session->rowIdOfWord("zone"), Three, Noon.addSecs(60));
-        session->switchBook(defaultBook());
-        session->setLevel(*session->rowIdOfWord("ability"), Two, Noon.addSecs(120));
-        session->switchBook(ownBook());
-        QCOMPARE(session->addToOwnBook({{"ability", "n. 能力", "<p/>", "A", {}}, {"zone", "", "", "Z", {}}}), 1);
+        session->levels().setLevel(*session->list().rowIdOfWord("zone"), Three, Noon.addSecs(60));
+        switchBook(session->shelf(), session->list(), defaultBook());
+        session->levels().setLevel(*session->list().rowIdOfWord("ability"), Two, Noon.addSecs(120));
+        switchBook(session->shelf(), session->list(), ownBook());
+        QCOMPARE(session->ownBook().add({{"ability", "n. 能力", "<p/>", "A", {}}, {"zone", "", "", "Z", {}}}), 1);
         QCOMPARE(listWords(*session), (QStringList{"abide", "zone", "zeal", "ability"}));
         QCOMPARE(levelName(levelOf(*session, "zone")), levelName(Three));
         QCOMPARE(levelName(levelOf(*session, "ability")), levelName(Two));
@@ -234,7 +234,7 @@ private slots:
         lines.push_back({Noon, "zone", One, None, Answer::Known, LevelSource::Menu});
         ProgressLog(historyPath()).append(lines);
         auto session = openSession();
-        const int rows = session->filterMissed(Noon);
+        const int rows = session->list().filterMissed(Noon);
         QCOMPARE(listWords(*session), missed ? QStringList{"abide"} : QStringList{});
         QCOMPARE(rows, missed ? 1 : 0);
     }
@@ -245,26 +245,26 @@ private:
 
     std::unique_ptr<VocabularySession> openSession(const Book* book = nullptr) const {
         auto session = std::make_unique<VocabularySession>(m_dir->path(), QString::fromLatin1(TestPassword));
-        session->setLearnerDataFolder(m_dir->filePath("data"));
+        session->shelf().setLearnerDataFolder(m_dir->filePath("data"));
         session->setHistoryPath(historyPath());
         if (book)
-            session->setBook(*book);
+            session->shelf().setBook(*book);
         session->open();
-        session->loadWordList(QStringLiteral("全部词汇"));
+        session->list().load(QStringLiteral("全部词汇"));
         return session;
     }
 
     static QStringList listWords(const VocabularySession& session) {
         QStringList words;
-        for (int row = 0; row < session.rowCount(); ++row)
-            words << session.entryAt(row).word.value.toString();
+        for (int row = 0; row < session.list().rowCount(); ++row)
+            words << session.list().entryAt(row).word.value.toString();
         return words;
     }
 
     static QVariant levelOf(const VocabularySession& session, const QString& word) {
-        for (int row = 0; row < session.rowCount(); ++row) {
-            if (session.entryAt(row).word.value.toString() == word)
-                return session.wordQuery().valueAt(row, "color").value;
+        for (int row = 0; row < session.list().rowCount(); ++row) {
+            if (session.list().entryAt(row).word.value.toString() == word)
+                return session.list().query().valueAt(row, "color").value;
         }
         return QStringLiteral("not in the list");
     }

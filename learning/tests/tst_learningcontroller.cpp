@@ -69,7 +69,7 @@ private slots:
         if (state != "closed")
             m_session->open();
         if (state == "empty")
-            m_session->loadWordList("Z");
+            m_session->list().load("Z");
         if (state == "no new words") {
             LearningSettings settings;
             settings.newPerDay = 0;
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(noticed.count(), signal == "noticed" ? 1 : 0);
         QVERIFY(window.findChildren<QWidget*>().isEmpty()); // no window was opened
         if (state == "unwritable history") // the level is written all the same
-            QCOMPARE(m_session->levelCounts(), (LevelCounts{0, 0, 1}));
+            QCOMPARE(m_session->levels().levelCounts(), (LevelCounts{0, 0, 1}));
     }
 
     // The menu's level command is recorded at the controller's clock.

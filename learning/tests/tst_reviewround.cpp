@@ -54,7 +54,7 @@ private slots:
             session.setHistoryPath(log.path());
             session.open();
             int minute = 0;
-            ReviewRound round(session, {3, 0, 1, 2},
+            ReviewRound round(session.levels(), session.list(), {3, 0, 1, 2},
                               [&] { return QDateTime(QDate(2026, 12, 1), QTime(9, minute++)); });
 
             QCOMPARE(fieldText(round.card().word, "word"), QStringLiteral("blame"));
@@ -69,7 +69,7 @@ private slots:
             QVERIFY(round.isFinished());
             QCOMPARE(round.knownCount(), 3);
             QCOMPARE(round.notKnownCount(), 1);
-            QCOMPARE(session.levelCounts(), (LevelCounts{1, 0, 1}));
+            QCOMPARE(session.levels().levelCounts(), (LevelCounts{1, 0, 1}));
         }
         // The store holds the levels once the session is gone (it keeps the file locked while open).
         const auto stored =
@@ -99,7 +99,7 @@ private slots:
         writeStores(m_dir->path(), {word("abandon"), word("abide")});
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         session.open();
-        ReviewRound round(session, {0, 1});
+        ReviewRound round(session.levels(), session.list(), {0, 1});
         round.reveal();
         round.answer(Answer::NotKnown);
         round.stop();
@@ -114,11 +114,11 @@ private slots:
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         session.setHistoryPath(pathUnderAFile(m_dir->path()));
         session.open();
-        ReviewRound round(session, {0, 1});
+        ReviewRound round(session.levels(), session.list(), {0, 1});
         round.reveal();
         QVERIFY(!round.answer(Answer::NotKnown).isEmpty());
         QCOMPARE(round.position(), 1);
-        QCOMPARE(session.levelCounts(), (LevelCounts{1, 0, 0}));
+        QCOMPARE(session.levels().levelCounts(), (LevelCounts{1, 0, 0}));
     }
 
     // A failed level write leaves the card current and unanswered.
@@ -132,7 +132,7 @@ private slots:
         const ProgressLog log(m_dir->filePath("progress.db"));
         session.setHistoryPath(log.path());
         session.open();
-        ReviewRound round(session, {0});
+        ReviewRound round(session.levels(), session.list(), {0});
         disk.fill();
         round.reveal();
         QVERIFY_THROWS_EXCEPTION(StoreError, round.answer(Answer::NotKnown));
@@ -152,13 +152,13 @@ private slots:
         const ProgressLog log(m_dir->filePath("data/kzw/progress.db"));
         session.setHistoryPath(log.path());
         session.open();
-        session.loadWordList(QString::fromUtf16(AllWordsItem));
-        session.filterByLevel(level::Two); // the list shows "brave" only
-        const std::vector<qint64> ids = {*session.rowIdOfWord(QStringLiteral("abide")),
-                                         *session.rowIdOfWord(QStringLiteral("brave")),
-                                         *session.rowIdOfWord(QStringLiteral("abandon"))};
-        QVERIFY(!session.rowIdOfWord(QStringLiteral("absent")));
-        ReviewRound round(session, RoundWords{ids},
+        session.list().load(QString::fromUtf16(AllWordsItem));
+        session.list().filterByLevel(level::Two); // the list shows "brave" only
+        const std::vector<qint64> ids = {*session.list().rowIdOfWord(QStringLiteral("abide")),
+                                         *session.list().rowIdOfWord(QStringLiteral("brave")),
+                                         *session.list().rowIdOfWord(QStringLiteral("abandon"))};
+        QVERIFY(!session.list().rowIdOfWord(QStringLiteral("absent")));
+        ReviewRound round(session.levels(), session.list(), RoundWords{ids},
                           [] { return QDateTime(QDate(2026, 2, 2), QTime(10, 0)); });
         QCOMPARE(fieldText(round.card().word, QStringLiteral("word")), QStringLiteral("abide"));
         round.reveal();
@@ -168,7 +168,7 @@ private slots:
         round.reveal();
         QCOMPARE(round.answer(Answer::Easy), QString());
         QVERIFY(round.isFinished());
-        QCOMPARE(session.levelCounts(), (LevelCounts{1, 0, 1})); // abide one, brave three, abandon none
+        QCOMPARE(session.levels().levelCounts(), (LevelCounts{1, 0, 1})); // abide one, brave three, abandon none
         QCOMPARE(log.schedule().size(), 3);
     }
 

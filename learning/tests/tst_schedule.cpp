@@ -1,13 +1,15 @@
-// Today's queue, the dictation check and the schedule's figures: pure functions over a schedule,
-// a vocabulary and a clock.
+// Today's queue, the dictation check, the schedule's figures and the day-by-day progress: pure
+// functions over a schedule, a history, a vocabulary and a clock.
 #include "learning/dictation.h"
 #include "learning/schedulestats.h"
 #include "learning/todayqueue.h"
+#include "testsupport/levelchanges.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
 
 using namespace kzw;
+using namespace kzw::test;
 
 namespace {
 
@@ -58,6 +60,59 @@ QString marks(const SpellingCheck& check) {
 class TestSchedule : public QObject {
     Q_OBJECT
 private slots:
+    void progressByDay_data() {
+        QTest::addColumn<std::vector<LevelChange>>("history");
+        QTest::addColumn<LevelCounts>("now");
+        // Per day from the first: "one two three known notknown".
+        QTest::addColumn<QStringList>("expected");
+        const QDate d1(2026, 12, 1), d2(2026, 12, 2), d3(2026, 12, 3), d4(2026, 12, 4);
+        QTest::newRow("no history: today only")
+            << std::vector<LevelChange>{} << LevelCounts{2, 1, 0} << QStringList{"2 1 0 0 0"};
+        QTest::newRow("one day of answers")
+            << std::vector<LevelChange>{recorded(d4, None, One, Answer::NotKnown),
+                                        recorded(d4, One, Two, Answer::Known, 1)}
+            << LevelCounts{0, 1, 0} << QStringList{"0 1 0 1 1"};
+        // Day 1: two words put on level one; day 2 none; day 3: one of them moves to two, the other
+        // to one again, a third word put on one; today (day 4): the level-two word is known again.
+        QTest::newRow("days with and without answers")
+            << std::vector<LevelChange>{recorded(d1, None, One, Answer::NotKnown),
+                                        recorded(d1, None, One, Answer::NotKnown, 1),
+                                        recorded(d3, One, Two, Answer::Known),
+                                        recorded(d3, One, One, Answer::NotKnown, 1),
+                                        recorded(d3, None, One, Answer::NotKnown, 2),
+                                        recorded(d4, Two, Three, Answer::Known)}
+            << LevelCounts{2, 0, 1} << QStringList{"2 0 0 0 2", "2 0 0 0 0", "2 1 0 1 2", "2 0 1 1 0"};
+        // A level taken off through the menu after the answers: the history alone would go below zero.
+        // Day 3: a word answered onto level one, another put on level three by the menu; today the
+        // menu takes the first off again. Menu commands move the counts and are no answers.
+        QTest::newRow("menu commands move the counts")
+            << std::vector<LevelChange>{recorded(d3, None, One, Answer::NotKnown),
+                                        commanded(d3, None, Three, 1), commanded(d4, One, None)}
+            << LevelCounts{0, 0, 1} << QStringList{"1 0 1 0 1", "0 0 1 0 0"};
+        QTest::newRow("changes outside rounds never count below zero")
+            << std::vector<LevelChange>{recorded(d3, None, One, Answer::NotKnown),
+                                        recorded(d4, One, Two, Answer::Known)}
+            << LevelCounts{0, 0, 0} << QStringList{"1 0 0 0 1", "0 0 0 1 0"};
+    }
+    void progressByDay() {
+        QFETCH(std::vector<LevelChange>, history);
+        QFETCH(LevelCounts, now);
+        QFETCH(QStringList, expected);
+        const QDate today(2026, 12, 4);
+        const auto days = kzw::progressByDay(history, now, today);
+        QStringList got;
+        for (const DayProgress& day : days)
+            got << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(day.levels.one)
+                       .arg(day.levels.two)
+                       .arg(day.levels.three)
+                       .arg(day.known)
+                       .arg(day.notKnown);
+        QCOMPARE(got, expected);
+        QCOMPARE(days.back().day, today);
+        QCOMPARE(days.front().day, today.addDays(1 - qsizetype(expected.size())));
+    }
+
     void todayQueue_data() {
         QTest::addColumn<QStringList>("scheduled");
         QTest::addColumn<QString>("now");

@@ -191,8 +191,8 @@ private slots:
         const MessageSpec& message = m_fixture->messages->shown.last();
         QCOMPARE(message.icon, QMessageBox::Warning);
         QVERIFY2(message.text.contains("没有导入") && message.text.contains(why), qPrintable(message.text));
-        QVERIFY(!m_fixture->session().ownBookHolds("abandon"));
-        QVERIFY(!m_fixture->session().ownBookHolds("bake"));
+        QVERIFY(!m_fixture->session().ownBook().holds("abandon"));
+        QVERIFY(!m_fixture->session().ownBook().holds("bake"));
     }
 
     // A large file is read and looked up while the window goes on, under a progress bar; the report
@@ -223,8 +223,8 @@ private slots:
                  qPrintable(report.left(200)));
 
         // Again, into a fresh own book, cancelled at once.
-        QVERIFY(m_fixture->session().removeFromOwnBook("abandon"));
-        QVERIFY(m_fixture->session().removeFromOwnBook("bake"));
+        QVERIFY(m_fixture->session().ownBook().remove("abandon"));
+        QVERIFY(m_fixture->session().ownBook().remove("bake"));
         startImport();
         auto* progress = m_window->findChild<QProgressDialog*>("dlgimportprogress");
         QVERIFY(progress);
@@ -232,8 +232,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!books->isImporting(), 60000);
         QTest::qWait(50); // the outcome arrives through the event loop
         QCOMPARE(m_fixture->messages->shown.size(), 1);
-        QVERIFY(!m_fixture->session().ownBookHolds("abandon"));
-        QVERIFY(!m_fixture->session().ownBookHolds("bake"));
+        QVERIFY(!m_fixture->session().ownBook().holds("abandon"));
+        QVERIFY(!m_fixture->session().ownBook().holds("bake"));
     }
 
     void theListsOwnBookCommands() {
@@ -248,20 +248,20 @@ private slots:
         emit menu->aboutToShow();
         QVERIFY(!add->isEnabled());
         QVERIFY(remove->isEnabled());
-        QVERIFY(m_fixture->session().ownBookHolds("abide"));
+        QVERIFY(m_fixture->session().ownBook().holds("abide"));
         // In one's own book a removed word leaves the list.
         chooseBook("mine");
         QCOMPARE(footer(), QStringLiteral("1个词条"));
         selectRow(0);
         remove->trigger();
         QCOMPARE(footer(), QStringLiteral("0个词条"));
-        QVERIFY(!m_fixture->session().ownBookHolds("abide"));
+        QVERIFY(!m_fixture->session().ownBook().holds("abide"));
         QVERIFY(m_fixture->messages->shown.isEmpty());
     }
 
     // The review card adds its word; a word already there says so.
     void theReviewCardAddsItsWord() {
-        m_fixture->session().addToOwnBook(*m_fixture->session().rowIdOfWord("abandon"));
+        m_fixture->session().ownBook().add(*m_fixture->session().list().rowIdOfWord("abandon"));
         QStringList states;
         whenModal(
             [&](QWidget* dialog) {
@@ -277,14 +277,14 @@ private slots:
             "frmreview");
         m_window->findChild<QAction*>("actreview")->trigger();
         QCOMPARE(states, (QStringList{"已在生词本 (off)", "加入生词本", "已在生词本 (off)"}));
-        QVERIFY(m_fixture->session().ownBookHolds("abide"));
+        QVERIFY(m_fixture->session().ownBook().holds("abide"));
         QVERIFY(m_fixture->messages->shown.isEmpty());
     }
 
     void theMissedWordsBox() {
         VocabularySession& session = m_fixture->session();
-        session.answer(*session.rowIdOfWord("zeal"), Answer::NotKnown, QDateTime::currentDateTime());
-        session.answer(*session.rowIdOfWord("bear"), Answer::Known, QDateTime::currentDateTime());
+        session.levels().answer(*session.list().rowIdOfWord("zeal"), Answer::NotKnown, QDateTime::currentDateTime());
+        session.levels().answer(*session.list().rowIdOfWord("bear"), Answer::Known, QDateTime::currentDateTime());
         auto* box = m_window->findChild<QAbstractButton*>("bsSkinCheckRadioBox5");
         QCOMPARE(box->text(), QStringLiteral("错题本"));
         box->click();

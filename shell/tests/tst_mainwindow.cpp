@@ -56,7 +56,7 @@ QStringList settingsOf(const VocabularySession& session) {
 }
 
 QString currentSqlOf(const VocabularySession& session) {
-    return session.baseStatement().text;
+    return session.list().baseStatement().text;
 }
 
 } // namespace

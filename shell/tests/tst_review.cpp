@@ -157,7 +157,7 @@ private slots:
                                       levelValueText(level::Three), levelValueText({})};
         QStringList stored, shown;
         for (int row = 0; row < 4; ++row) {
-            stored << levelValueText(m_fixture->session().wordQuery().valueAt(row, "color").value);
+            stored << levelValueText(m_fixture->session().list().query().valueAt(row, "color").value);
             shown << levelValueText(
                 grid()->model()->index(row, WordListModel::SwatchColumn).data(WordListModel::LevelColorRole));
         }
@@ -260,11 +260,11 @@ private slots:
         QVERIFY(cards[1].word.contains(QStringLiteral("<u>")));
         QCOMPARE(cards[1].wordName, QStringLiteral("abide"));
         QCOMPARE(m_fixture->speaker->spoken.mid(0, 2), (QStringList{"abandon", "abide"}));
-        QCOMPARE(levelValueText(m_fixture->session().wordQuery().valueAt(0, "color").value),
+        QCOMPARE(levelValueText(m_fixture->session().list().query().valueAt(0, "color").value),
                  levelValueText(level::Two)); // known
-        QCOMPARE(levelValueText(m_fixture->session().wordQuery().valueAt(1, "color").value),
+        QCOMPARE(levelValueText(m_fixture->session().list().query().valueAt(1, "color").value),
                  levelValueText(level::One)); // not known
-        for (const QString& file : {progressPath(), m_fixture->session().vocabularyPath()}) {
+        for (const QString& file : {progressPath(), m_fixture->session().shelf().path()}) {
             QFile stored(file);
             QVERIFY(stored.open(QIODevice::ReadOnly));
             QVERIFY2(!stored.readAll().contains("abyde"), qPrintable(file));
@@ -367,13 +367,13 @@ private slots:
         QCOMPARE(seen.focusInPage, clickIntoThePage);
         QVERIFY(seen.closedByEsc);
         QCOMPARE(int(ProgressLog(progressPath()).history().size()), 1);
-        QCOMPARE(levelValueText(m_fixture->session().wordQuery().valueAt(0, "color").value), levelValueText(level::One));
+        QCOMPARE(levelValueText(m_fixture->session().list().query().valueAt(0, "color").value), levelValueText(level::One));
     }
 
     // The round takes the list as filtered: here the words on level two only.
     void roundOverTheFilteredList() {
         m_window->findChild<QRadioButton*>("bsSkinCheckRadioBox2")->click(); // level two: "blame"
-        QCOMPARE(m_fixture->session().rowCount(), 1);
+        QCOMPARE(m_fixture->session().list().rowCount(), 1);
         Seen seen;
         whenModal(
             [&](QWidget* dialog) {
@@ -385,13 +385,13 @@ private slots:
             QStringLiteral("frmreview"));
         startRound(true);
         QCOMPARE(seen.words, QStringList{"blame"});
-        QCOMPARE(levelValueText(m_fixture->session().wordQuery().valueAt(0, "color").value), levelValueText(level::Three));
+        QCOMPARE(levelValueText(m_fixture->session().list().query().valueAt(0, "color").value), levelValueText(level::Three));
     }
 
     // An empty list says so and opens nothing.
     void emptyListDoesNotStart() {
         wordList(*m_window).LoadWordList(QStringLiteral("z")); // no word starts with z
-        QCOMPARE(m_fixture->session().rowCount(), 0);
+        QCOMPARE(m_fixture->session().list().rowCount(), 0);
         startRound(false);
         QCOMPARE(m_fixture->messages->shown.size(), 1);
         QCOMPARE(m_fixture->messages->shown.first().text,

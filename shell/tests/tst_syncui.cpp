@@ -204,8 +204,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(syncStatus(w)->text().startsWith("上次同步"), 20000);
         QCOMPARE(questions.size(), 1);
         QVERIFY2(questions.front().contains("密钥服务"), qPrintable(questions.front()));
-        QCOMPARE(m_fixture->session().memoryOf("ability").level, QVariant(255));
-        QVERIFY(m_fixture->session().memoryOf("ability").schedule);
+        QCOMPARE(m_fixture->session().levels().memoryOf("ability").level, QVariant(255));
+        QVERIFY(m_fixture->session().levels().memoryOf("ability").schedule);
 
         const QStringList readable = namesBelow(QAccessible::queryAccessibleInterface(&w));
         QVERIFY2(readable.contains(syncStatus(w)->text()), qPrintable(readable.join(" | ")));
@@ -219,7 +219,7 @@ private slots:
         trigger(w, "actsyncnow");
         QTRY_VERIFY_WITH_TIMEOUT(syncStatus(w)->text().startsWith("上次同步"), 20000);
         QCOMPARE(questions.size(), 1);
-        QCOMPARE(m_fixture->session().memoryOf("able").level, QVariant(255));
+        QCOMPARE(m_fixture->session().levels().memoryOf("able").level, QVariant(255));
     }
 
     // A server that answers a byte a second: the window goes on while the sync waits, and a failed

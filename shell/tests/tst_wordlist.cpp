@@ -88,7 +88,7 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QString, count);
         letters()->setEditText(text);
-        QCOMPARE(m_fixture->session().baseStatement().text, statement);
+        QCOMPARE(m_fixture->session().list().baseStatement().text, statement);
         QCOMPARE(footer(), count);
         QCOMPARE(grid()->model()->rowCount(), count.section(u'个', 0, 0).toInt());
         QVERIFY(m_messages->shown.isEmpty());
@@ -97,7 +97,7 @@ private slots:
     void typingReRunsOnEveryCharacter() {
         letters()->lineEdit()->selectAll();
         // Each run closes the query and opens it again; count the openings.
-        WordQuery& query = m_fixture->session().wordQuery();
+        WordQuery& query = m_fixture->session().list().query();
         int runs = 0;
         connect(&query, &WordQuery::resultChanged, this, [&] { runs += query.isOpen() ? 1 : 0; });
         QTest::keyClicks(letters()->lineEdit(), "x");
@@ -107,28 +107,28 @@ private slots:
         QCOMPARE(runs, 2);
         QTest::keyClicks(letters()->lineEdit(), "b");
         QCOMPARE(runs, 3);
-        QCOMPARE(m_fixture->session().baseStatement().parameters, QVariantList{"B"}); // completed to the item
+        QCOMPARE(m_fixture->session().list().baseStatement().parameters, QVariantList{"B"}); // completed to the item
         QCOMPARE(footer(), QStringLiteral("3个词条"));
         QCOMPARE(letters()->currentText(), QStringLiteral("B"));
         QCOMPARE(grid()->currentIndex().row(), 0); // a list run afresh starts on its first row
     }
 
     void levelBoxes() {
-        QSignalSpy runs(&m_fixture->session().wordQuery(), &WordQuery::resultChanged);
+        QSignalSpy runs(&m_fixture->session().list().query(), &WordQuery::resultChanged);
         box(2)->click();
         QCOMPARE(footer(), QStringLiteral("1个词条"));
-        QCOMPARE(m_fixture->session().wordQuery().statementText(),
+        QCOMPARE(m_fixture->session().list().query().statementText(),
                  QStringLiteral("select   * from word\r\n where color=7829503\r\n"));
         const int afterFirst = int(runs.count());
         box(2)->click(); // already checked: reports nothing
         QCOMPARE(runs.count(), afterFirst);
         box(1)->click(); // replaces the condition, never adds to it
-        QCOMPARE(m_fixture->session().wordQuery().statementText(),
+        QCOMPARE(m_fixture->session().list().query().statementText(),
                  QStringLiteral("select   * from word\r\n where color=255\r\n"));
         QCOMPARE(footer(), QStringLiteral("2个词条"));
         box(4)->click();
         QCOMPARE(footer(), QStringLiteral("3个词条"));
-        QCOMPARE(m_fixture->session().baseStatement().text,
+        QCOMPARE(m_fixture->session().list().baseStatement().text,
                  QStringLiteral("select   * from word\r\n")); // the base stays
 
         // A letter drops the level condition; the checked box stays checked.
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(box(4)->isChecked());
         box(3)->click();
         QCOMPARE(footer(), QStringLiteral("0个词条"));
-        QCOMPARE(m_fixture->session().wordQuery().statementText(),
+        QCOMPARE(m_fixture->session().list().query().statementText(),
                  All + " where kind=? and color=13158655\r\n");
         box(1)->click();
         QCOMPARE(footer(), QStringLiteral("1个词条"));
@@ -157,7 +157,7 @@ private slots:
         box(4)->click(); // list of the words with a level
         QCOMPARE(footer(), QStringLiteral("3个词条"));
         selectRow(1); // "bear", level one
-        QSignalSpy runs(&m_fixture->session().wordQuery(), &WordQuery::resultChanged);
+        QSignalSpy runs(&m_fixture->session().list().query(), &WordQuery::resultChanged);
         levelMenu(*m_window)->findChild<QAction*>(action)->trigger();
         QVERIFY(m_messages->shown.isEmpty());
         QCOMPARE(runs.count(), 0); // not re-run: the row stays, the count stays
@@ -356,7 +356,7 @@ private slots:
                  grid->columnWidth(WordListModel::RowNumberColumn));
         // A shorter list keeps the columns where they are.
         const int width = grid->columnWidth(WordListModel::RowNumberColumn);
-        fixture.session().loadWordList(QStringLiteral("A"));
+        fixture.session().list().load(QStringLiteral("A"));
         QCOMPARE(grid->columnWidth(WordListModel::RowNumberColumn), width);
     }
 

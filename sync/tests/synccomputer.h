@@ -40,7 +40,7 @@ public:
         if (before)
             before(m_dir.path(), historyPath(), m_dir.filePath("data/" + ownBook().file));
         m_session = std::make_unique<VocabularySession>(m_dir.path(), QString::fromLatin1(TestPassword));
-        m_session->setLearnerDataFolder(m_dir.filePath("data"));
+        m_session->shelf().setLearnerDataFolder(m_dir.filePath("data"));
         m_session->setHistoryPath(historyPath());
         m_session->open();
     }
@@ -50,17 +50,17 @@ public:
     QString historyPath() const { return m_dir.filePath("data/progress.db"); }
 
     void answer(const QString& text, Answer grade, qint64 at) {
-        m_session->answer(*m_session->rowIdOfWord(text), grade, QDateTime::fromMSecsSinceEpoch(at));
+        m_session->levels().answer(*m_session->list().rowIdOfWord(text), grade, QDateTime::fromMSecsSinceEpoch(at));
     }
     void setLevel(const QString& text, const QVariant& level, qint64 at) {
-        m_session->setLevel(*m_session->rowIdOfWord(text), level, QDateTime::fromMSecsSinceEpoch(at));
+        m_session->levels().setLevel(*m_session->list().rowIdOfWord(text), level, QDateTime::fromMSecsSinceEpoch(at));
     }
-    void putInOwnBook(const QString& text) { m_session->addToOwnBook(*m_session->rowIdOfWord(text)); }
-    void takeOutOfOwnBook(const QString& text) { m_session->removeFromOwnBook(text); }
+    void putInOwnBook(const QString& text) { m_session->ownBook().add(*m_session->list().rowIdOfWord(text)); }
+    void takeOutOfOwnBook(const QString& text) { m_session->ownBook().remove(text); }
 
     // One sync as the program makes it: the history on the server's folder, then the stores.
     sync::SyncReport sync(net::HttpFetcher& fetcher, const sync::DavSettings& settings) {
-        m_session->seedOwnBookHistory();
+        m_session->ownBook().seedHistory();
         sync::SyncReport report = sync::syncHistory(fetcher, settings, history());
         m_session->catchUpWithHistory();
         return report;
@@ -71,7 +71,7 @@ public:
     QStringList state() {
         QStringList lines;
         for (const QString& text : words()) {
-            const WordMemory memory = m_session->memoryOf(text);
+            const WordMemory memory = m_session->levels().memoryOf(text);
             QString line = text + " level " + memory.level.toString();
             if (memory.schedule) {
                 const fsrs::Card& card = memory.schedule->card;
@@ -83,7 +83,7 @@ public:
                             .arg(card.difficulty, 0, 'f', 6)
                             .arg(int(card.state));
             }
-            if (m_session->ownBookHolds(text))
+            if (m_session->ownBook().holds(text))
                 line += " own";
             lines << line;
         }

@@ -195,8 +195,8 @@ private slots:
         QVERIFY2(joined.ok(), qPrintable(joined.result.message));
         QCOMPARE(joined.received, 7);
         QCOMPARE(work.state(), home.state());
-        QVERIFY(work.session().ownBookHolds("academic"));
-        QCOMPARE(work.session().memoryOf("abstract").level, QVariant(255));
+        QVERIFY(work.session().ownBook().holds("academic"));
+        QCOMPARE(work.session().levels().memoryOf("abstract").level, QVariant(255));
 
         // Nothing new: nothing moves either way.
         const SyncReport again = work.sync(fetcher, settingsOf(server));
@@ -314,7 +314,7 @@ private slots:
             take(computers[step.computer], step);
         computers[0].putInOwnBook("able");
         QVERIFY(computers[0].sync(fetcher, settingsOf(server)).ok());
-        computers[1].session().seedOwnBookHistory();
+        computers[1].session().ownBook().seedHistory();
 
         QProcess sync;
         sync.start(QCoreApplication::applicationDirPath() + "/kzw_sync_once",
@@ -329,7 +329,7 @@ private slots:
         }
         QCOMPARE(computers[0].state(), computers[1].state());
         QCOMPARE(computers[1].history().history().size(), interleavedDay().size());
-        QVERIFY(computers[1].session().ownBookHolds("able"));
+        QVERIFY(computers[1].session().ownBook().holds("able"));
         for (SyncComputer& computer : computers) {
             const QMap<qint64, int> sent = eventsOnServer(server, computer.history().installId());
             for (auto it = sent.cbegin(); it != sent.cend(); ++it)
@@ -490,7 +490,7 @@ private slots:
         QCOMPARE(report.skipped.size(), 2);
         QVERIFY2(report.skipped.join('\n').contains(origin + "/1.log"),
                  qPrintable(report.skipped.join('\n')));
-        QCOMPARE(work.session().memoryOf("absorb").level, QVariant(255));
+        QCOMPARE(work.session().levels().memoryOf("absorb").level, QVariant(255));
         QVERIFY(!work.history().scheduleOf("abilitz"));
         QCOMPARE(work.sync(fetcher, settingsOf(server)).skipped.size(), 0);
     }

@@ -16,9 +16,9 @@ int main(int argc, char* argv[]) {
     kzw::VocabularySession session(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     session.open();
     for (int i = 0;; ++i) {
-        const int row = i % session.rowCount();
+        const int row = i % session.list().rowCount();
         const int value = i % 7 == 6 ? -1 : i + 1;
-        session.setLevel(session.rowIdAt(row), value < 0 ? QVariant() : QVariant(value),
+        session.levels().setLevel(session.list().rowIdAt(row), value < 0 ? QVariant() : QVariant(value),
                          QDateTime::currentDateTime());
         std::printf("%d %d\n", row, value);
         std::fflush(stdout);

@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     kzw::VocabularySession session(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-    session.setLearnerDataFolder(QString::fromLocal8Bit(argv[3]));
+    session.shelf().setLearnerDataFolder(QString::fromLocal8Bit(argv[3]));
     if (argc == 7)
         session.setHistoryPath(QString::fromLocal8Bit(argv[6]));
     session.open();
@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
         entries.push_back({word, QStringLiteral("n. 词"), QStringLiteral("<p>page</p>"), QStringLiteral("W"), {}});
     }
     bool told = false;
-    session.addToOwnBook(entries, [&] {
+    session.ownBook().add(entries, [&] {
         if (!told) {
             std::printf("importing\n");
             std::fflush(stdout);

@@ -20,7 +20,7 @@
 namespace {
 
 void report(kzw::VocabularySession& session, int row, long long changes) {
-    const QVariant after = session.wordQuery().valueAt(row, QStringLiteral("color")).value;
+    const QVariant after = session.list().query().valueAt(row, QStringLiteral("color")).value;
     std::printf("%d %lld %lld\n", row, after.isNull() ? -1LL : after.toLongLong(), changes);
     std::fflush(stdout);
 }
@@ -32,8 +32,8 @@ void report(kzw::VocabularySession& session, int row, long long changes) {
     // however early the runs are killed.
     const qint64 before = session.history()->lastLine();
     for (long long answered = 0;;) {
-        const int row = int((before + answered) % session.rowCount());
-        session.answer(session.rowIdAt(row), grades[answered % 5], QDateTime::currentDateTime());
+        const int row = int((before + answered) % session.list().rowCount());
+        session.levels().answer(session.list().rowIdAt(row), grades[answered % 5], QDateTime::currentDateTime());
         report(session, row, ++answered);
     }
 }
@@ -41,12 +41,12 @@ void report(kzw::VocabularySession& session, int row, long long changes) {
 [[noreturn]] void commandLevels(kzw::VocabularySession& session) {
     const QVariant cycle[] = {kzw::level::One, kzw::level::Two, kzw::level::Three, QVariant()};
     for (long long changed = 0;; ++changed) {
-        const int row = int(changed % session.rowCount());
-        const QVariant before = session.wordQuery().valueAt(row, QStringLiteral("color")).value;
+        const int row = int(changed % session.list().rowCount());
+        const QVariant before = session.list().query().valueAt(row, QStringLiteral("color")).value;
         int next = int(changed % 4);
         while (kzw::sameLevel(cycle[next], before))
             next = (next + 1) % 4;
-        session.setLevel(session.rowIdAt(row), cycle[next], QDateTime::currentDateTime());
+        session.levels().setLevel(session.list().rowIdAt(row), cycle[next], QDateTime::currentDateTime());
         report(session, row, changed + 1);
     }
 }
@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
     session.setHistoryPath(QString::fromLocal8Bit(argv[3]));
     session.open();
     if (qstrcmp(argv[4], "between") == 0) {
-        session.setBetweenWrites([] {
+        session.levels().setBetweenWrites([] {
             std::puts("between");
             std::fflush(stdout);
             QThread::msleep(200);

@@ -1,5 +1,5 @@
 // The level history and the one level write: how an answer moves a level, what the history keeps
-// and how it reads back, the schedule beside it, the day-by-day progress, and the order of a
+// and how it reads back, the schedule beside it, and the order of a
 // change's two writes with what the next start makes of one cut off between them.
 #include "testsupport/fixtures.h"
 #include "testsupport/levelchanges.h"
@@ -121,59 +121,6 @@ private slots:
         QCOMPARE(ProgressLog::defaultPath(), m_dir->filePath("kzw/progress.db"));
     }
 
-    void progressByDay_data() {
-        QTest::addColumn<std::vector<LevelChange>>("history");
-        QTest::addColumn<LevelCounts>("now");
-        // Per day from the first: "one two three known notknown".
-        QTest::addColumn<QStringList>("expected");
-        const QDate d1(2026, 12, 1), d2(2026, 12, 2), d3(2026, 12, 3), d4(2026, 12, 4);
-        QTest::newRow("no history: today only")
-            << std::vector<LevelChange>{} << LevelCounts{2, 1, 0} << QStringList{"2 1 0 0 0"};
-        QTest::newRow("one day of answers")
-            << std::vector<LevelChange>{recorded(d4, None, One, Answer::NotKnown),
-                                        recorded(d4, One, Two, Answer::Known, 1)}
-            << LevelCounts{0, 1, 0} << QStringList{"0 1 0 1 1"};
-        // Day 1: two words put on level one; day 2 none; day 3: one of them moves to two, the other
-        // to one again, a third word put on one; today (day 4): the level-two word is known again.
-        QTest::newRow("days with and without answers")
-            << std::vector<LevelChange>{recorded(d1, None, One, Answer::NotKnown),
-                                        recorded(d1, None, One, Answer::NotKnown, 1),
-                                        recorded(d3, One, Two, Answer::Known),
-                                        recorded(d3, One, One, Answer::NotKnown, 1),
-                                        recorded(d3, None, One, Answer::NotKnown, 2),
-                                        recorded(d4, Two, Three, Answer::Known)}
-            << LevelCounts{2, 0, 1} << QStringList{"2 0 0 0 2", "2 0 0 0 0", "2 1 0 1 2", "2 0 1 1 0"};
-        // A level taken off through the menu after the answers: the history alone would go below zero.
-        // Day 3: a word answered onto level one, another put on level three by the menu; today the
-        // menu takes the first off again. Menu commands move the counts and are no answers.
-        QTest::newRow("menu commands move the counts")
-            << std::vector<LevelChange>{recorded(d3, None, One, Answer::NotKnown),
-                                        commanded(d3, None, Three, 1), commanded(d4, One, None)}
-            << LevelCounts{0, 0, 1} << QStringList{"1 0 1 0 1", "0 0 1 0 0"};
-        QTest::newRow("changes outside rounds never count below zero")
-            << std::vector<LevelChange>{recorded(d3, None, One, Answer::NotKnown),
-                                        recorded(d4, One, Two, Answer::Known)}
-            << LevelCounts{0, 0, 0} << QStringList{"1 0 0 0 1", "0 0 0 1 0"};
-    }
-    void progressByDay() {
-        QFETCH(std::vector<LevelChange>, history);
-        QFETCH(LevelCounts, now);
-        QFETCH(QStringList, expected);
-        const QDate today(2026, 12, 4);
-        const auto days = kzw::progressByDay(history, now, today);
-        QStringList got;
-        for (const DayProgress& day : days)
-            got << QStringLiteral("%1 %2 %3 %4 %5")
-                       .arg(day.levels.one)
-                       .arg(day.levels.two)
-                       .arg(day.levels.three)
-                       .arg(day.known)
-                       .arg(day.notKnown);
-        QCOMPARE(got, expected);
-        QCOMPARE(days.back().day, today);
-        QCOMPARE(days.front().day, today.addDays(1 - qsizetype(expected.size())));
-    }
-
     // What a log writes, it reads back, in order and with its local day.
     void historyRoundTrip() {
         ProgressLog log(m_dir->filePath("kzw/progress.db"));
@@ -204,10 +151,10 @@ private slots:
             VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
             session.setHistoryPath(log.path());
             session.open();
-            QCOMPARE(session.setLevel(session.rowIdAt(1), level::Two, at).recordFailure, QString());
-            QCOMPARE(session.setLevel(session.rowIdAt(1), level::Two, at).recordFailure, QString()); // again
-            QCOMPARE(session.setLevel(session.rowIdAt(0), QVariant(), at).recordFailure, QString());
-            QCOMPARE(session.levelCounts(), (LevelCounts{0, 1, 0}));
+            QCOMPARE(session.levels().setLevel(session.list().rowIdAt(1), level::Two, at).recordFailure, QString());
+            QCOMPARE(session.levels().setLevel(session.list().rowIdAt(1), level::Two, at).recordFailure, QString()); // again
+            QCOMPARE(session.levels().setLevel(session.list().rowIdAt(0), QVariant(), at).recordFailure, QString());
+            QCOMPARE(session.levels().levelCounts(), (LevelCounts{0, 1, 0}));
         }
         const auto history = log.history();
         QCOMPARE(int(history.size()), 2);
@@ -222,8 +169,8 @@ private slots:
         VocabularySession blocked(m_dir->path(), QString::fromLatin1(TestPassword));
         blocked.setHistoryPath(pathUnderAFile(m_dir->path()));
         blocked.open();
-        QVERIFY(!blocked.setLevel(blocked.rowIdAt(0), level::Three, at).recordFailure.isEmpty());
-        QCOMPARE(blocked.levelCounts(), (LevelCounts{0, 1, 1}));
+        QVERIFY(!blocked.levels().setLevel(blocked.list().rowIdAt(0), level::Three, at).recordFailure.isEmpty());
+        QCOMPARE(blocked.levels().levelCounts(), (LevelCounts{0, 1, 1}));
     }
 
     // A history written before sources were recorded is read as review answers, and the first new
@@ -404,19 +351,19 @@ private slots:
         session.setHistoryPath(log.path());
         session.open();
         int pauses = 0;
-        session.setBetweenWrites([&] {
+        session.levels().setBetweenWrites([&] {
             ++pauses;
             const auto lines = log.history();
             QCOMPARE(int(lines.size()), 1);
             QCOMPARE(lines[0].word, QStringLiteral("abide"));
-            QCOMPARE(levelName(session.wordQuery().valueAt(1, "color").value), levelName(Two)); // not yet
+            QCOMPARE(levelName(session.list().query().valueAt(1, "color").value), levelName(Two)); // not yet
         });
         const LevelWrite written =
-            session.answer(session.rowIdAt(1), Answer::NotKnown, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+            session.levels().answer(session.list().rowIdAt(1), Answer::NotKnown, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
         QCOMPARE(pauses, 1);
         QCOMPARE(written.recordFailure, QString());
         QCOMPARE(levelName(written.change.after), levelName(One));
-        QCOMPARE(levelName(session.wordQuery().valueAt(1, "color").value), levelName(One));
+        QCOMPARE(levelName(session.list().query().valueAt(1, "color").value), levelName(One));
         QCOMPARE(log.schedule().size(), 1);
     }
 
@@ -449,8 +396,8 @@ private slots:
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         session.setHistoryPath(history);
         session.open();
-        QCOMPARE(levelName(session.wordQuery().valueAt(1, "color").value), levelName(finished));
-        QCOMPARE(levelName(session.wordQuery().valueAt(0, "color").value),
+        QCOMPARE(levelName(session.list().query().valueAt(1, "color").value), levelName(finished));
+        QCOMPARE(levelName(session.list().query().valueAt(0, "color").value),
                  levelName(One)); // earlier lines: as they are
         QCOMPARE(int(ProgressLog(history).history().size()), 2);
     }

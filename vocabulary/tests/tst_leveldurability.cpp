@@ -206,7 +206,7 @@ private slots:
             QVERIFY2(recorded == 0 || recorded == Words, qPrintable(QString::number(recorded)));
             {
                 VocabularySession restarted(dir.path(), QString::fromLatin1(TestPassword));
-                restarted.setLearnerDataFolder(data);
+                restarted.shelf().setLearnerDataFolder(data);
                 restarted.setHistoryPath(history);
                 restarted.open();
             }
@@ -230,8 +230,8 @@ private slots:
             session.open();
             disk.fill();
             QVERIFY_THROWS_EXCEPTION(
-                StoreError, session.setLevel(session.rowIdAt(0), 13158655, QDateTime::currentDateTime()));
-            QCOMPARE(session.wordQuery().valueAt(0, "color").value.toInt(), 255);
+                StoreError, session.levels().setLevel(session.list().rowIdAt(0), 13158655, QDateTime::currentDateTime()));
+            QCOMPARE(session.list().query().valueAt(0, "color").value.toInt(), 255);
             QFile::remove(disk.filePath("filler"));
         }
         const auto stored = runTool(

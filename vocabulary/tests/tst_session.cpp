@@ -72,10 +72,10 @@ private slots:
         if (prepared)
             session.prepare();
         QVERIFY_THROWS_EXCEPTION(StoreError, session.open());
-        QCOMPARE(session.isListOpen(), listOpen);
-        QCOMPARE(session.rowCount(), listOpen ? 2 : 0);
+        QCOMPARE(session.list().isOpen(), listOpen);
+        QCOMPARE(session.list().rowCount(), listOpen ? 2 : 0);
         QVERIFY(session.settings().softName.isEmpty());
-        QVERIFY(session.baseStatement().text.isEmpty());
+        QVERIFY(session.list().baseStatement().text.isEmpty());
     }
 
     void preparedSettingsAreRead() {
@@ -93,19 +93,19 @@ private slots:
         VocabularySession wrong(m_dir->path(), QStringLiteral("other key"));
         wrong.prepare();
         QVERIFY_THROWS_EXCEPTION(StoreError, wrong.open());
-        QVERIFY(wrong.isListOpen());
+        QVERIFY(wrong.list().isOpen());
         QVERIFY(wrong.settings().pageTemplate.isEmpty());
     }
 
     void withoutAnOpenListNothingIsWritten() {
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         QVERIFY_THROWS_EXCEPTION(StoreError, session.open());
-        QVERIFY_THROWS_EXCEPTION(StoreError, session.setLevel(1, 255, QDateTime::currentDateTime()));
-        const ExportResult result = session.exportList({path("out.txt"), ExportFormat::Text});
+        QVERIFY_THROWS_EXCEPTION(StoreError, session.levels().setLevel(1, 255, QDateTime::currentDateTime()));
+        const ExportResult result = session.list().exportTo({path("out.txt"), ExportFormat::Text});
         QVERIFY(!result.ok);
         QCOMPARE(result.error, noOpenListMessage());
         QVERIFY(!QFile::exists(path("out.txt")));
-        QVERIFY_THROWS_EXCEPTION(StoreError, session.entryAt(0));
+        QVERIFY_THROWS_EXCEPTION(StoreError, session.list().entryAt(0));
     }
 
     // A level that cannot be written says why in the learner's words, with the file, and keeps
@@ -142,20 +142,20 @@ private slots:
             folder = readOnly->path();
         }
         VocabularySession session(folder, QString::fromLatin1(TestPassword));
-        session.setLearnerDataFolder(folder); // the copy in use is the read-only file itself
+        session.shelf().setLearnerDataFolder(folder); // the copy in use is the read-only file itself
         session.open();
         if (disk)
             disk->fill();
         try {
-            session.setLevel(session.rowIdAt(0), 255, QDateTime::currentDateTime());
+            session.levels().setLevel(session.list().rowIdAt(0), 255, QDateTime::currentDateTime());
             QFAIL("the level was written");
         } catch (const StoreError& error) {
             const QString text = error.message();
             QVERIFY2(text.startsWith(QStringLiteral("无法保存单词的级别：") + told), qPrintable(text));
-            QVERIFY2(text.contains(session.vocabularyPath()), qPrintable(text));
+            QVERIFY2(text.contains(session.shelf().path()), qPrintable(text));
             QVERIFY2(text.contains(engine), qPrintable(text));
         }
-        QCOMPARE(session.levelCounts(), (LevelCounts{0, 0, 0}));
+        QCOMPARE(session.levels().levelCounts(), (LevelCounts{0, 0, 0}));
         if (disk)
             QFile::remove(disk->filePath("filler"));
     }
@@ -168,18 +168,18 @@ private slots:
                           {CfgRow{}});
         VocabularySession session(m_dir->path(), QString::fromLatin1(TestPassword));
         session.open();
-        session.adoptDesignStatement();
-        QCOMPARE(session.baseStatement().text, QStringLiteral("select   * from word\r\n"));
-        QCOMPARE(session.loadWordList(QStringLiteral("B")), 2);
-        QCOMPARE(session.filterByLevel(255), 1);
-        QCOMPARE(session.baseStatement().parameters,
+        session.list().adoptDesignStatement();
+        QCOMPARE(session.list().baseStatement().text, QStringLiteral("select   * from word\r\n"));
+        QCOMPARE(session.list().load(QStringLiteral("B")), 2);
+        QCOMPARE(session.list().filterByLevel(255), 1);
+        QCOMPARE(session.list().baseStatement().parameters,
                  QVariantList{QStringLiteral("B")}); // the level is not kept
-        const WordEntry entry = session.entryAt(0);
+        const WordEntry entry = session.list().entryAt(0);
         QCOMPARE(entry.word.value.toString(), QStringLiteral("blame"));
         QCOMPARE(entry.details.value.toString(), QStringLiteral("blame 的词义"));
         QVERIFY(entry.webdetails.longText && !entry.webdetails.isNull()); // a null page reads as empty
-        session.setLevel(session.rowIdAt(0), QVariant(), QDateTime::currentDateTime());
-        QCOMPARE(session.filterByLevel(255), 0);
+        session.levels().setLevel(session.list().rowIdAt(0), QVariant(), QDateTime::currentDateTime());
+        QCOMPARE(session.list().filterByLevel(255), 0);
     }
 
 private:

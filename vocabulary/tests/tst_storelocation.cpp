@@ -27,8 +27,8 @@ QByteArray contents(const QString& path) {
 
 QStringList wordsOf(VocabularySession& session) {
     QStringList words;
-    for (int row = 0; row < session.rowCount(); ++row)
-        words << session.wordQuery().valueAt(row, QStringLiteral("word")).value.toString();
+    for (int row = 0; row < session.list().rowCount(); ++row)
+        words << session.list().query().valueAt(row, QStringLiteral("word")).value.toString();
     return words;
 }
 
@@ -81,17 +81,17 @@ private slots:
         const QString data = m_home->filePath("share/kzw");
         {
             VocabularySession session(program.path(), QString::fromLatin1(TestPassword));
-            session.setLearnerDataFolder(data);
+            session.shelf().setLearnerDataFolder(data);
             session.open(); // xs.cfg is read-only too: opened without being written
-            QCOMPARE(session.vocabularyPath(), QDir(data).filePath("wd.cfg"));
+            QCOMPARE(session.shelf().path(), QDir(data).filePath("wd.cfg"));
             QCOMPARE(session.settings().softShortName, QStringLiteral("六级"));
-            session.setLevel(session.rowIdAt(1), level::Two, QDateTime::currentDateTime());
+            session.levels().setLevel(session.list().rowIdAt(1), level::Two, QDateTime::currentDateTime());
         }
         {
             VocabularySession again(program.path(), QString::fromLatin1(TestPassword));
-            again.setLearnerDataFolder(data);
+            again.shelf().setLearnerDataFolder(data);
             again.open();
-            QCOMPARE(again.levelCounts(), (LevelCounts{0, 1, 0})); // the same copy, not made again
+            QCOMPARE(again.levels().levelCounts(), (LevelCounts{0, 1, 0})); // the same copy, not made again
         }
         QCOMPARE(contents(program.filePath("wd.cfg")), shipped);
         QCOMPARE(contents(program.filePath("xs.cfg")), settings);
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         writeWordFile(QDir(data).filePath("wd.cfg"), {word("zeal", level::Three)});
         VocabularySession session(program.path(), QString::fromLatin1(TestPassword));
-        session.setLearnerDataFolder(data);
+        session.shelf().setLearnerDataFolder(data);
         session.open();
         QCOMPARE(wordsOf(session), QStringList{"zeal"});
     }
@@ -121,10 +121,10 @@ private slots:
         QVERIFY(home.isReady());
         const QString data = home.filePath("kzw");
         VocabularySession session(program.path(), QString::fromLatin1(TestPassword));
-        session.setLearnerDataFolder(data);
+        session.shelf().setLearnerDataFolder(data);
         QVERIFY_THROWS_EXCEPTION(StoreError, session.open());
         QVERIFY(!QFileInfo::exists(data));
-        QVERIFY(!session.isListOpen());
+        QVERIFY(!session.list().isOpen());
     }
 
     // A kill while the copy is written never leaves a store under the real name that is not whole;
