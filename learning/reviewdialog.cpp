@@ -215,11 +215,19 @@ QWidget* ReviewDialog::buildSummary() {
 
 void ReviewDialog::setOwnBook(OwnBook ownBook) {
     m_ownBook = std::move(ownBook);
+    if (m_round.isFinished())
+        return;
+    // A card that cannot be read says so when it is shown.
+    if (const std::optional<WordEntry> entry = currentCard([](const QString&) {}))
+        showOwnBookState(entry->word.value.toString());
+}
+
+std::optional<WordEntry> ReviewDialog::currentCard(const std::function<void(const QString&)>& failed) const {
     try {
-        if (!m_round.isFinished())
-            showOwnBookState(m_round.card().word.value.toString());
-    } catch (const StoreError&) {
-        // The card says it when it is shown.
+        return m_round.card();
+    } catch (const StoreError& error) {
+        failed(error.message());
+        return std::nullopt;
     }
 }
 
@@ -239,15 +247,13 @@ void ReviewDialog::showCard() {
         showSummary();
         return;
     }
-    WordEntry entry;
-    try {
-        entry = m_round.card();
-    } catch (const StoreError& error) {
-        m_showError(error.message());
+    const std::optional<WordEntry> card = currentCard(m_showError);
+    if (!card) {
         m_round.stop();
         showSummary();
         return;
     }
+    const WordEntry& entry = *card;
     m_progress->setText(QStringLiteral("第 %1 / %2 个").arg(m_round.position() + 1).arg(m_round.size()));
     showOwnBookState(entry.word.value.toString());
     if (m_cardPage)
@@ -297,12 +303,12 @@ void ReviewDialog::showPage(const WordEntry& entry) {
 void ReviewDialog::reveal() {
     if (m_mode != Mode::Recall || m_round.isFinished() || m_round.isRevealed())
         return;
-    try {
-        showPage(m_round.card());
-    } catch (const StoreError& error) {
-        m_gloss->setPlainText(error.message());
+    const std::optional<WordEntry> card = currentCard([this](const QString& reason) {
+        m_gloss->setPlainText(reason);
         m_gloss->show();
-    }
+    });
+    if (card)
+        showPage(*card);
     m_round.reveal();
     m_reveal->setEnabled(false);
     m_answers->setEnabled(true);
@@ -339,13 +345,10 @@ void ReviewDialog::submitSpelling() {
     }
     if (m_round.isFinished())
         return;
-    WordEntry entry;
-    try {
-        entry = m_round.card();
-    } catch (const StoreError& error) {
-        m_showError(error.message());
+    const std::optional<WordEntry> card = currentCard(m_showError);
+    if (!card)
         return;
-    }
+    const WordEntry& entry = *card;
     const QString word = fieldText(entry.word, QStringLiteral("word"));
     const QString typed = m_spelling->text();
     const SpellingCheck check = checkSpelling(typed, word);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -79,6 +80,8 @@ private:
     void showPage(const WordEntry& entry);
     // The add button as the current card's word stands in the learner's own book.
     void showOwnBookState(const QString& word);
+    // The current card's columns, or nothing once `failed` has been told why they cannot be read.
+    std::optional<WordEntry> currentCard(const std::function<void(const QString&)>& failed) const;
     // Records an answer; false when it could not be written (the card stays).
     bool record(Answer answer);
 

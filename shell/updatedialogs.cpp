@@ -22,6 +22,44 @@ QString withDetails(const QString& text, const QString& details) {
     return details.isEmpty() ? text : text + QStringLiteral("\n详细信息：") + details;
 }
 
+// What the learner is told when a check or a download ends in an outcome that needs no question.
+struct OutcomeText {
+    update::Outcome outcome;
+    const char16_t* text;
+    bool withDetail = false;
+};
+
+// A check's outcomes; a timed check (automatic) says nothing when there is no update or no server.
+constexpr OutcomeText CheckTexts[] = {
+    {update::Outcome::NoUpdate, u"没有可用的更新，悦词坊已是最新版本。"},
+    {update::Outcome::HostUnreachable, u"无法连接到更新服务器。"},
+    {update::Outcome::ConnectionLost, u"与更新服务器的连接中断了。"},
+    {update::Outcome::Redirected, u"更新服务器把请求转到了别处，出于安全没有跟随。"},
+    {update::Outcome::NoInformationFile, u"更新服务器上没有更新信息文件。"},
+};
+constexpr OutcomeText CheckFailure{update::Outcome::Rejected, u"更新信息没有通过校验，已忽略。", true};
+
+constexpr OutcomeText DownloadTexts[] = {
+    {update::Outcome::LostFile, u"更新服务器上找不到要下载的文件。"},
+    {update::Outcome::HostUnreachable, u"无法连接到更新服务器。"},
+    {update::Outcome::ConnectionLost, u"下载时与更新服务器的连接中断了，没有做任何改动。"},
+    {update::Outcome::Redirected, u"更新服务器把下载请求转到了别处，出于安全没有跟随，没有做任何改动。"},
+    {update::Outcome::Rejected, u"下载的文件没有通过校验，已删除，没有做任何改动。", true},
+};
+constexpr OutcomeText DownloadFailure{update::Outcome::Failed, u"无法安装更新。", true};
+
+// The text for `result` from `texts`, else `otherwise`'s.
+template <std::size_t N>
+QString outcomeText(const OutcomeText (&texts)[N], const OutcomeText& otherwise, const update::UpdateResult& result) {
+    const OutcomeText* said = &otherwise;
+    for (const OutcomeText& text : texts) {
+        if (text.outcome == result.outcome)
+            said = &text;
+    }
+    const QString text = QString::fromUtf16(said->text);
+    return said->withDetail ? withDetails(text, result.detail) : text;
+}
+
 bool askYesNo(const QString& text, QWidget* parent) {
     QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("updateQuestion"));
@@ -91,41 +129,33 @@ void UpdateDialogs::checkNow() {
     m_updater.check(false); // a check already under way goes on; nothing new starts
 }
 
+bool UpdateDialogs::askCredentials(const QString& address) {
+    const auto login = m_prompts.askCredentials(QUrl(address).host(), m_window);
+    if (login)
+        m_updater.setCredentials(login->first, login->second);
+    return login.has_value();
+}
+
 void UpdateDialogs::checked(const update::UpdateResult& result) {
     using update::Outcome;
     switch (result.outcome) {
     case Outcome::Offer:
         if (m_prompts.askToUpgrade(result.info.version, m_window))
             startDownload(result.info);
-        break;
-    case Outcome::NoUpdate:
-        if (!result.automatic)
-            say(QStringLiteral("没有可用的更新，悦词坊已是最新版本。"));
-        break;
-    case Outcome::HostUnreachable:
-        if (!result.automatic)
-            say(QStringLiteral("无法连接到更新服务器。"), true);
-        break;
-    case Outcome::ConnectionLost:
-        say(QStringLiteral("与更新服务器的连接中断了。"), true);
-        break;
-    case Outcome::Redirected:
-        say(QStringLiteral("更新服务器把请求转到了别处，出于安全没有跟随。"), true);
-        break;
-    case Outcome::NoInformationFile:
-        say(QStringLiteral("更新服务器上没有更新信息文件。"), true);
-        break;
+        return;
     case Outcome::PasswordRequest:
-        if (const auto login =
-                m_prompts.askCredentials(QUrl(m_updater.settings().infoUrl).host(), m_window)) {
-            m_updater.setCredentials(login->first, login->second);
+        if (askCredentials(m_updater.settings().infoUrl))
             m_updater.check(result.automatic);
-        }
+        return;
+    case Outcome::NoUpdate:
+    case Outcome::HostUnreachable:
+        if (result.automatic)
+            return;
         break;
     default:
-        say(withDetails(QStringLiteral("更新信息没有通过校验，已忽略。"), result.detail), true);
         break;
     }
+    say(outcomeText(CheckTexts, CheckFailure, result), result.outcome != Outcome::NoUpdate);
 }
 
 void UpdateDialogs::startDownload(const update::UpdateInfo& info) {
@@ -154,33 +184,15 @@ void UpdateDialogs::downloadFinished(const update::UpdateResult& result) {
     case Outcome::Installed:
         if (m_prompts.askToRestart(m_window))
             m_restart();
-        break;
+        return;
     case Outcome::Cancelled:
-        break;
-    case Outcome::LostFile:
-        say(QStringLiteral("更新服务器上找不到要下载的文件。"), true);
-        break;
-    case Outcome::HostUnreachable:
-        say(QStringLiteral("无法连接到更新服务器。"), true);
-        break;
-    case Outcome::ConnectionLost:
-        say(QStringLiteral("下载时与更新服务器的连接中断了，没有做任何改动。"), true);
-        break;
-    case Outcome::Redirected:
-        say(QStringLiteral("更新服务器把下载请求转到了别处，出于安全没有跟随，没有做任何改动。"), true);
-        break;
+        return;
     case Outcome::PasswordRequest:
-        if (const auto login = m_prompts.askCredentials(QUrl(result.info.url).host(), m_window)) {
-            m_updater.setCredentials(login->first, login->second);
+        if (askCredentials(result.info.url))
             startDownload(result.info);
-        }
-        break;
-    case Outcome::Rejected:
-        say(withDetails(QStringLiteral("下载的文件没有通过校验，已删除，没有做任何改动。"), result.detail), true);
-        break;
+        return;
     default:
-        say(withDetails(QStringLiteral("无法安装更新。"), result.detail), true);
-        break;
+        say(outcomeText(DownloadTexts, DownloadFailure, result), true);
     }
 }
 

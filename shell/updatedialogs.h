@@ -59,6 +59,8 @@ private:
     void downloadFinished(const update::UpdateResult& result);
     void startDownload(const update::UpdateInfo& info);
     void say(const QString& text, bool warning = false);
+    // Asks for the login to the server at `address`; the updater takes it. Whether one was given.
+    bool askCredentials(const QString& address);
 
     update::Updater& m_updater;
     UpdatePrompts& m_prompts;
