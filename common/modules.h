@@ -51,4 +51,34 @@ private:
     QString m_failure;                   // why it cannot be used, once loading has failed
 };
 
+// The one object of `Interface` a module makes with its factory `symbol` (`Interface* make()`),
+// made at the first get() from whichever thread and kept; a module that cannot be used is tried
+// once, and failure() says why.
+template <typename Interface>
+class ModuleObject final {
+public:
+    ModuleObject(QString directory, QString name, const char* symbol)
+        : m_module(std::move(directory), std::move(name))
+        , m_symbol(symbol) {}
+
+    // The object; null when the module cannot be used.
+    Interface* get() {
+        std::call_once(m_made, [this] {
+            using Make = Interface* (*)();
+            if (const auto make = reinterpret_cast<Make>(m_module.resolve(m_symbol, &m_failure)))
+                m_object.reset(make());
+        });
+        return m_object.get();
+    }
+    // Why get() gives nothing (a text for the learner, with the loader's own words).
+    const QString& failure() const { return m_failure; }
+
+private:
+    Module m_module;
+    const char* m_symbol;
+    std::once_flag m_made;
+    std::unique_ptr<Interface> m_object;
+    QString m_failure;
+};
+
 } // namespace kzw

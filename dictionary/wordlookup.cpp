@@ -5,33 +5,26 @@
 
 namespace kzw {
 
-struct SpellingModule::Loaded {
-    explicit Loaded(const QString& directory)
-        : module(directory, QStringLiteral("kzw_spelling")) {}
-    Module module; // first: the speller it made goes before it would be unloaded
-    std::unique_ptr<Speller> speller;
-};
-
 SpellingModule::SpellingModule(QString moduleDirectory)
-    : m_directory(std::move(moduleDirectory)) {}
+    : m_speller(std::make_unique<ModuleObject<Speller>>(std::move(moduleDirectory), QStringLiteral("kzw_spelling"),
+                                                        makeSpellerSymbol)) {}
 
 SpellingModule::~SpellingModule() = default;
 
+const QString& SpellingModule::failure() const {
+    return m_speller->failure();
+}
+
 void SpellingModule::prepare() {
-    std::call_once(m_loading, [this] {
-        auto loaded = std::make_unique<Loaded>(m_directory);
-        if (const auto make =
-                reinterpret_cast<MakeSpeller>(loaded->module.resolve(makeSpellerSymbol, &m_failure))) {
-            loaded->speller.reset(make());
-            loaded->speller->prepare();
-            m_loadedSpeller = std::move(loaded);
-        }
-    });
+    // The speller reads its dictionary once, whichever thread asks first; the others wait for it.
+    if (Speller* speller = m_speller->get())
+        speller->prepare();
 }
 
 QStringList SpellingModule::suggestions(const QString& word, int most) {
     prepare();
-    return m_loadedSpeller ? m_loadedSpeller->speller->suggestions(word, most) : QStringList();
+    Speller* speller = m_speller->get();
+    return speller ? speller->suggestions(word, most) : QStringList();
 }
 
 WordLookup::WordLookup(const Dictionary& dictionary, QString moduleDirectory)

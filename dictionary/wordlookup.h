@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <memory>
-#include <mutex>
 
 namespace kzw {
+
+template <typename Interface>
+class ModuleObject;
 
 // Hunspell's suggestions from the module kzw_spelling, loaded by prepare() (which a worker thread may
 // call ahead) or at the first word that was not found. Without the module there are no suggestions,
@@ -22,14 +24,10 @@ public:
 
     void prepare() override;
     QStringList suggestions(const QString& word, int most) override;
-    const QString& failure() const { return m_failure; }
+    const QString& failure() const;
 
 private:
-    QString m_directory;
-    std::once_flag m_loading;
-    QString m_failure;
-    struct Loaded;
-    std::unique_ptr<Loaded> m_loadedSpeller;
+    std::unique_ptr<ModuleObject<Speller>> m_speller;
 };
 
 // The look-up behind a word read on a page: the dictionary store with WordNet's lemmas and

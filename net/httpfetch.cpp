@@ -5,19 +5,10 @@
 namespace kzw::net {
 
 ModuleFetcher::ModuleFetcher(QString moduleDirectory)
-    : m_module(std::make_unique<Module>(std::move(moduleDirectory), QStringLiteral("kzw_fetch"))) {}
+    : m_fetcher(std::make_unique<ModuleObject<HttpFetcher>>(std::move(moduleDirectory), QStringLiteral("kzw_fetch"),
+                                                            makeFetcherSymbol)) {}
 
 ModuleFetcher::~ModuleFetcher() = default;
-
-HttpFetcher* ModuleFetcher::fetcher() {
-    // Requests come from worker threads, sometimes two at once: the module is loaded by the first.
-    std::call_once(m_made, [this] {
-        if (const auto make =
-                reinterpret_cast<MakeFetcher>(m_module->resolve(makeFetcherSymbol, &m_loadError)))
-            m_fetcher.reset(make());
-    });
-    return m_fetcher.get();
-}
 
 namespace {
 
@@ -32,14 +23,14 @@ FetchResult unavailable(const QString& reason) {
 
 FetchResult ModuleFetcher::get(const QString& url, const FetchLimits& limits,
                                const std::atomic<bool>* cancel) {
-    HttpFetcher* made = fetcher();
-    return made ? made->get(url, limits, cancel) : unavailable(m_loadError);
+    HttpFetcher* made = m_fetcher->get();
+    return made ? made->get(url, limits, cancel) : unavailable(m_fetcher->failure());
 }
 
 FetchResult ModuleFetcher::send(const HttpRequest& request, const FetchLimits& limits,
                                 const std::atomic<bool>* cancel) {
-    HttpFetcher* made = fetcher();
-    return made ? made->send(request, limits, cancel) : unavailable(m_loadError);
+    HttpFetcher* made = m_fetcher->get();
+    return made ? made->send(request, limits, cancel) : unavailable(m_fetcher->failure());
 }
 
 } // namespace kzw::net

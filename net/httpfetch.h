@@ -7,11 +7,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace kzw {
-class Module;
+template <typename Interface>
+class ModuleObject;
 }
 
 namespace kzw::net {
@@ -101,13 +101,9 @@ public:
                      const std::atomic<bool>* cancel = nullptr) override;
 
 private:
-    // The module's fetcher, made at the first request; null when the module cannot be used.
-    HttpFetcher* fetcher();
-
-    std::unique_ptr<Module> m_module;
-    std::once_flag m_made;
-    std::unique_ptr<HttpFetcher> m_fetcher;
-    QString m_loadError;
+    // The module's fetcher, made at the first request (requests come from worker threads, sometimes
+    // two at once).
+    std::unique_ptr<ModuleObject<HttpFetcher>> m_fetcher;
 };
 
 // What the module kzw_fetch exports: makes its fetcher, owned by the caller.

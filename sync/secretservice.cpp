@@ -2,7 +2,6 @@
 
 #include "common/modules.h"
 
-#include <mutex>
 
 namespace kzw::sync {
 
@@ -13,34 +12,21 @@ namespace {
 class ModulePasswords final : public PasswordStore {
 public:
     explicit ModulePasswords(const QString& moduleDirectory)
-        : m_module(moduleDirectory, QStringLiteral("kzw_secrets")) {}
+        : m_store(moduleDirectory, QStringLiteral("kzw_secrets"), makePasswordStoreSymbol) {}
 
     Lookup lookup(const QString& server, const QString& user) override {
-        PasswordStore* store = loaded();
-        return store ? store->lookup(server, user) : Lookup{std::nullopt, m_loadError};
+        PasswordStore* store = m_store.get();
+        return store ? store->lookup(server, user) : Lookup{std::nullopt, unavailable()};
     }
     Unavailable store(const QString& server, const QString& user, const QString& password) override {
-        PasswordStore* store = loaded();
-        return store ? store->store(server, user, password) : m_loadError;
+        PasswordStore* store = m_store.get();
+        return store ? store->store(server, user, password) : unavailable();
     }
 
 private:
-    PasswordStore* loaded() {
-        std::call_once(m_made, [this] {
-            QString reason;
-            if (const auto make =
-                    reinterpret_cast<MakePasswordStore>(m_module.resolve(makePasswordStoreSymbol, &reason)))
-                m_store.reset(make());
-            else
-                m_loadError = {QStringLiteral("系统没有可用的密钥服务"), reason};
-        });
-        return m_store.get();
-    }
+    Unavailable unavailable() const { return {QStringLiteral("系统没有可用的密钥服务"), m_store.failure()}; }
 
-    Module m_module;
-    std::once_flag m_made;
-    std::unique_ptr<PasswordStore> m_store;
-    Unavailable m_loadError;
+    ModuleObject<PasswordStore> m_store;
 };
 
 } // namespace
