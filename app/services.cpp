@@ -79,10 +79,12 @@ std::unique_ptr<Services> Services::forProgram(const QString& programFolder) {
 }
 
 void Services::completeForDesktop() {
-    fill(web, [this] { return pages::moduleWebParts(moduleDirectory(), programFolder); });
+    if (moduleFolder.isEmpty())
+        moduleFolder = moduleDirectory();
+    fill(web, [this] { return pages::moduleWebParts(moduleFolder, programFolder); });
     fill(connection, [] { return std::make_shared<net::NetworkManagerLayer>(); });
-    fill(fetcher, [] { return std::make_shared<net::ModuleFetcher>(moduleDirectory()); });
-    fill(speaker, [] { return std::make_shared<pages::TextToSpeechSpeaker>(moduleDirectory()); });
+    fill(fetcher, [this] { return std::make_shared<net::ModuleFetcher>(moduleFolder); });
+    fill(speaker, [this] { return std::make_shared<pages::TextToSpeechSpeaker>(moduleFolder); });
     fill(messages, [] { return std::make_shared<MessageBoxes>(); });
     fill(themes, [] { return std::make_unique<FrameThemes>(); });
     fill(saveChooser, [this] {
@@ -102,8 +104,8 @@ void Services::completeForDesktop() {
     // when no book here holds it.
     session->ownBook().setEntryFinder(
         [dictionary = dictionary.get()](const QString& word) { return dictionary->find(word); });
-    fill(syncPasswords, [] {
-        return std::shared_ptr<sync::PasswordStore>(sync::secretServicePasswords(moduleDirectory()));
+    fill(syncPasswords, [this] {
+        return std::shared_ptr<sync::PasswordStore>(sync::secretServicePasswords(moduleFolder));
     });
     fill(chooseImportFile, [] {
         return [](QWidget* parent) {

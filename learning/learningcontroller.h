@@ -32,8 +32,9 @@ class VocabularySession;
 class LearningController final : public QObject {
     Q_OBJECT
 public:
+    // `moduleFolder`: where the progress window's charts module is.
     LearningController(VocabularySession& session, pages::WebParts& web, pages::Speaker* speaker,
-                       QString progressPath, std::function<QDateTime()> clock,
+                       QString progressPath, QString moduleFolder, std::function<QDateTime()> clock,
                        std::function<void(QWidget*)> dress, QWidget* window);
     ~LearningController() override;
 

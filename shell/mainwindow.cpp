@@ -1,6 +1,5 @@
 #include "shell/mainwindow.h"
 
-#include "common/modules.h"
 #include "common/startuptrace.h"
 #include "learning/learningcontroller.h"
 #include "net/announcement.h"
@@ -82,7 +81,7 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     m_children = new ChildWindows(*central.area, *central.tabBar, *m_parts.themes, *this, this);
     m_list = new WordListController(session.list(), *pnlleft, *m_parts.saveChooser, *m_failures, this);
     m_learning = new LearningController(
-        session, *m_parts.web, m_parts.speaker.get(), m_parts.progressPath, m_parts.clock,
+        session, *m_parts.web, m_parts.speaker.get(), m_parts.progressPath, m_parts.moduleFolder, m_parts.clock,
         [themes = m_parts.themes.get()](QWidget* w) { themes->follow(w); }, this);
     connect(m_learning, &LearningController::todayCountChanged, pnlleft, &WordListPanel::setTodayCount);
     connect(m_learning, &LearningController::writtenRoundRunning, pnlleft, &WordListPanel::setWordsHidden);
@@ -93,7 +92,7 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
                                  *m_failures, [this] { return m_parts.chooseImportFile(this); }, this);
     connect(m_books, &BookController::bookChanged, this, &Tfrmmain::showOpenBook);
     m_lookup = new WordLookupController(session.levels(), session.ownBook(), *m_parts.dictionary,
-                                        m_parts.speaker.get(), moduleDirectory(), this, this);
+                                        m_parts.speaker.get(), m_parts.moduleFolder, this, this);
     m_parts.web->setLookupHandler(
         [lookup = QPointer(m_lookup)](QWidget* view, const QString& selection, const QRect& anchor,
                                       const QString& hyphenated) {

@@ -43,6 +43,7 @@ struct ProgramParts {
     ProgramParts& operator=(const ProgramParts&) = delete;
 
     QString programFolder;
+    QString moduleFolder; // where the modules are (moduleDirectory() when empty)
     std::unique_ptr<VocabularySession> session;
     std::unique_ptr<pages::WebParts> web; // the web side, loaded after the first frame
     std::shared_ptr<net::ConnectionLayer> connection;

@@ -1,6 +1,7 @@
 // The learning commands report what goes wrong as signals with the text to show, never by throwing,
 // and what they record carries the controller's clock.
 #include "browser/webengineparts.h"
+#include "common/modules.h"
 #include "learning/learningcontroller.h"
 #include "learning/learningsettings.h"
 #include "learning/reviewround.h"
@@ -76,7 +77,7 @@ private slots:
             settings.save(LearningSettings::pathFor(history));
         }
         QWidget window;
-        LearningController learning(*m_session, *m_web, nullptr, history, [] { return QDateTime::currentDateTime(); },
+        LearningController learning(*m_session, *m_web, nullptr, history, moduleDirectory(), [] { return QDateTime::currentDateTime(); },
                                     [](QWidget*) {}, &window);
         QSignalSpy failed(&learning, &LearningController::failed);
         QSignalSpy warned(&learning, &LearningController::warned);
@@ -104,7 +105,7 @@ private slots:
         m_session->setHistoryPath(history);
         m_session->open();
         QWidget window;
-        LearningController learning(*m_session, *m_web, nullptr, history, [at] { return at; }, [](QWidget*) {}, &window);
+        LearningController learning(*m_session, *m_web, nullptr, history, moduleDirectory(), [at] { return at; }, [](QWidget*) {}, &window);
         learning.SetCurrentLevel(1, level::Two);
         const auto changes = ProgressLog(history).history();
         QCOMPARE(int(changes.size()), 1);
@@ -123,7 +124,7 @@ private slots:
         m_session->setHistoryPath(history);
         m_session->open();
         QWidget window;
-        LearningController learning(*m_session, *m_web, nullptr, history, [] { return QDateTime::currentDateTime(); },
+        LearningController learning(*m_session, *m_web, nullptr, history, moduleDirectory(), [] { return QDateTime::currentDateTime(); },
                                     [](QWidget*) {}, &window);
         QSignalSpy warned(&learning, &LearningController::warned);
         QSignalSpy counted(&learning, &LearningController::todayCountChanged);
@@ -144,7 +145,7 @@ private slots:
         m_session->setHistoryPath(history);
         m_session->open();
         QWidget window;
-        LearningController learning(*m_session, *m_web, nullptr, history, [] { return QDateTime::currentDateTime(); },
+        LearningController learning(*m_session, *m_web, nullptr, history, moduleDirectory(), [] { return QDateTime::currentDateTime(); },
                                     [](QWidget*) {}, &window);
         learning.refreshToday();
         QCOMPARE(learning.todayCount(), 2); // both words are new
@@ -176,7 +177,7 @@ private slots:
 
         auto now = std::make_shared<QDateTime>(QDate(2026, 5, 10), QTime(23, 59, 59));
         QWidget window;
-        LearningController learning(*m_session, *m_web, nullptr, history, [now] { return *now; }, [](QWidget*) {},
+        LearningController learning(*m_session, *m_web, nullptr, history, moduleDirectory(), [now] { return *now; }, [](QWidget*) {},
                                     &window);
         QSignalSpy counted(&learning, &LearningController::todayCountChanged);
         learning.refreshToday();
