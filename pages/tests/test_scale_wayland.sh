@@ -9,44 +9,15 @@ command -v sway >/dev/null && command -v swaymsg >/dev/null || { echo "SKIP: swa
 [[ -n "$(find /usr/lib -path '*qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)" ]] ||
     { echo "SKIP: Qt's Wayland platform (qt6-wayland) is not installed"; exit 77; }
 
-work="$(mktemp -d)"
-chmod 755 "$work"
-run="$work/run"
-mkdir -m 700 "$run" "$work/home"
+source "$(dirname "${BASH_SOURCE[0]}")/../../testsupport/headless_sway.sh"
 # Floating, the window keeps its size when the scale changes, as on a desktop: only the scale moves.
-printf 'output HEADLESS-1 resolution 1600x1000 scale 1\nfor_window [title=".*"] floating enable\n' >"$work/config"
-# sway will not run as root: as root, it and the probe run as an account of no rights, the probe
-# from a copy that account can reach wherever the build tree lies.
-as_user=()
-if [[ "$(id -u)" -eq 0 ]]; then
-    chown -R 65534:65534 "$run" "$work/home"
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-    install -m 755 "$probe" "$work/probe"
-    probe="$work/probe"
-fi
-session=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$run")
-"${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$work/config" >"$work/sway.log" 2>&1 &
-compositor=$!
-cleanup() {
-    exec 3>&- 2>/dev/null
-    kill "$compositor" "${viewer:-}" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-for _ in $(seq 50); do
-    socket="$(find "$run" -maxdepth 1 -name 'sway-ipc.*.sock' -print -quit 2>/dev/null)"
-    display="$(find "$run" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' -printf '%f' -quit 2>/dev/null)"
-    [[ -n "$socket" && -n "$display" ]] && break
-    sleep 0.1
-done
-[[ -n "$socket" && -n "$display" ]] || { echo "FAIL: sway did not start"; tail -5 "$work/sway.log"; exit 1; }
+start_headless_sway $'output HEADLESS-1 resolution 1600x1000 scale 1\nfor_window [title=".*"] floating enable'
 
 mkfifo "$work/input"
 "${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY="$display" QT_QPA_PLATFORM=wayland QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu \
     "$probe" <"$work/input" >"$work/scales" 2>"$work/probe.log" &
 viewer=$!
+stop_also+=("$viewer")
 exec 3>"$work/input"
 
 # Waits until the probe's last report is `want`; false after `seconds`.

@@ -12,41 +12,15 @@ done
 [[ -n "$(find /usr/lib -path '*qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)" ]] ||
     { echo "SKIP: Qt's Wayland platform (qt6-wayland) is not installed"; exit 77; }
 
-work="$(mktemp -d)"
-chmod 755 "$work"
-run="$work/run"
-mkdir -m 700 "$run" "$work/home"
-printf 'output HEADLESS-1 resolution 1280x800 scale 1\n' >"$work/config"
-# sway will not run as root: as root, everything runs as an account of no rights, the probe from a
-# copy that account can reach wherever the build tree lies.
-as_user=()
-if [[ "$(id -u)" -eq 0 ]]; then
-    chown -R 65534:65534 "$run" "$work/home"
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-    install -m 755 "$probe" "$work/probe"
-    probe="$work/probe"
-fi
-session=(env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$run")
-"${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$work/config" >"$work/sway.log" 2>&1 &
-compositor=$!
+source "$(dirname "${BASH_SOURCE[0]}")/../../testsupport/headless_sway.sh"
+start_headless_sway 'output HEADLESS-1 resolution 1280x800 scale 1'
 "${as_user[@]}" "${session[@]}" dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
-bus=$!
-cleanup() {
-    exec 4>&- 2>/dev/null
-    kill "$compositor" "$bus" "${watcher:-}" "${window:-}" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+stop_also+=($!)
 for _ in $(seq 50); do
-    socket="$(find "$run" -maxdepth 1 -name 'sway-ipc.*.sock' -print -quit 2>/dev/null)"
-    display="$(find "$run" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' -printf '%f' -quit 2>/dev/null)"
     address="$(head -n 1 "$work/bus" 2>/dev/null)"
-    [[ -n "$socket" && -n "$display" && -n "$address" ]] && break
+    [[ -n "$address" ]] && break
     sleep 0.1
 done
-[[ -n "$socket" && -n "$display" ]] || { echo "FAIL: sway did not start"; tail -5 "$work/sway.log"; exit 1; }
 [[ -n "$address" ]] || { echo "FAIL: the session bus did not start"; exit 1; }
 desktop=("${session[@]}" DBUS_SESSION_BUS_ADDRESS="$address" WAYLAND_DISPLAY="$display" QT_QPA_PLATFORM=wayland)
 
@@ -66,11 +40,13 @@ mapped() {
 
 "${as_user[@]}" "${desktop[@]}" "$probe" --watcher >"$work/watcher" 2>"$work/watcher.log" &
 watcher=$!
+stop_also+=("$watcher")
 has_line "$work/watcher" watching 10 || { echo "FAIL: the watcher did not start"; cat "$work/watcher.log"; exit 1; }
 
 mkfifo "$work/input"
 "${as_user[@]}" "${desktop[@]}" "$probe" <"$work/input" >"$work/window" 2>"$work/window.log" &
 window=$!
+stop_also+=("$window")
 exec 4>"$work/input"
 has_line "$work/window" shown 20 || { echo "FAIL: the window did not show"; cat "$work/window.log"; exit 1; }
 mapped || { echo "FAIL: the shown window is not in sway's tree"; exit 1; }
