@@ -3,12 +3,12 @@
 #include "app/singleinstance.h"
 #include "common/privatefolder.h"
 #include "common/startuptrace.h"
-#include "pages/webparts.h"
 #include "shell/appearance.h"
 #include "shell/mainwindow.h"
 #include "shell/qtlanguage.h"
 #include "shell/usermessages.h"
 #include "vocabulary/vocabularysession.h"
+#include "web/webparts.h"
 
 #include <QApplication>
 #include <QFileInfo>

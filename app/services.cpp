@@ -7,15 +7,16 @@
 #include "net/httpfetch.h"
 #include "net/networkmanagerlayer.h"
 #include "pages/lookup.h"
-#include "pages/texttospeech.h"
-#include "pages/webparts.h"
 #include "shell/appearance.h"
 #include "shell/exportdialog.h"
 #include "shell/updatedialogs.h"
 #include "shell/usermessages.h"
+#include "speech/texttospeech.h"
 #include "sync/passwordstore.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/vocabularysession.h"
+#include "web/modulewebparts.h"
+#include "web/webparts.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -68,7 +69,12 @@ template <typename T, typename Make> void fill(T& member, Make make) {
 
 Services::Services(QString folder, QString settingsPassword) {
     programFolder = std::move(folder);
-    session = std::make_unique<VocabularySession>(programFolder, std::move(settingsPassword));
+    dictionary = std::make_unique<Dictionary>(Dictionary::pathIn(programFolder));
+    // A word another computer put into the learner's own book takes its entry from the dictionary
+    // when no book here holds it.
+    session = std::make_unique<VocabularySession>(
+        programFolder, std::move(settingsPassword),
+        [dictionary = dictionary.get()](const QString& word) { return dictionary->find(word); });
 }
 
 std::unique_ptr<Services> Services::forProgram(const QString& programFolder) {
@@ -81,10 +87,10 @@ std::unique_ptr<Services> Services::forProgram(const QString& programFolder) {
 void Services::completeForDesktop() {
     if (moduleFolder.isEmpty())
         moduleFolder = moduleDirectory();
-    fill(web, [this] { return pages::moduleWebParts(moduleFolder, programFolder); });
+    fill(web, [this] { return web::moduleWebParts(moduleFolder, programFolder); });
     fill(connection, [] { return std::make_shared<net::NetworkManagerLayer>(); });
     fill(fetcher, [this] { return std::make_shared<net::ModuleFetcher>(moduleFolder); });
-    fill(speaker, [this] { return std::make_shared<pages::TextToSpeechSpeaker>(moduleFolder); });
+    fill(speaker, [this] { return std::make_shared<speech::TextToSpeechSpeaker>(moduleFolder); });
     fill(messages, [] { return std::make_shared<MessageBoxes>(); });
     fill(themes, [] { return std::make_unique<FrameThemes>(); });
     fill(saveChooser, [this] {
@@ -99,11 +105,6 @@ void Services::completeForDesktop() {
         lookupRoot = pages::lookupRoot();
     session->setHistoryPath(progressPath);
     session->shelf().setBook(chosenBook(QFileInfo(progressPath).absolutePath()));
-    fill(dictionary, [this] { return std::make_unique<Dictionary>(Dictionary::pathIn(programFolder)); });
-    // A word another computer put into the learner's own book takes its entry from the dictionary
-    // when no book here holds it.
-    session->ownBook().setEntryFinder(
-        [dictionary = dictionary.get()](const QString& word) { return dictionary->find(word); });
     fill(syncPasswords, [this] {
         return std::shared_ptr<sync::PasswordStore>(sync::secretServicePasswords(moduleFolder));
     });

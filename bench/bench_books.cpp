@@ -84,9 +84,9 @@ int main(int argc, char* argv[]) {
     QFile::remove(bareStore);
     QFile::copy(store, bareStore);
     auto fixture = bench::windowFixture(folder, false);
-    fixture->progressPath = QDir(folder).filePath(QStringLiteral("userdata/kzw/progress.db"));
-    QFile::remove(fixture->progressPath);
-    writeHistory(fixture->progressPath, store, 5000);
+    fixture->parts.progressPath = QDir(folder).filePath(QStringLiteral("userdata/kzw/progress.db"));
+    QFile::remove(fixture->parts.progressPath);
+    writeHistory(fixture->parts.progressPath, store, 5000);
     Tfrmmain& window = bench::startWindow(*fixture);
     auto* books = window.findChild<BookController*>();
     VocabularySession& session = fixture->session();

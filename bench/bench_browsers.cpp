@@ -1,11 +1,11 @@
 // Memory of the whole process tree (the web engine's processes included) after browser children
 // were opened and closed 10 times and 100 times: a leak shows as growth between the two.
 #include "benchutil.h"
-#include "browser/browserrouter.h"
-#include "browser/tfrmweb.h"
-#include "pages/appscheme.h"
-#include "pages/webbrowser.h"
 #include "vocabulary/vocabularysession.h"
+#include "web/appscheme.h"
+#include "web/browserrouter.h"
+#include "web/tfrmweb.h"
+#include "web/webbrowser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +23,7 @@ namespace {
 
 // Opens a child on the program's home page, waits for it, closes it and waits until it is gone.
 void cycle(Tfrmmain& window) {
-    browser::Tfrmweb* child = router(window).openInFront();
+    web::Tfrmweb* child = router(window).openInFront();
     bench::loadAndWait(child->browser()->page(),
                        [child] { child->browser()->Navigate(QStringLiteral("kzw://app/res/home.html")); });
     // The child goes through deleteLater; carry that out here, as the main loop would.
@@ -71,7 +71,7 @@ void measure(const QString& folder) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    pages::registerAppScheme();
+    web::registerAppScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     if (app.arguments().size() < 2) {

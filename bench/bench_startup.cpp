@@ -1,11 +1,11 @@
 // Start-up of the main window (construction to a filled grid) against the same store work done
 // bare through the SQLite API, on each data folder given on the command line.
 #include "benchutil.h"
-#include "pages/appscheme.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
 #include "vocabulary/vocabularysession.h"
+#include "web/appscheme.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -75,7 +75,7 @@ int ourStartup(test::MainWindowFixture& fixture) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    pages::registerAppScheme();
+    web::registerAppScheme();
     QApplication app(argc, argv);
     const QStringList folders = app.arguments().mid(1);
     if (folders.isEmpty()) {

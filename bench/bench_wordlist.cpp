@@ -2,7 +2,6 @@
 // each next to the bare SQLite work for the same statement in the same run.
 #include "benchutil.h"
 #include "learning/learningcontroller.h"
-#include "pages/appscheme.h"
 #include "shell/exportdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
@@ -11,6 +10,7 @@
 #include "shell/wordlistmodel.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
+#include "web/appscheme.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -77,7 +77,7 @@ private:
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    pages::registerAppScheme();
+    web::registerAppScheme();
     QApplication app(argc, argv);
     if (app.arguments().size() < 2) {
         std::fprintf(stderr, "usage: kzw_bench_wordlist <full-size data folder>\n");
@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
     auto chooser = std::make_shared<FixedPath>();
     chooser->path = out.filePath(QStringLiteral("export.txt"));
     const auto fixture = bench::windowFixture(oursFolder, false);
-    fixture->saveChooser = chooser;
+    fixture->parts.saveChooser = chooser;
     Tfrmmain& window = bench::startWindow(*fixture);
     auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
     const QAbstractItemModel* model = grid->model();

@@ -1,9 +1,6 @@
 // From a click on a word to the browser's load-finished, against loading the same bytes into a
 // bare QWebEngineView in the same run.
 #include "benchutil.h"
-#include "pages/appscheme.h"
-#include "pages/definitionpage.h"
-#include "pages/webbrowser.h"
 #include "pages/wordpage.h"
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
@@ -11,6 +8,9 @@
 #include "shell/wordlistmodel.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
+#include "web/appscheme.h"
+#include "web/definitionpage.h"
+#include "web/webbrowser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +24,7 @@ using namespace kzw;
 using namespace kzw::test;
 
 int main(int argc, char* argv[]) {
-    pages::registerAppScheme();
+    web::registerAppScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     if (app.arguments().size() < 2) {
@@ -39,8 +39,7 @@ int main(int argc, char* argv[]) {
     // The definition page is made after the window's first frame.
     if (!fixture->show())
         throw std::runtime_error("the definition page was not made");
-    QWebEnginePage* ours =
-        definitionPage(window)->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->page();
+    QWebEnginePage* ours = definitionPage(window)->findChild<web::WebBrowser*>(QStringLiteral("w1"))->page();
     auto* grid = window.findChild<WordGrid*>(QStringLiteral("NextDBGrid1"));
 
     // The bytes of the pages the clicks show, for the bare view.
@@ -54,7 +53,7 @@ int main(int argc, char* argv[]) {
     }
 
     QWebEngineView bare;
-    bare.resize(definitionPage(window)->findChild<pages::WebBrowser*>(QStringLiteral("w1"))->size());
+    bare.resize(definitionPage(window)->findChild<web::WebBrowser*>(QStringLiteral("w1"))->size());
     bare.show();
     const QUrl base = QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
     // Warm both engines up once.

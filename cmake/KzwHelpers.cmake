@@ -14,12 +14,12 @@ set(KZW_MODULE_INTERFACE_HEADERS
   ${CMAKE_SOURCE_DIR}/common/modules.h
   ${CMAKE_SOURCE_DIR}/net/httpfetch.h
   ${CMAKE_SOURCE_DIR}/learning/barchart.h
-  ${CMAKE_SOURCE_DIR}/pages/speech/speechengine.h
+  ${CMAKE_SOURCE_DIR}/speech/speechengine.h
   ${CMAKE_SOURCE_DIR}/dictionary/wordforms.h
   ${CMAKE_SOURCE_DIR}/sync/passwordstore.h
-  ${CMAKE_SOURCE_DIR}/pages/webparts.h
-  ${CMAKE_SOURCE_DIR}/pages/speaker.h
-  ${CMAKE_SOURCE_DIR}/browser/browserhost.h
+  ${CMAKE_SOURCE_DIR}/web/webparts.h
+  ${CMAKE_SOURCE_DIR}/speech/speaker.h
+  ${CMAKE_SOURCE_DIR}/web/browserhost.h
   ${CMAKE_SOURCE_DIR}/vocabulary/wordentry.h)
 set(kzw_interface_text "")
 foreach(header IN LISTS KZW_MODULE_INTERFACE_HEADERS)

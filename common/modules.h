@@ -51,24 +51,21 @@ private:
     QString m_failure;                   // why it cannot be used, once loading has failed
 };
 
-// The one object of `Interface` a module makes with its factory `symbol` (`Interface* make()`),
-// made at the first get() from whichever thread and kept; a module that cannot be used is tried
-// once, and failure() says why.
-template <typename Interface>
-class ModuleObject final {
+// The factory `symbol` of a module, a function of type `Signature` (`Chart*(const Data&, QWidget*)`),
+// resolved at the first get() from whichever thread and kept; a module that cannot be used is tried
+// once, and failure() says why. A get() while another thread resolves waits for it.
+template <typename Signature> class ModuleFactory final {
 public:
-    ModuleObject(QString directory, QString name, const char* symbol)
+    ModuleFactory(QString directory, QString name, const char* symbol)
         : m_module(std::move(directory), std::move(name))
         , m_symbol(symbol) {}
 
-    // The object; null when the module cannot be used.
-    Interface* get() {
-        std::call_once(m_made, [this] {
-            using Make = Interface* (*)();
-            if (const auto make = reinterpret_cast<Make>(m_module.resolve(m_symbol, &m_failure)))
-                m_object.reset(make());
+    // The factory; null when the module cannot be used.
+    Signature* get() {
+        std::call_once(m_resolved, [this] {
+            m_make = reinterpret_cast<Signature*>(m_module.resolve(m_symbol, &m_failure));
         });
-        return m_object.get();
+        return m_make;
     }
     // Why get() gives nothing (a text for the learner, with the loader's own words).
     const QString& failure() const { return m_failure; }
@@ -76,9 +73,35 @@ public:
 private:
     Module m_module;
     const char* m_symbol;
+    std::once_flag m_resolved;
+    Signature* m_make = nullptr;
+    QString m_failure;
+};
+
+// The one object of `Interface` a module makes with its factory `symbol` (`Interface* make()`),
+// made at the first get() from whichever thread and kept; a module that cannot be used is tried
+// once, and failure() says why.
+template <typename Interface>
+class ModuleObject final {
+public:
+    ModuleObject(QString directory, QString name, const char* symbol)
+        : m_factory(std::move(directory), std::move(name), symbol) {}
+
+    // The object; null when the module cannot be used.
+    Interface* get() {
+        std::call_once(m_made, [this] {
+            if (const auto make = m_factory.get())
+                m_object.reset(make());
+        });
+        return m_object.get();
+    }
+    // Why get() gives nothing (a text for the learner, with the loader's own words).
+    const QString& failure() const { return m_factory.failure(); }
+
+private:
+    ModuleFactory<Interface*()> m_factory;
     std::once_flag m_made;
     std::unique_ptr<Interface> m_object;
-    QString m_failure;
 };
 
 } // namespace kzw

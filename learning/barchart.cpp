@@ -6,12 +6,16 @@
 
 namespace kzw {
 
-QWidget* makeBarChart(const BarChart& chart, Module& charts, QWidget* parent) {
-    QString error;
-    if (const auto make = reinterpret_cast<MakeBarChart>(charts.resolve(makeBarChartSymbol, &error)))
+std::unique_ptr<ChartModule> chartModule(const QString& directory) {
+    return std::make_unique<ChartModule>(directory, QStringLiteral("kzw_charts"), makeBarChartSymbol);
+}
+
+QWidget* makeBarChart(const BarChart& chart, ChartModule& charts, QWidget* parent) {
+    if (const auto make = charts.get())
         return make(chart, parent);
     auto* missing = new QLabel(
-        QStringLiteral("“%1”无法显示（%2）。每天的数字见下方表格。").arg(chart.title, error), parent);
+        QStringLiteral("“%1”无法显示（%2）。每天的数字见下方表格。").arg(chart.title, charts.failure()),
+        parent);
     missing->setObjectName(chart.objectName);
     missing->setAccessibleName(chart.title);
     missing->setWordWrap(true);

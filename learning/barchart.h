@@ -4,13 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QWidget;
 
 namespace kzw {
 
-class Module;
+template <typename Signature> class ModuleFactory;
 
 // A stacked bar chart over days, as the progress window asks for it: plain data, so the chart itself
 // can live in the module kzw_charts (Qt Charts), loaded when the first chart is shown.
@@ -29,12 +30,16 @@ struct BarChart {
     int minimumHeight = 220;
 };
 
-// The chart's widget, from the module `charts` (kzw_charts). When the module cannot be used, a label
-// in its place (same object and accessible name) says so and points to the table.
-QWidget* makeBarChart(const BarChart& chart, Module& charts, QWidget* parent);
-
 // What the module kzw_charts exports: the chart's widget, a child of `parent`.
 inline constexpr char makeBarChartSymbol[] = "kzw_make_bar_chart";
 using MakeBarChart = QWidget* (*)(const BarChart& chart, QWidget* parent);
+// The module's factory, resolved at the first chart (chartModule()).
+using ChartModule = ModuleFactory<QWidget*(const BarChart& chart, QWidget* parent)>;
+// The module kzw_charts in `directory`.
+std::unique_ptr<ChartModule> chartModule(const QString& directory);
+
+// The chart's widget, from the module `charts`. When the module cannot be used, a label in its place
+// (same object and accessible name) says so and points to the table.
+QWidget* makeBarChart(const BarChart& chart, ChartModule& charts, QWidget* parent);
 
 } // namespace kzw

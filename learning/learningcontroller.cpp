@@ -16,8 +16,8 @@
 
 namespace kzw {
 
-LearningController::LearningController(VocabularySession& session, pages::WebParts& web,
-                                       pages::Speaker* speaker, QString progressPath, QString moduleFolder,
+LearningController::LearningController(VocabularySession& session, web::WebParts& web,
+                                       speech::Speaker* speaker, QString progressPath, QString moduleFolder,
                                        std::function<QDateTime()> clock, std::function<void(QWidget*)> dress,
                                        QWidget* window)
     : QObject(window)
@@ -29,7 +29,7 @@ LearningController::LearningController(VocabularySession& session, pages::WebPar
     , m_dress(std::move(dress))
     , m_window(window)
     , m_settings(LearningSettings::load(LearningSettings::pathFor(m_progressPath)))
-    , m_charts(std::make_unique<Module>(std::move(moduleFolder), QStringLiteral("kzw_charts"))) {
+    , m_charts(chartModule(moduleFolder)) {
     m_midnight.setSingleShot(true);
     connect(&m_midnight, &QTimer::timeout, this, &LearningController::refreshToday);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learning/barchart.h"
 #include "learning/learningsettings.h"
 #include "learning/todayqueue.h"
 
@@ -15,11 +16,12 @@
 
 namespace kzw {
 
-namespace pages {
+namespace speech {
 class Speaker;
+}
+namespace web {
 class WebParts;
-} // namespace pages
-class Module;
+}
 class ReviewRound;
 struct LevelWrite;
 class VocabularySession;
@@ -33,7 +35,7 @@ class LearningController final : public QObject {
     Q_OBJECT
 public:
     // `moduleFolder`: where the progress window's charts module is.
-    LearningController(VocabularySession& session, pages::WebParts& web, pages::Speaker* speaker,
+    LearningController(VocabularySession& session, web::WebParts& web, speech::Speaker* speaker,
                        QString progressPath, QString moduleFolder, std::function<QDateTime()> clock,
                        std::function<void(QWidget*)> dress, QWidget* window);
     ~LearningController() override;
@@ -79,8 +81,8 @@ private:
     void scheduleMidnight();
 
     VocabularySession& m_session;
-    pages::WebParts& m_web;
-    pages::Speaker* m_speaker;
+    web::WebParts& m_web;
+    speech::Speaker* m_speaker;
     QString m_progressPath;
     std::function<QDateTime()> m_clock;
     std::function<void(QWidget*)> m_dress;
@@ -91,7 +93,7 @@ private:
     std::optional<int> m_todayCount;
     QString m_todayFailure; // what the last count could not read, already said
     QTimer m_midnight;
-    std::unique_ptr<Module> m_charts; // the progress window's charts, loaded at the first
+    std::unique_ptr<ChartModule> m_charts; // the progress window's charts, loaded at the first
 };
 
 } // namespace kzw

@@ -31,7 +31,7 @@ BarSeries seriesOf(const LevelInfo& info, const std::span<const DayProgress> day
 }
 
 // One stacked bar chart over the days, with its accessible name.
-QWidget* chartOf(Module& charts, const QString& name, const QString& title,
+QWidget* chartOf(ChartModule& charts, const QString& name, const QString& title,
                  const std::span<const DayProgress> days, std::vector<BarSeries> series, QWidget* parent) {
     BarChart chart;
     chart.objectName = name;
@@ -104,7 +104,7 @@ QString progressSummaryText(const std::vector<DayProgress>& days) {
 }
 
 ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, const ScheduleView& schedule,
-                               Module& charts, QWidget* parent)
+                               ChartModule& charts, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmprogress"));
     setWindowTitle(QStringLiteral("学习进度"));

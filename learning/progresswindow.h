@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learning/barchart.h"
 #include "learning/schedulestats.h"
 #include "vocabulary/progresslog.h"
 
@@ -16,8 +17,6 @@ struct ScheduleView {
     Retention retention;         // over the last ChartDays days
 };
 
-class Module;
-
 // The learner's progress (`frmprogress`, "学习进度"): per day, the words on each level and the
 // answers given, as two charts over the last days and as a table of every day, newest first; then
 // the schedule: the words due on each of the next days as a chart and a table, and the true
@@ -29,7 +28,7 @@ public:
     static constexpr int ChartDays = 30;
 
     // The charts come from the module `charts`.
-    ProgressWindow(const std::vector<DayProgress>& days, const ScheduleView& schedule, Module& charts,
+    ProgressWindow(const std::vector<DayProgress>& days, const ScheduleView& schedule, ChartModule& charts,
                    QWidget* parent = nullptr);
 };
 

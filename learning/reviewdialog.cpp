@@ -2,10 +2,10 @@
 
 #include "learning/dictation.h"
 #include "learning/reviewround.h"
-#include "pages/speaker.h"
-#include "pages/webparts.h"
 #include "pages/wordpage.h"
+#include "speech/speaker.h"
 #include "vocabulary/storeerror.h"
+#include "web/webparts.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -54,8 +54,8 @@ QString reviewSummaryText(int known, int notKnown, bool stoppedEarly) {
         .arg(notKnown);
 }
 
-ReviewDialog::ReviewDialog(ReviewRound& round, pages::WebParts& web, pages::WordPageBuilder pages, Mode mode,
-                           pages::Speaker* speaker, std::function<void(const QString&)> showError,
+ReviewDialog::ReviewDialog(ReviewRound& round, web::WebParts& web, pages::WordPageBuilder pages, Mode mode,
+                           speech::Speaker* speaker, std::function<void(const QString&)> showError,
                            QWidget* parent)
     : QDialog(parent)
     , m_round(round)

@@ -23,11 +23,13 @@ namespace kzw {
 class ReviewRound;
 enum class Answer;
 
-namespace pages {
+namespace speech {
 class Speaker;
+}
+namespace web {
 class HtmlView;
 class WebParts;
-} // namespace pages
+} // namespace web
 
 // The review round's window (`frmreview`, "复习"). Its card works in one of two ways:
 //  - recall: the word large; Space or "显示释义" reveals its gloss and its word page; then "认识"
@@ -44,8 +46,8 @@ public:
 
     // `showError` shows a failure's text to the learner (a message box in the program); `speaker`
     // may be null.
-    ReviewDialog(ReviewRound& round, pages::WebParts& web, pages::WordPageBuilder pages, Mode mode,
-                 pages::Speaker* speaker, std::function<void(const QString&)> showError,
+    ReviewDialog(ReviewRound& round, web::WebParts& web, pages::WordPageBuilder pages, Mode mode,
+                 speech::Speaker* speaker, std::function<void(const QString&)> showError,
                  QWidget* parent = nullptr);
     ~ReviewDialog() override;
 
@@ -86,10 +88,10 @@ private:
     bool record(Answer answer);
 
     ReviewRound& m_round;
-    pages::WebParts& m_web;
+    web::WebParts& m_web;
     pages::WordPageBuilder m_pages;
     Mode m_mode;
-    pages::Speaker* m_speaker;
+    speech::Speaker* m_speaker;
     std::function<void(const QString&)> m_showError;
     bool m_historyFailureShown = false;
     bool m_spellingShown = false; // dictation: the checked spelling is shown, Enter goes on
@@ -100,7 +102,7 @@ private:
     QLabel* m_word = nullptr;
     QPushButton* m_reveal = nullptr;
     QPlainTextEdit* m_gloss = nullptr;
-    pages::HtmlView* m_cardPage = nullptr; // none when the web side cannot be used
+    web::HtmlView* m_cardPage = nullptr; // none when the web side cannot be used
     QLineEdit* m_spelling = nullptr;
     QLabel* m_verdict = nullptr;
     QPushButton* m_check = nullptr;

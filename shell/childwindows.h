@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/browserhost.h"
+#include "web/browserhost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,7 +22,7 @@ QRect fitInside(const QRect& window, const QRect& area);
 // the definition page and hides when the last other child goes; a double click on a tab closes the
 // active child. A child's normal place (the one it has when not maximised) lies wholly inside the
 // client area. The definition page is the permanent child that browser children open behind.
-class ChildWindows final : public QObject, public browser::BrowserHost {
+class ChildWindows final : public QObject, public web::BrowserHost {
     Q_OBJECT
 public:
     ChildWindows(QMdiArea& area, ChildTabBar& bar, FrameThemes& themes, QWidget& frame,

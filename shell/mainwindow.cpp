@@ -4,7 +4,6 @@
 #include "learning/learningcontroller.h"
 #include "net/announcement.h"
 #include "net/webconnect.h"
-#include "pages/webparts.h"
 #include "shell/appearance.h"
 #include "shell/bookcontroller.h"
 #include "shell/childwindows.h"
@@ -25,6 +24,8 @@
 #include "vocabulary/fieldvalue.h"
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
+#include "web/announcementbanner.h"
+#include "web/webparts.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -223,13 +224,13 @@ void Tfrmmain::FormShow() {
     // The page's own connection component: its stored settings are applied as the page is built.
     net::TWebConnect pageConnection(m_parts.connection);
     pageConnection.applyStoredSettings();
-    auto settings = pages::DefinitionPageSettings::from(session.settings(), session.shelf().programFolder(),
-                                                        m_parts.lookupRoot, pageConnection.IsConnected());
+    auto settings = web::DefinitionPageSettings::from(session.settings(), session.shelf().programFolder(),
+                                                      m_parts.lookupRoot, pageConnection.IsConnected());
     frmfirst =
         m_parts.web->makeDefinitionPage(settings, m_parts.speaker.get(), *m_children, m_parts.openExternally);
     if (frmfirst) {
         frmfirst->setBook(session.bookName(), session.shelf().book().own);
-        pages::followAnnouncement(*frmfirst, *m_parts.announcement);
+        web::followAnnouncement(*frmfirst, *m_parts.announcement);
         m_children->openDefinitionPage(frmfirst->widget());
         startupMark("definition page made");
         m_failures->run([this] { frmfirst->FormShow(); });
@@ -258,7 +259,7 @@ void Tfrmmain::showOpenBook() {
 }
 
 void Tfrmmain::NextDBGrid1CellClick(int row) {
-    using Shown = pages::DefinitionPage::Shown;
+    using Shown = web::DefinitionPage::Shown;
     if (!frmfirst)
         return; // no web side: the learner was told once, as the window first showed
     QString reason;

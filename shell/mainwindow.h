@@ -16,10 +16,12 @@ class AnnouncementFetch;
 class ConnectionLayer;
 class TWebConnect;
 } // namespace net
-namespace pages {
-class DefinitionPage;
+namespace speech {
 class Speaker;
-} // namespace pages
+}
+namespace web {
+class DefinitionPage;
+}
 namespace update {
 class Updater;
 }
@@ -96,7 +98,7 @@ private:
     BookController* m_books = nullptr;
     UpdateDialogs* m_updateDialogs = nullptr;
     // None until the first frame, and none when the web side cannot be used.
-    pages::DefinitionPage* frmfirst = nullptr;
+    web::DefinitionPage* frmfirst = nullptr;
 };
 
 } // namespace kzw

@@ -6,13 +6,13 @@
 #include "net/announcement.h"
 #include "net/connectionlayer.h"
 #include "net/httpfetch.h"
-#include "pages/speaker.h"
-#include "pages/webparts.h"
 #include "shell/appearance.h"
 #include "shell/exportdialog.h"
 #include "shell/updatedialogs.h"
 #include "shell/usermessages.h"
+#include "speech/speaker.h"
 #include "vocabulary/vocabularysession.h"
+#include "web/webparts.h"
 
 namespace kzw {
 

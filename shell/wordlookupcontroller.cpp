@@ -3,12 +3,12 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/entrysummary.h"
 #include "dictionary/wordlookup.h"
-#include "pages/speaker.h"
 #include "shell/wordpopup.h"
+#include "speech/speaker.h"
 #include "vocabulary/levels.h"
-#include "vocabulary/storeerror.h"
 #include "vocabulary/levelwriter.h"
 #include "vocabulary/ownbook.h"
+#include "vocabulary/storeerror.h"
 
 #include <QDateTime>
 
@@ -30,8 +30,8 @@ QString memoryText(const WordMemory& memory) {
 }
 
 WordLookupController::WordLookupController(const LevelWriter& levels, OwnBook& ownBook,
-                                           const Dictionary& dictionary, pages::Speaker* speaker, QString moduleDirectory, QWidget* window,
-                                           QObject* parent)
+                                           const Dictionary& dictionary, speech::Speaker* speaker,
+                                           QString moduleDirectory, QWidget* window, QObject* parent)
     : QObject(parent)
     , m_levels(levels)
     , m_ownBook(ownBook)

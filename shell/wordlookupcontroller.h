@@ -12,7 +12,7 @@
 
 namespace kzw {
 
-namespace pages {
+namespace speech {
 class Speaker;
 }
 class Dictionary;
@@ -37,7 +37,8 @@ class WordLookupController final : public QObject {
 public:
     // `speaker` may be null (no speak button). The pop-up is a window of `window`.
     WordLookupController(const LevelWriter& levels, OwnBook& ownBook, const Dictionary& dictionary,
-                         pages::Speaker* speaker, QString moduleDirectory, QWidget* window, QObject* parent = nullptr);
+                         speech::Speaker* speaker, QString moduleDirectory, QWidget* window,
+                         QObject* parent = nullptr);
     ~WordLookupController() override;
 
     // Looks `selection` up and shows the pop-up at `anchor` (global coordinates), as a window of
@@ -70,7 +71,7 @@ private:
     const LevelWriter& m_levels;
     OwnBook& m_ownBook;
     const Dictionary& m_dictionary;
-    pages::Speaker* m_speaker;
+    speech::Speaker* m_speaker;
     QString m_moduleDirectory;
     std::unique_ptr<WordLookup> m_lookup;
     QWidget* m_window;

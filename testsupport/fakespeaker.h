@@ -1,13 +1,13 @@
 #pragma once
 
-#include "pages/speaker.h"
+#include "speech/speaker.h"
 
 #include <QStringList>
 
 namespace kzw::test {
 
 // A speaker that records what it was asked to say; available unless a test says otherwise.
-class FakeSpeaker final : public pages::Speaker {
+class FakeSpeaker final : public speech::Speaker {
     Q_OBJECT
 public:
     bool isAvailable() const override { return reason.isEmpty(); }

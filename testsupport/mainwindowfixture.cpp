@@ -1,17 +1,18 @@
 #include "testsupport/mainwindowfixture.h"
 
 #include "app/services.h"
-#include "browser/browserrouter.h"
-#include "browser/webengineparts.h"
 #include "learning/learningcontroller.h"
-#include "pages/definitionpage.h"
-#include "pages/webenvironment.h"
 #include "shell/appearance.h"
 #include "shell/childtabbar.h"
 #include "shell/mainwindow.h"
 #include "shell/trayicon.h"
 #include "shell/wordlistcontroller.h"
 #include "vocabulary/vocabularysession.h"
+#include "web/browserrouter.h"
+#include "web/definitionpage.h"
+#include "web/modulewebparts.h"
+#include "web/webengineparts.h"
+#include "web/webenvironment.h"
 
 #include "testsupport/fakepasswords.h"
 #include <QApplication>
@@ -27,7 +28,19 @@ namespace kzw::test {
 
 MainWindowFixture::MainWindowFixture(QString folder, QString password)
     : m_folder(std::move(folder))
-    , m_password(std::move(password)) {}
+    , m_password(std::move(password)) {
+    parts.connection = connection;
+    parts.messages = messages;
+    parts.fetcher = fakeFetcher;
+    parts.speaker = speaker;
+    parts.syncPasswords = syncPasswords;
+    parts.chooseImportFile = [this](QWidget*) { return importFile; };
+    parts.endApplication = [ends = applicationEnds] { ++*ends; };
+    parts.restartProgram = [restarts = restarts] { ++*restarts; };
+    parts.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
+    parts.trayAvailable = [] { return false; };
+    parts.progressPath = QDir(m_folder).filePath(QStringLiteral("userdata/kzw/progress.db"));
+}
 
 MainWindowFixture::~MainWindowFixture() {
     m_window.reset();
@@ -41,30 +54,14 @@ Tfrmmain& MainWindowFixture::start() {
     m_services = std::make_unique<app::Services>(m_folder, m_password);
     app::Services& s = *m_services;
     if (!m_web && !webModuleDirectory.isEmpty())
-        m_web = pages::moduleWebParts(webModuleDirectory, m_folder);
+        m_web = web::moduleWebParts(webModuleDirectory, m_folder);
     if (!m_web) {
-        auto engine = std::make_unique<browser::WebEngineParts>(m_folder);
+        auto engine = std::make_unique<web::WebEngineParts>(m_folder);
         m_engine = engine.get();
         m_web = std::move(engine);
     }
     s.web = std::move(m_web);
-    s.connection = connection;
-    s.messages = messages;
-    s.saveChooser = saveChooser;
-    s.chooseImportFile = [this](QWidget*) { return importFile; };
-    s.lookupRoot = lookupRoot;
-    s.fetcher = fetcher;
-    s.endApplication = [ends = applicationEnds] { ++*ends; };
-    s.trayAvailable = [available = trayAvailable] { return available; };
-    s.updateSettings = updateSettings;
-    s.updatePrompts = updatePrompts;
-    s.restartProgram = [restarts = restarts] { ++*restarts; };
-    s.openExternally = [opened = openedExternally](const QUrl& url) { opened->append(url); };
-    s.speaker = speaker;
-    s.syncPasswords = secretService ? secretService : std::shared_ptr<sync::PasswordStore>(syncPasswords);
-    s.progressPath = progressPath.isEmpty() ? QDir(m_folder).filePath(QStringLiteral("userdata/kzw/progress.db"))
-                                            : progressPath;
-    s.clock = clock;
+    static_cast<ReplaceableParts&>(s) = parts;
     s.completeForDesktop();
     m_window = std::make_unique<Tfrmmain>(s);
     return *m_window;
@@ -83,16 +80,16 @@ VocabularySession& MainWindowFixture::session() const {
     return *m_services->session;
 }
 
-pages::WebEnvironment& MainWindowFixture::web() const {
+web::WebEnvironment& MainWindowFixture::web() const {
     return m_engine->environment();
 }
 
-pages::Tfrmfirst* definitionPage(const QWidget& window) {
-    return window.findChild<pages::Tfrmfirst*>();
+web::Tfrmfirst* definitionPage(const QWidget& window) {
+    return window.findChild<web::Tfrmfirst*>();
 }
 
 QMdiSubWindow* definitionWindow(const QWidget& window) {
-    pages::Tfrmfirst* page = definitionPage(window);
+    web::Tfrmfirst* page = definitionPage(window);
     return page ? qobject_cast<QMdiSubWindow*>(page->parentWidget()) : nullptr;
 }
 
@@ -112,8 +109,8 @@ TrayIcon& trayIcon(const QWidget& window) {
     return *window.findChild<TrayIcon*>();
 }
 
-browser::BrowserRouter& router(const QWidget& window) {
-    return *window.findChild<browser::BrowserRouter*>();
+web::BrowserRouter& router(const QWidget& window) {
+    return *window.findChild<web::BrowserRouter*>();
 }
 
 update::AutomaticCheck& automaticUpdateCheck(const QWidget& window) {

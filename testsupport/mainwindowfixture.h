@@ -1,12 +1,12 @@
 #pragma once
 
+#include "shell/programparts.h"
 #include "testsupport/fakeconnectionlayer.h"
 #include "testsupport/fakefetcher.h"
 #include "testsupport/fakepasswords.h"
 #include "testsupport/fakespeaker.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/recordingmessages.h"
-#include "update/updater.h"
 
 #include <QDateTime>
 #include <QList>
@@ -23,26 +23,21 @@ class QWidget;
 
 namespace kzw {
 class ChildTabBar;
-class FrameThemes;
 class LearningController;
-class SaveFileChooser;
 class Tfrmmain;
 class TrayIcon;
-class UpdatePrompts;
 class VocabularySession;
 class WordListController;
 namespace app {
 struct Services;
 }
-namespace browser {
+namespace web {
 class BrowserRouter;
-class WebEngineParts;
-} // namespace browser
-namespace pages {
 class Tfrmfirst;
+class WebEngineParts;
 class WebEnvironment;
 class WebParts;
-} // namespace pages
+} // namespace web
 } // namespace kzw
 
 namespace kzw::test {
@@ -57,39 +52,31 @@ public:
     MainWindowFixture(const MainWindowFixture&) = delete;
     MainWindowFixture& operator=(const MainWindowFixture&) = delete;
 
+    // The fakes the parts below hold, for a test to steer and to read.
     std::shared_ptr<FakeConnectionLayer> connection = std::make_shared<FakeConnectionLayer>();
     std::shared_ptr<RecordingMessages> messages = std::make_shared<RecordingMessages>();
-    std::shared_ptr<SaveFileChooser> saveChooser; // the real dialog when empty
-    // The file an import reads (empty: the learner cancels).
-    QString importFile;
-    QString lookupRoot;
     // The announcement server: fails every request unless told to answer. A test may hand in
-    // another fetcher (a real one against a local server).
+    // another fetcher (a real one against a local server) as parts.fetcher.
     std::shared_ptr<FakeFetcher> fakeFetcher = std::make_shared<FakeFetcher>();
-    std::shared_ptr<net::HttpFetcher> fetcher = fakeFetcher;
-    // How often the window ended the application (tests keep running).
+    // Words spoken; no sound device needed.
+    std::shared_ptr<FakeSpeaker> speaker = std::make_shared<FakeSpeaker>();
+    // The desktop's secret service for the sync's password: none unless a test hands in another.
+    std::shared_ptr<FakePasswords> syncPasswords = std::make_shared<FakePasswords>();
+    // How often the window ended the application (tests keep running), and restarts asked for.
     std::shared_ptr<int> applicationEnds = std::make_shared<int>(0);
-    // Whether the desktop has a notification area.
-    bool trayAvailable = false;
-    // The online update: no source unless a test sets one; its questions; restarts asked for.
-    update::UpdateSettings updateSettings;
-    std::shared_ptr<UpdatePrompts> updatePrompts;
     std::shared_ptr<int> restarts = std::make_shared<int>(0);
     // What the window asked the desktop's browser to open; nothing leaves the test.
     std::shared_ptr<QList<QUrl>> openedExternally = std::make_shared<QList<QUrl>>();
+    // The file an import reads, asked for when the learner imports (empty: the learner cancels).
+    QString importFile;
+
+    // What every start() hands the composition root: the fakes above, no notification area, no
+    // update source, the level history inside the test's folder; the program's own part for every
+    // member left empty. Set a member to put a part of the test's in.
+    ReplaceableParts parts;
     // Set: the web side comes from the module kzw_web in this folder, as in the program (a folder
     // without it: the web side cannot be loaded). Empty: it is made directly, and web() reaches it.
     QString webModuleDirectory;
-    // Words spoken; no sound device needed.
-    std::shared_ptr<FakeSpeaker> speaker = std::make_shared<FakeSpeaker>();
-    // The level history, inside the test's folder unless set.
-    QString progressPath;
-    // The desktop's secret service for the sync's password: none unless a test says otherwise.
-    std::shared_ptr<FakePasswords> syncPasswords = std::make_shared<FakePasswords>();
-    // A real secret service, used in place of syncPasswords when set.
-    std::shared_ptr<sync::PasswordStore> secretService;
-    // The clock of the learning commands; the real one unless set.
-    std::function<QDateTime()> clock;
 
     // Builds the services and the window, which runs its start-up sequence.
     Tfrmmain& start();
@@ -99,27 +86,27 @@ public:
     Tfrmmain& window() const { return *m_window; }
     app::Services& services() const { return *m_services; }
     VocabularySession& session() const;
-    pages::WebEnvironment& web() const;
+    web::WebEnvironment& web() const;
 
 private:
     QString m_folder;
     QString m_password;
     // The web side, made directly (no module) and kept from one start to the next.
-    std::unique_ptr<pages::WebParts> m_web;
-    browser::WebEngineParts* m_engine = nullptr;
+    std::unique_ptr<web::WebParts> m_web;
+    web::WebEngineParts* m_engine = nullptr;
     std::unique_ptr<app::Services> m_services;
     std::unique_ptr<Tfrmmain> m_window;
 };
 
 // The main window's parts, found as a screen reader or a learner would find them: by object name
 // or type under the window.
-pages::Tfrmfirst* definitionPage(const QWidget& window);
+web::Tfrmfirst* definitionPage(const QWidget& window);
 QMdiSubWindow* definitionWindow(const QWidget& window);
 ChildTabBar* tabBar(const QWidget& window);
 QMdiArea* mdiArea(const QWidget& window);
 QMenu* levelMenu(const QWidget& window);
 TrayIcon& trayIcon(const QWidget& window);
-browser::BrowserRouter& router(const QWidget& window);
+web::BrowserRouter& router(const QWidget& window);
 update::AutomaticCheck& automaticUpdateCheck(const QWidget& window);
 WordListController& wordList(const QWidget& window);
 LearningController& learning(const QWidget& window);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/webbrowser.h"
+#include "web/webbrowser.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -21,8 +21,8 @@
 namespace kzw::test {
 
 // The page browser `w1` of a window, found by its name as a screen reader or a test sees it.
-inline pages::WebBrowser* pageBrowser(QObject* window) {
-    return window ? window->findChild<pages::WebBrowser*>(QStringLiteral("w1")) : nullptr;
+inline web::WebBrowser* pageBrowser(QObject* window) {
+    return window ? window->findChild<web::WebBrowser*>(QStringLiteral("w1")) : nullptr;
 }
 
 // Runs JavaScript in the page and waits for its result.

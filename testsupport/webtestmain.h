@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/appscheme.h"
+#include "web/appscheme.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -10,7 +10,7 @@
 // that links it. (The program loads it later, and its web side sees to both then.)
 #define KZW_WEB_TEST_MAIN(TestObject)                                                                        \
     int main(int argc, char* argv[]) {                                                                       \
-        kzw::pages::registerAppScheme();                                                                     \
+        kzw::web::registerAppScheme();                                                                       \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                          \
         QApplication app(argc, argv);                                                                        \
         TestObject tc;                                                                                       \

@@ -11,9 +11,10 @@
 
 namespace kzw {
 
-OwnBook::OwnBook(BookShelf& shelf, WordList& list)
+OwnBook::OwnBook(BookShelf& shelf, WordList& list, EntryFinder entryFinder)
     : m_shelf(shelf)
-    , m_list(list) {}
+    , m_list(list)
+    , m_entryFinder(std::move(entryFinder)) {}
 
 sql::Database& OwnBook::store(std::unique_ptr<sql::Database>& opened) const {
     if (m_shelf.book().own && m_shelf.store())

@@ -30,10 +30,9 @@ public:
     // (the dictionary): none, or nothing found, gives the bare word.
     using EntryFinder = std::function<std::optional<BookEntry>(const QString& word)>;
 
-    OwnBook(BookShelf& shelf, WordList& list);
+    OwnBook(BookShelf& shelf, WordList& list, EntryFinder entryFinder = {});
 
     void setHistory(ProgressLog* history) { m_history = history; }
-    void setEntryFinder(EntryFinder finder) { m_entryFinder = std::move(finder); }
 
     // Whether the book holds `word`.
     bool holds(const QString& word) const;

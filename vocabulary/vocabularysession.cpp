@@ -7,11 +7,12 @@
 
 namespace kzw {
 
-VocabularySession::VocabularySession(QString programFolder, QString settingsPassword)
+VocabularySession::VocabularySession(QString programFolder, QString settingsPassword,
+                                     OwnBook::EntryFinder entryFinder)
     : m_settings(QDir(programFolder).filePath(QStringLiteral("xs.cfg")), std::move(settingsPassword))
     , m_shelf(std::move(programFolder))
     , m_levels(m_shelf, m_list)
-    , m_ownBook(m_shelf, m_list) {}
+    , m_ownBook(m_shelf, m_list, std::move(entryFinder)) {}
 
 VocabularySession::~VocabularySession() = default;
 

@@ -22,7 +22,8 @@ class ProgressLog;
 // engine's detail where there is one.
 class VocabularySession final {
 public:
-    VocabularySession(QString programFolder, QString settingsPassword);
+    // `entryFinder`: where the own book finds entries no book here holds (see OwnBook).
+    VocabularySession(QString programFolder, QString settingsPassword, OwnBook::EntryFinder entryFinder = {});
     ~VocabularySession();
     VocabularySession(const VocabularySession&) = delete;
     VocabularySession& operator=(const VocabularySession&) = delete;

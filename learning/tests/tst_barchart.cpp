@@ -31,8 +31,8 @@ private slots:
     void chartFromTheModule() {
         QVERIFY(!libraryMapped(QStringLiteral("libQt6Charts")));
         QWidget parent;
-        Module charts(moduleDirectory(), QStringLiteral("kzw_charts"));
-        QWidget* chart = makeBarChart(answersChart(), charts, &parent);
+        const auto charts = chartModule(moduleDirectory());
+        QWidget* chart = makeBarChart(answersChart(), *charts, &parent);
         QVERIFY(libraryMapped(QStringLiteral("libkzw_charts.so")));
         QVERIFY2(chart->inherits("QChartView"), chart->metaObject()->className());
         QCOMPARE(chart->parent(), &parent);
@@ -56,10 +56,10 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, reason);
         QTemporaryDir empty;
-        Module charts(folder.isEmpty() ? empty.path() : QStringLiteral(KZW_FOREIGN_MODULES "/") + folder,
-                      QStringLiteral("kzw_charts"));
+        const auto charts =
+            chartModule(folder.isEmpty() ? empty.path() : QStringLiteral(KZW_FOREIGN_MODULES "/") + folder);
         QWidget parent;
-        auto* label = qobject_cast<QLabel*>(makeBarChart(answersChart(), charts, &parent));
+        auto* label = qobject_cast<QLabel*>(makeBarChart(answersChart(), *charts, &parent));
         QVERIFY(label);
         QVERIFY2(label->text().contains(reason), qPrintable(label->text()));
         if (!folder.isEmpty())

@@ -1,6 +1,5 @@
 // The learning commands report what goes wrong as signals with the text to show, never by throwing,
 // and what they record carries the controller's clock.
-#include "browser/webengineparts.h"
 #include "common/modules.h"
 #include "learning/learningcontroller.h"
 #include "learning/learningsettings.h"
@@ -11,6 +10,7 @@
 #include "vocabulary/progresslog.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
+#include "web/webengineparts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,7 +31,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         writeStores(m_dir->path(), {word("abandon", level::One), word("abide")});
         m_session = std::make_unique<VocabularySession>(m_dir->path(), QString::fromLatin1(TestPassword));
-        m_web = std::make_unique<browser::WebEngineParts>(m_dir->path());
+        m_web = std::make_unique<web::WebEngineParts>(m_dir->path());
     }
     void cleanup() {
         m_web.reset();
@@ -192,7 +192,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<VocabularySession> m_session;
-    std::unique_ptr<browser::WebEngineParts> m_web;
+    std::unique_ptr<web::WebEngineParts> m_web;
 };
 
 KZW_WEB_TEST_MAIN(TestLearningController)

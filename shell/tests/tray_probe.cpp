@@ -6,9 +6,9 @@
 //                             menu "基础设置" and says how the keyboard reaches "隐藏到托盘" in it;
 //                             it prints "hidden" once Qt has hidden the window (the compositor is
 //                             asked separately).
-#include "pages/appscheme.h"
 #include "shell/mainwindow.h"
 #include "testsupport/mainwindowfixture.h"
+#include "web/appscheme.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--watcher")
         return watch(argc, argv);
 
-    kzw::pages::registerAppScheme();
+    kzw::web::registerAppScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName("kzw-tray-probe");
@@ -123,7 +123,10 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     kzw::test::writeStores(folder.path(), {kzw::test::word("abandon"), kzw::test::word("ability")});
     kzw::test::MainWindowFixture fixture(folder.path());
-    fixture.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable(); // the watcher answers for a panel
+    // The watcher answers for a panel.
+    fixture.parts.trayAvailable = [available = QSystemTrayIcon::isSystemTrayAvailable()] {
+        return available;
+    };
     kzw::Tfrmmain& window = fixture.start();
     if (!fixture.show())
         return 1;

@@ -4,12 +4,12 @@
 #include "common/modules.h"
 #include "net/announcement.h"
 #include "net/httpfetch.h"
-#include "pages/definitionpage.h"
-#include "pages/webbrowser.h"
 #include "shell/mainwindow.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtesthelpers.h"
 #include "testsupport/webtestmain.h"
+#include "web/definitionpage.h"
+#include "web/webbrowser.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -70,7 +70,7 @@ private slots:
             QTest::qWait(200);
         QCOMPARE(strip->isVisible(), shown);
         QCOMPARE(strip->height(), height);
-        auto* banner = definitionPage(window)->findChild<pages::WebBrowser*>("EmbeddedWB1");
+        auto* banner = definitionPage(window)->findChild<web::WebBrowser*>("EmbeddedWB1");
         if (loads)
             QTRY_COMPARE_WITH_TIMEOUT(banner->LocationName(), QStringLiteral("served /banner"), 15000);
         else
@@ -87,7 +87,8 @@ private slots:
         cfg.adurl = QStringLiteral("http://127.0.0.1:%1/ad.htm").arg(silent.serverPort());
         writeSettingsFile(m_dir.filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")},
                           {cfg});
-        m_fixture->fetcher = std::make_shared<net::ModuleFetcher>(moduleDirectory()); // the program's own
+        m_fixture->parts.fetcher =
+            std::make_shared<net::ModuleFetcher>(moduleDirectory()); // the program's own
         QElapsedTimer timer;
         timer.start();
         Tfrmmain& window = m_fixture->start();

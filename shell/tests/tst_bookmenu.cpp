@@ -1,6 +1,5 @@
 // The word books in the main window: the "词书" menu and its switch, kept for the next start, the
 // import into one's own book, the list's own-book commands and the missed-words box.
-#include "pages/definitionpage.h"
 #include "shell/bookcontroller.h"
 #include "shell/mainwindow.h"
 #include "shell/navbarpanel.h"
@@ -12,6 +11,7 @@
 #include "testsupport/webtestmain.h"
 #include "vocabulary/books.h"
 #include "vocabulary/vocabularysession.h"
+#include "web/definitionpage.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(m_fixture->show());
         chooseBook("cet4");
         m_window->NextDBGrid1CellClick(1);
-        pages::Tfrmfirst* page = definitionPage(*m_window);
+        web::Tfrmfirst* page = definitionPage(*m_window);
         auto* box = page->findChild<QGroupBox*>();
         QVERIFY(box);
         QCOMPARE(box->title(), QStringLiteral("【bake】四级需要掌握的词义"));

@@ -1,15 +1,15 @@
 // New windows inside the main window: routed from the definition page (behind it) and from browser
 // children (in front), the tab bar, closing, many children, and the banner's links, which leave.
-#include "browser/browserrouter.h"
-#include "browser/tfrmweb.h"
-#include "pages/definitionpage.h"
-#include "pages/webbrowser.h"
 #include "shell/childtabbar.h"
 #include "shell/childwindows.h"
 #include "shell/mainwindow.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtesthelpers.h"
 #include "testsupport/webtestmain.h"
+#include "web/browserrouter.h"
+#include "web/definitionpage.h"
+#include "web/tfrmweb.h"
+#include "web/webbrowser.h"
 
 #include <QAccessible>
 #include <QMdiArea>
@@ -52,7 +52,7 @@ private slots:
         QVERIFY(tabBar(window())->isHidden());
         clickLink(definitionBrowser());
         QTRY_COMPARE(children().size(), 1);
-        browser::Tfrmweb* child = children().first();
+        web::Tfrmweb* child = children().first();
         // Loaded in the child, the definition page still in front, the bar shown with both tabs.
         QVERIFY(waitForTitle(child, "served /child"));
         QCOMPARE(area()->currentSubWindow(), definitionWindow(window()));
@@ -65,13 +65,13 @@ private slots:
     void fromAChildTheChildComesToTheFront() {
         clickLink(definitionBrowser());
         QTRY_COMPARE(children().size(), 1);
-        browser::Tfrmweb* first = children().first();
+        web::Tfrmweb* first = children().first();
         first->browser()->Navigate(m_server->url("links"));
         QVERIFY(
             waitForLoad(first->browser()->page(), [](const QUrl& url) { return url.path() == "/links"; }));
         clickLink(first->browser());
         QTRY_COMPARE(children().size(), 2);
-        browser::Tfrmweb* second = children().last();
+        web::Tfrmweb* second = children().last();
         QVERIFY(second != first);
         QCOMPARE(area()->currentSubWindow(), second->parentWidget());
         QVERIFY(waitForTitle(second, "served /child"));
@@ -126,8 +126,8 @@ private slots:
     // The bar stays while another browser child is open and hides when the last one goes, however
     // it is closed; the definition page never counts.
     void theBarFollowsTheChildrenLeft() {
-        browser::Tfrmweb* first = router(window()).openInFront();
-        browser::Tfrmweb* second = router(window()).openInFront();
+        web::Tfrmweb* first = router(window()).openInFront();
+        web::Tfrmweb* second = router(window()).openInFront();
         QVERIFY(tabBar(window())->isVisible());
         QPointer<QWidget> firstWindow = first->parentWidget();
         QVERIFY(firstWindow->close());
@@ -144,7 +144,7 @@ private slots:
     void closingTheLastChildHidesTheBar() {
         clickLink(definitionBrowser());
         QTRY_COMPARE(children().size(), 1);
-        QPointer<browser::Tfrmweb> child = children().first();
+        QPointer<web::Tfrmweb> child = children().first();
         QSignalSpy tabClosed(tabBar(window()), &QTabBar::tabCloseRequested);
         emit tabBar(window())->tabCloseRequested(
             tabBar(window())->indexOf(qobject_cast<QMdiSubWindow*>(child->parentWidget())));
@@ -157,7 +157,7 @@ private slots:
     // A child made after another one was closed still loads its page.
     void aChildAfterAClosedOneLoads() {
         for (int round = 0; round < 3; ++round) {
-            browser::Tfrmweb* child = router(window()).openInFront();
+            web::Tfrmweb* child = router(window()).openInFront();
             child->browser()->Navigate(round % 2 ? m_server->url("links")
                                                  : QStringLiteral("data:text/html,<title>x</title>hi"));
             QVERIFY2(waitForLoad(child->browser()->page(), [](const QUrl&) { return true; }),
@@ -172,7 +172,7 @@ private slots:
     void manyChildrenOpenAndClose() {
         m_server->setPage("/slow", "<html><head><title>slow</title></head></html>", 800);
         for (int cycle = 0; cycle < 100; ++cycle) {
-            browser::Tfrmweb* child = router(window()).openInFront();
+            web::Tfrmweb* child = router(window()).openInFront();
             child->browser()->Navigate(m_server->url(cycle % 10 == 0 ? "slow" : "links"));
             QPointer<QWidget> subWindow = child->parentWidget();
             if (cycle % 3 == 0)
@@ -190,9 +190,9 @@ private slots:
     // The banner's links open in the desktop's browser, never inside the main window.
     void bannerLinksLeaveTheProgram() {
         m_server->setPage("/banner", LinkPage);
-        pages::Tfrmfirst* first = definitionPage(window());
+        web::Tfrmfirst* first = definitionPage(window());
         first->applyBanner(true, 60, m_server->url("banner"));
-        auto* banner = first->findChild<pages::WebBrowser*>("EmbeddedWB1");
+        auto* banner = first->findChild<web::WebBrowser*>("EmbeddedWB1");
         QVERIFY(waitForLoad(banner->page(), [](const QUrl& url) { return url.path() == "/banner"; }));
         clickLink(banner);
         QTRY_COMPARE(*m_fixture->openedExternally, QList<QUrl>{QUrl(m_server->url("child"))});
@@ -214,25 +214,25 @@ private slots:
 private:
     Tfrmmain& window() const { return m_fixture->window(); }
     QMdiArea* area() const { return mdiArea(window()); }
-    pages::WebBrowser* definitionBrowser() const { return pageBrowser(definitionPage(window())); }
-    QList<browser::Tfrmweb*> children() const {
-        QList<browser::Tfrmweb*> found;
+    web::WebBrowser* definitionBrowser() const { return pageBrowser(definitionPage(window())); }
+    QList<web::Tfrmweb*> children() const {
+        QList<web::Tfrmweb*> found;
         for (QMdiSubWindow* sub : area()->subWindowList(QMdiArea::CreationOrder)) {
-            if (auto* child = qobject_cast<browser::Tfrmweb*>(sub->widget()))
+            if (auto* child = qobject_cast<web::Tfrmweb*>(sub->widget()))
                 found << child;
         }
         return found;
     }
     void loadDefinitionPage(const QString& path) {
-        pages::WebBrowser* w1 = definitionBrowser();
+        web::WebBrowser* w1 = definitionBrowser();
         w1->Navigate(m_server->url(path));
         QVERIFY(waitForLoad(w1->page(), [path](const QUrl& url) { return url.path() == "/" + path; }));
     }
-    static void clickLink(pages::WebBrowser* browser) {
+    static void clickLink(web::WebBrowser* browser) {
         runJavaScript(browser->page(), "document.getElementById('blank').click()");
     }
-    static bool waitForTitle(browser::Tfrmweb* child, const QString& title) {
-        QPointer<browser::Tfrmweb> guard(child);
+    static bool waitForTitle(web::Tfrmweb* child, const QString& title) {
+        QPointer<web::Tfrmweb> guard(child);
         QElapsedTimer timer;
         timer.start();
         while (guard && guard->windowTitle() != title && timer.elapsed() < 15000)

@@ -1,8 +1,6 @@
 // The main window's commands: the menu, the toolbar's exit, the frame themes, the About message, the
 // tray icon and the tab bar's double click.
 #include "app/services.h"
-#include "browser/browserrouter.h"
-#include "browser/tfrmweb.h"
 #include "shell/appearance.h"
 #include "shell/childtabbar.h"
 #include "shell/mainwindow.h"
@@ -11,6 +9,8 @@
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/webtestmain.h"
+#include "web/browserrouter.h"
+#include "web/tfrmweb.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(frame->styleSheet() != startFrame);
         QCOMPARE(menu->styleSheet(), frame->styleSheet());
         // A browser window made now takes the current frames too.
-        browser::Tfrmweb* child = router(w).openInFront();
+        web::Tfrmweb* child = router(w).openInFront();
         QCOMPARE(child->parentWidget()->styleSheet(), frame->styleSheet());
 
         menu->findChild<QAction*>("N3")->trigger();
@@ -178,7 +178,7 @@ private slots:
     }
     void tray() {
         QFETCH(bool, available);
-        m_fixture->trayAvailable = available;
+        m_fixture->parts.trayAvailable = [available] { return available; };
         Tfrmmain& w = start();
         QVERIFY(m_fixture->show());
         QVERIFY(!trayIcon(w).isShown()); // absent until the first minimise
@@ -221,7 +221,7 @@ private slots:
         QFETCH(bool, minimiseReported);
         QFETCH(bool, available);
         QFETCH(bool, offered);
-        m_fixture->trayAvailable = available;
+        m_fixture->parts.trayAvailable = [available] { return available; };
         Tfrmmain& w = start();
         trayIcon(w).setMinimiseReported([minimiseReported] { return minimiseReported; });
         QVERIFY(m_fixture->show());

@@ -1,17 +1,17 @@
 // The definition page in the main window: creation at the first show, home page and look-up against
 // a local server, and a clicked word's page with its gloss.
-#include "pages/definitionpage.h"
-#include "pages/webbrowser.h"
 #include "shell/mainwindow.h"
 #include "shell/wordgrid.h"
-#include "shell/wordlistpanel.h"
 #include "shell/wordlistmodel.h"
+#include "shell/wordlistpanel.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/mainwindowfixture.h"
 #include "testsupport/webtesthelpers.h"
 #include "testsupport/webtestmain.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
+#include "web/definitionpage.h"
+#include "web/webbrowser.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -94,7 +94,7 @@ private slots:
         start(true);
         QVERIFY(!definitionPage(*m_window));
         show();
-        pages::Tfrmfirst* first = definitionPage(*m_window);
+        web::Tfrmfirst* first = definitionPage(*m_window);
         QVERIFY(first);
         QCOMPARE(first->windowTitle(), QStringLiteral("悦词坊测试 1.3"));
         QVERIFY(definitionWindow(*m_window)->isMaximized());
@@ -137,7 +137,7 @@ private slots:
         QFETCH(bool, online);
         start(online);
         show();
-        pages::WebBrowser* w1 = pageBrowser(definitionPage(*m_window));
+        web::WebBrowser* w1 = pageBrowser(definitionPage(*m_window));
         if (online) {
             QTRY_COMPARE_WITH_TIMEOUT(w1->LocationName(), QStringLiteral("served /home.html"), 15000);
             QCOMPARE(m_server->targets(), QStringList{"/home.html"});
@@ -169,7 +169,7 @@ private slots:
         QFETCH(QString, target);
         start(false);
         show();
-        pages::Tfrmfirst* first = definitionPage(*m_window);
+        web::Tfrmfirst* first = definitionPage(*m_window);
         first->findChild<QLineEdit*>("txtword")->setText(typed);
         if (byEnter)
             QTest::keyClick(first->findChild<QLineEdit*>("txtword"), Qt::Key_Return);
@@ -203,7 +203,7 @@ private slots:
     void clickedWordShowsItsPage() {
         start(false);
         show();
-        pages::Tfrmfirst* first = definitionPage(*m_window);
+        web::Tfrmfirst* first = definitionPage(*m_window);
         QMdiSubWindow* other = mdiArea(*m_window)->addSubWindow(new QWidget);
         other->show();
         mdiArea(*m_window)->setActiveSubWindow(other);
@@ -244,7 +244,7 @@ private slots:
             {CfgRow{}});
         start(false);
         show();
-        pages::Tfrmfirst* first = definitionPage(*m_window);
+        web::Tfrmfirst* first = definitionPage(*m_window);
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
         QCOMPARE(
@@ -272,7 +272,7 @@ private slots:
         m_messages = m_fixture->messages;
         m_window = &m_fixture->start();
         show();
-        pages::Tfrmfirst* first = definitionPage(*m_window);
+        web::Tfrmfirst* first = definitionPage(*m_window);
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
         QVERIFY(pictureShown(pageBrowser(first)->page()));
@@ -305,7 +305,7 @@ private slots:
         QFETCH(bool, message);
         start(false);
         show();
-        pages::Tfrmfirst* first = definitionPage(*m_window);
+        web::Tfrmfirst* first = definitionPage(*m_window);
         clickRow(0);
         QVERIFY(waitForLoad(pageBrowser(first)->page(), isWordPage));
         const QUrl shown = pageBrowser(first)->url();
@@ -341,7 +341,7 @@ private slots:
     void clickCarriesItsRow() {
         start(false);
         show();
-        pages::Tfrmfirst* first = definitionPage(*m_window);
+        web::Tfrmfirst* first = definitionPage(*m_window);
         WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
         const QString second = grid->model()->index(1, WordListModel::WordColumn).data().toString();
         QVERIFY(!second.isEmpty());
@@ -355,7 +355,7 @@ private slots:
     void onlyLeftClicksShowWords() {
         start(false);
         show();
-        pages::Tfrmfirst* first = definitionPage(*m_window);
+        web::Tfrmfirst* first = definitionPage(*m_window);
         WordGrid* grid = m_window->findChild<WordGrid*>("NextDBGrid1");
         const QPoint cell = grid->visualRect(grid->model()->index(0, WordListModel::WordColumn)).center();
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell);
@@ -379,7 +379,7 @@ private slots:
     void speaksTheShownWord() {
         start(false);
         show();
-        pages::Tfrmfirst* first = definitionPage(*m_window);
+        web::Tfrmfirst* first = definitionPage(*m_window);
         auto* speak = first->findChild<QToolButton*>("btnspeak");
         QVERIFY(speak);
         QCOMPARE(QAccessible::queryAccessibleInterface(speak)->text(QAccessible::Name),
@@ -422,7 +422,7 @@ private:
     void start(bool online) {
         m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
         m_fixture->connection->connectedState = online ? 1 : 0;
-        m_fixture->lookupRoot = m_server->root();
+        m_fixture->parts.lookupRoot = m_server->root();
         m_messages = m_fixture->messages;
         m_window = &m_fixture->start();
     }

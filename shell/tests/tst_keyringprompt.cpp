@@ -65,8 +65,8 @@ private slots:
         writeStores(m_dir->path(), {word("abandon"), word("ability")});
         m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
         m_fixture->connection->connectedState = 0;
-        m_fixture->fetcher = std::make_shared<net::CurlFetcher>();
-        m_fixture->secretService = sync::secretServicePasswords(moduleDirectory());
+        m_fixture->parts.fetcher = std::make_shared<net::CurlFetcher>();
+        m_fixture->parts.syncPasswords = sync::secretServicePasswords(moduleDirectory());
     }
     void cleanup() {
         m_fixture.reset();
@@ -136,7 +136,7 @@ private slots:
         QVERIFY2(!askedAgain, "the learner was asked a second time");
         if (!kept)
             QVERIFY2(said.contains("密码没有保存"), qPrintable(said));
-        QCOMPARE(m_fixture->secretService->lookup(server.url(""), DavServer::User).password,
+        QCOMPARE(m_fixture->parts.syncPasswords->lookup(server.url(""), DavServer::User).password,
                  kept ? std::optional<QString>(DavServer::Password) : std::nullopt);
         QVERIFY(sync::SyncSettings::load(sync::SyncSettings::pathFor(progressPathIn(*m_dir))).isSet());
         // The password serves this run either way.
@@ -159,7 +159,7 @@ private slots:
         DavServer server(DavServer::Kind::Rclone);
         QVERIFY2(server.isReady(), qPrintable(server.failure()));
         const sync::PasswordStore::Unavailable unkept =
-            m_fixture->secretService->store(server.url(""), DavServer::User, DavServer::Password);
+            m_fixture->parts.syncPasswords->store(server.url(""), DavServer::User, DavServer::Password);
         QVERIFY2(unkept.isEmpty(), qPrintable(unkept.reason));
         const QString notLocked = m_desktop->lockKeyring();
         QVERIFY2(notLocked.isEmpty(), qPrintable(notLocked));

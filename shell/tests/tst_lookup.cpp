@@ -2,11 +2,7 @@
 // child and of the review card shows the pop-up, whose "加入生词本" puts the word into the learner's
 // own book on disk; selections that cannot be words show nothing; a screen reader reaches the
 // pop-up's texts.
-#include "browser/browserrouter.h"
-#include "browser/tfrmweb.h"
 #include "learning/learningcontroller.h"
-#include "pages/webbrowser.h"
-#include "pages/webenvironment.h"
 #include "shell/mainwindow.h"
 #include "shell/wordgrid.h"
 #include "shell/wordlistmodel.h"
@@ -14,8 +10,8 @@
 #include "shell/wordpopup.h"
 #include "testsupport/accessibletree.h"
 #include "testsupport/fixtures.h"
-#include "testsupport/mappedlibraries.h"
 #include "testsupport/mainwindowfixture.h"
+#include "testsupport/mappedlibraries.h"
 #include "testsupport/modaldialogs.h"
 #include "testsupport/webtesthelpers.h"
 #include "testsupport/webtestmain.h"
@@ -23,6 +19,10 @@
 #include "tools/ecdict.h"
 #include "tools/wordnet.h"
 #include "vocabulary/sqlite.h"
+#include "web/browserrouter.h"
+#include "web/tfrmweb.h"
+#include "web/webbrowser.h"
+#include "web/webenvironment.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -86,7 +86,7 @@ private slots:
                                 dictionaryEntry("carried", "a. 入神的；被运的")},
                                {}, wordnet);
         m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
-        m_fixture->progressPath = m_dir->filePath("history/progress.db");
+        m_fixture->parts.progressPath = m_dir->filePath("history/progress.db");
         m_window = &m_fixture->start();
     }
     void cleanup() {
@@ -111,7 +111,7 @@ private slots:
         auto* grid = m_window->findChild<WordGrid*>();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(0, WordListModel::WordColumn)).center());
-        pages::WebBrowser* page = pageBrowser(m_window);
+        web::WebBrowser* page = pageBrowser(m_window);
         QTRY_VERIFY_WITH_TIMEOUT(pageShows(page), 15000);
         lookUpAndAdd(page);
     }
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(m_fixture->show());
         LocalHttpServer server;
         server.setPage("/read", "<html><body>" + Reading.toStdString() + "</body></html>");
-        browser::Tfrmweb* child = router(*m_window).openInFront();
+        web::Tfrmweb* child = router(*m_window).openInFront();
         child->browser()->Navigate(server.url("read"));
         QTRY_VERIFY_WITH_TIMEOUT(pageShows(child->browser()), 15000);
         lookUpAndAdd(child->browser());
@@ -132,7 +132,7 @@ private slots:
         whenModal(
             [&](QWidget* dialog) {
                 dialog->findChild<QAbstractButton*>("btnreveal")->click();
-                auto* card = dialog->findChild<pages::WebBrowser*>("wbcard");
+                auto* card = dialog->findChild<web::WebBrowser*>("wbcard");
                 QTRY_VERIFY_WITH_TIMEOUT(pageShows(card), 15000);
                 lookUpAndAdd(card);
                 QCOMPARE(popup()->window()->parentWidget(), dialog); // in front of the dialog
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(m_fixture->show());
         LocalHttpServer server;
         server.setPage("/read", "<html><body>" + page.toStdString() + "</body></html>");
-        browser::Tfrmweb* child = router(*m_window).openInFront();
+        web::Tfrmweb* child = router(*m_window).openInFront();
         child->browser()->Navigate(server.url("read"));
         QTRY_VERIFY_WITH_TIMEOUT(pageShows(child->browser()), 15000);
         doubleClick(child->browser(), where);
@@ -263,8 +263,8 @@ private slots:
         LocalHttpServer server;
         server.setPage("/read", "<html><body><p>Read <span id=\"w\">" + text.toStdString() +
                                     "</span> here.</p></body></html>");
-        browser::Tfrmweb* child = router(*m_window).openInFront();
-        pages::WebBrowser* page = child->browser();
+        web::Tfrmweb* child = router(*m_window).openInFront();
+        web::WebBrowser* page = child->browser();
         page->Navigate(server.url("read"));
         QTRY_VERIFY_WITH_TIMEOUT(pageShows(page), 15000);
         QVERIFY(runJavaScript(page->page(), "(function () {"
@@ -331,8 +331,8 @@ private slots:
     // A look-up asked at a bare point (the context menu's, or a word without a box) keeps its place.
     void aPointKeepsItsPlace() {
         QVERIFY(m_fixture->show());
-        pages::WebBrowser* page = pageBrowser(m_window);
-        QSignalSpy asked(&m_fixture->web(), &pages::WebEnvironment::lookupRequested);
+        web::WebBrowser* page = pageBrowser(m_window);
+        QSignalSpy asked(&m_fixture->web(), &web::WebEnvironment::lookupRequested);
         page->requestLookup(QStringLiteral("went"), QRectF(50, 20, 0, 0));
         QCOMPARE(asked.size(), 1);
         const QRect anchor = asked.first().at(2).toRect();
@@ -363,13 +363,13 @@ private:
     }
     QLabel* popupLabel(const char* name) const { return popup()->findChild<QLabel*>(QLatin1String(name)); }
 
-    static bool pageShows(pages::WebBrowser* page) {
+    static bool pageShows(web::WebBrowser* page) {
         return runJavaScript(page->page(), "document.getElementById('w') !== null", 2000).toBool();
     }
 
     // The point `where` across the box of the page's element "w" (0 to 1), in the view; null when
     // the page has no such element.
-    static QPoint pointOf(pages::WebBrowser* page, double where) {
+    static QPoint pointOf(web::WebBrowser* page, double where) {
         const QVariantList at =
             runJavaScript(page->page(), QStringLiteral("(function () {"
                                                        "  var box = document.getElementById('w').getBoundingClientRect();"
@@ -385,7 +385,7 @@ private:
 
     // Double-clicks the element "w" of the page at `where` across its box (0 to 1); returns the
     // point, in the view.
-    static QPoint doubleClick(pages::WebBrowser* page, double where = 0.5) {
+    static QPoint doubleClick(web::WebBrowser* page, double where = 0.5) {
         const QPoint point = pointOf(page, where);
         if (point.isNull())
             return {};
@@ -397,7 +397,7 @@ private:
         return point;
     }
 
-    void lookUpAndAdd(pages::WebBrowser* page) {
+    void lookUpAndAdd(web::WebBrowser* page) {
         const QPoint point = doubleClick(page);
         QVERIFY(!point.isNull());
         QTRY_VERIFY_WITH_TIMEOUT(popup() && popup()->isVisible(), 10000);

@@ -339,7 +339,7 @@ private slots:
         auto chooser = std::make_shared<CountingChooser>();
         chooser->path = m_dir->filePath("out.txt");
         MainWindowFixture fixture(m_dir->path());
-        fixture.saveChooser = chooser;
+        fixture.parts.saveChooser = chooser;
         writeSettingsFile(m_dir->filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")},
                           {CfgRow{}});
         Tfrmmain& w = fixture.start();
@@ -421,7 +421,7 @@ private slots:
         original.close();
 
         Started s = prepare(Failure::None, true);
-        s.fixture->progressPath = path;
+        s.fixture->parts.progressPath = path;
         s.window = &s.fixture->start();
         QVERIFY(s.fixture->show()); // today's count reads the history after the first frame
         QTest::qWait(200);

@@ -174,7 +174,7 @@ private slots:
     void todaysRound() {
         auto now = std::make_shared<QDateTime>(QDate(2026, 3, 1), QTime(12, 0));
         m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
-        m_fixture->clock = [now] { return *now; };
+        m_fixture->parts.clock = [now] { return *now; };
         LearningSettings settings;
         settings.newPerDay = 3;
         settings.save(LearningSettings::pathFor(progressPath()));
@@ -465,7 +465,7 @@ private slots:
     void menuLevelChangesReachTheProgress() {
         auto now = std::make_shared<QDateTime>(QDate(2026, 3, 1), QTime(12, 0));
         m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
-        m_fixture->clock = [now] { return *now; };
+        m_fixture->parts.clock = [now] { return *now; };
         m_window = &m_fixture->start();
         QVERIFY(m_fixture->show());
         grid()->setCurrentIndex(grid()->model()->index(1, WordListModel::WordColumn)); // abide, no level

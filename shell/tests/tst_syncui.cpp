@@ -62,7 +62,7 @@ private slots:
         writeStores(m_dir->path(), {word("abandon"), word("ability"), word("able")});
         m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
         m_fixture->connection->connectedState = 0;
-        m_fixture->fetcher = std::make_shared<net::CurlFetcher>();
+        m_fixture->parts.fetcher = std::make_shared<net::CurlFetcher>();
     }
     void cleanup() {
         m_fixture.reset();

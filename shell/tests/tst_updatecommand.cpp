@@ -66,17 +66,17 @@ private slots:
         // No announcement: the fetcher serves the update only.
         writeSettingsFile(m_dir->filePath("xs.cfg"), QString::fromLatin1(TestPassword), {QStringLiteral("t")},
                           {CfgRow{"悦词坊", "六级", "1.3", "about:blank", QVariant()}});
-        m_fixture->updatePrompts = m_prompts;
-        m_fixture->updateSettings.infoUrl = InfoUrl;
-        m_fixture->updateSettings.publicKey = m_keys.publicKey;
-        m_fixture->updateSettings.currentVersion = QStringLiteral("1.3");
-        m_fixture->updateSettings.program = m_program;
-        m_fixture->updateSettings.statePath = m_dir->filePath("update.state");
+        m_fixture->parts.updatePrompts = m_prompts;
+        m_fixture->parts.updateSettings.infoUrl = InfoUrl;
+        m_fixture->parts.updateSettings.publicKey = m_keys.publicKey;
+        m_fixture->parts.updateSettings.currentVersion = QStringLiteral("1.3");
+        m_fixture->parts.updateSettings.program = m_program;
+        m_fixture->parts.updateSettings.statePath = m_dir->filePath("update.state");
     }
     void cleanup() { m_fixture.reset(); }
 
     void withoutASourceItSaysSo() {
-        m_fixture->updateSettings.infoUrl.clear();
+        m_fixture->parts.updateSettings.infoUrl.clear();
         Tfrmmain& w = m_fixture->start();
         QVERIFY(!automaticUpdateCheck(w).timer()->isActive()); // nothing to check automatically
         trigger(w);
@@ -86,7 +86,7 @@ private slots:
 
     // Installed from the package, the program never replaces itself, even with a source configured.
     void underAPackageManagerItPointsThere() {
-        m_fixture->updateSettings.packageManaged = true;
+        m_fixture->parts.updateSettings.packageManaged = true;
         Tfrmmain& w = m_fixture->start();
         QVERIFY(!automaticUpdateCheck(w).timer()->isActive());
         trigger(w);

@@ -57,7 +57,7 @@ private slots:
                      word("beacon-of-an-unusually-long-compound-word"), word("zeal")});
         m_chooser = std::make_shared<FixedChooser>();
         m_fixture = std::make_unique<MainWindowFixture>(m_dir->path());
-        m_fixture->saveChooser = m_chooser;
+        m_fixture->parts.saveChooser = m_chooser;
         m_messages = m_fixture->messages;
         m_window = &m_fixture->start();
         QVERIFY(m_messages->shown.isEmpty());
