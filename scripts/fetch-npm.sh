@@ -10,8 +10,11 @@ package="$(value package)"
 version="$(value version)"
 integrity="$(value integrity)"
 
-cache="${KZW_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kzw}/$package-$version"
-tarball="$cache/$package-$version.tgz"
+# npm names a scoped package's tarball without the "@" and with "-" for the "/".
+flat="${package#@}"
+flat="${flat//\//-}"
+cache="${KZW_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kzw}/$flat-$version"
+tarball="$cache/$flat-$version.tgz"
 mkdir -p "$cache"
 
 sri() { # Subresource-integrity form of a file's SHA-512, as the registry lists it.

@@ -2,6 +2,7 @@
 // like the vocabulary data, run by Node over seeded random review histories.
 
 #include "vocabulary/schedule/fsrs.h"
+#include "vocabulary/tests/npmreference.h"
 
 #include <QDir>
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <cmath>
 
 using namespace kzw::fsrs;
+using kzw::test::referencePackage;
+using kzw::test::runReference;
 
 namespace {
 
@@ -24,39 +27,11 @@ struct Step {
     Card expected;
 };
 
-QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {}) {
-    QProcess process;
-    if (!environment.isEmpty())
-        process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        throw std::runtime_error(qPrintable(QStringLiteral("%1 cannot be started (is it installed?)").arg(program)));
-    process.waitForFinished(240'000);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error(qPrintable(QStringLiteral("%1 %2 failed:\n%3")
-                                                .arg(program, arguments.join(u' '),
-                                                     QString::fromUtf8(process.readAllStandardError()))));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The reference package unpacked in the build tree's cache.
-QString referencePackage() {
-    const QString cache = QDir(QStringLiteral(KZW_BIN_DIR)).absoluteFilePath(QStringLiteral("../npm-cache"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KZW_CACHE_DIR"), cache);
-    const QString tarball =
-        run(QStringLiteral("bash"),
-            {QStringLiteral(KZW_SOURCE_DIR "/scripts/fetch-npm.sh"), QStringLiteral(KZW_SOURCE_DIR "/data/ts-fsrs.lock")},
-            environment)
-            .trimmed();
-    const QString folder = QFileInfo(tarball).absolutePath();
-    run(QStringLiteral("tar"), {QStringLiteral("-xzf"), tarball, QStringLiteral("-C"), folder, QStringLiteral("--no-same-owner")});
-    return QDir(folder).filePath(QStringLiteral("package"));
-}
-
 std::vector<Step> referenceSteps() {
-    const QString output = run(QStringLiteral("node"), {QStringLiteral(KZW_SOURCE_DIR "/vocabulary/tests/fsrs_reference.cjs"),
-                                                        referencePackage(), QString::number(Histories), QString::number(Seed)});
+    const QString output = runReference(QStringLiteral("node"),
+                                        {QStringLiteral(KZW_SOURCE_DIR "/vocabulary/tests/fsrs_reference.cjs"),
+                                         referencePackage(QStringLiteral("ts-fsrs.lock")), QString::number(Histories),
+                                         QString::number(Seed)});
     std::vector<Step> steps;
     for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(u' ');
