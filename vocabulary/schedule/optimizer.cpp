@@ -56,6 +56,29 @@ Dual operator-(const Dual& a, const Dual& b) {
         r.d[size_t(i)] = a.d[size_t(i)] - b.d[size_t(i)];
     return r;
 }
+Dual operator+(const Dual& a, double b) {
+    Dual r = a;
+    r.v += b;
+    return r;
+}
+Dual operator+(double a, const Dual& b) {
+    return b + a;
+}
+Dual operator-(const Dual& a, double b) {
+    return a + -b;
+}
+Dual operator-(double a, const Dual& b) {
+    return chain(b, a - b.v, -1);
+}
+Dual operator*(const Dual& a, double b) {
+    return chain(a, a.v * b, b);
+}
+Dual operator*(double a, const Dual& b) {
+    return chain(b, a * b.v, a);
+}
+Dual operator/(const Dual& a, double b) {
+    return chain(a, a.v / b, 1 / b);
+}
 Dual operator-(const Dual& a) {
     return chain(a, -a.v, -1);
 }
@@ -123,7 +146,7 @@ public:
     explicit Model(const std::array<T, Count>& w)
         : m_w(w)
         , m_decay(-w[20])
-        , m_factor(expOf(logOf(T(0.9)) / m_decay) - T(1)) {}
+        , m_factor(expOf(std::log(0.9) / m_decay) - T(1)) {}
 
     struct Memory {
         T stability;
@@ -131,7 +154,7 @@ public:
     };
 
     T recall(double days, const T& stability) const {
-        return powOf(T(1) + m_factor * T(days) / stability, m_decay);
+        return powOf(1.0 + m_factor * days / stability, m_decay);
     }
 
     Memory first(int rating) const {
@@ -146,26 +169,26 @@ public:
         const T& d = m.difficulty;
         T stability;
         if (review.deltaDays == 0) {
-            T increase = expOf(w[17] * (T(g - 3) + w[18])) * powOf(s, -w[19]);
+            T increase = expOf(w[17] * (w[18] + double(g - 3))) * powOf(s, -w[19]);
             if (g >= 2 && value(increase) < 1)
                 increase = T(1);
             stability = s * increase;
         } else {
             const T r = recall(review.deltaDays, s);
             if (g == 1) {
-                const T forgotten = w[11] * powOf(d, -w[12]) * (powOf(s + T(1), w[13]) - T(1)) * expOf((T(1) - r) * w[14]);
+                const T forgotten = w[11] * powOf(d, -w[12]) * (powOf(s + 1.0, w[13]) - 1.0) * expOf((1.0 - r) * w[14]);
                 stability = smaller(forgotten, s / expOf(w[17] * w[18]));
             } else {
-                T growth = expOf(w[8]) * (T(11) - d) * powOf(s, -w[9]) * (expOf((T(1) - r) * w[10]) - T(1));
+                T growth = expOf(w[8]) * (11.0 - d) * powOf(s, -w[9]) * (expOf((1.0 - r) * w[10]) - 1.0);
                 if (g == 2)
                     growth = growth * w[15];
                 if (g == 4)
                     growth = growth * w[16];
-                stability = s * (T(1) + growth);
+                stability = s * (growth + 1.0);
             }
         }
-        const T damped = d + T(-(g - 3)) * w[6] * (T(10) - d) / T(9);
-        const T reverted = w[7] * initialDifficulty(4) + (T(1) - w[7]) * damped;
+        const T damped = d + double(3 - g) / 9 * w[6] * (10.0 - d);
+        const T reverted = w[7] * initialDifficulty(4) + (1.0 - w[7]) * damped;
         return {clamped(stability, MinStability, MaxStability), clamped(reverted, 1, 10)};
     }
 
@@ -180,7 +203,7 @@ public:
 
 private:
     T initialDifficulty(int rating) const {
-        return m_w[4] - expOf(m_w[5] * T(rating - 1)) + T(1);
+        return m_w[4] - expOf(m_w[5] * double(rating - 1)) + 1.0;
     }
 
     std::array<T, Count> m_w;

@@ -3,7 +3,7 @@
 // determinism, bounds, too few answers, cancelling.
 
 #include "vocabulary/schedule/optimizer.h"
-#include "vocabulary/tests/npmreference.h"
+#include "vocabulary/tests/referenceoptimizer.h"
 #include "vocabulary/tests/simulatedlearner.h"
 
 #include <QFile>
@@ -15,7 +15,9 @@
 #include <random>
 
 using namespace kzw::fsrs;
+using kzw::test::fitByReference;
 using kzw::test::LearnerSetup;
+using kzw::test::ReferenceFit;
 using kzw::test::simulateLearner;
 
 Q_DECLARE_METATYPE(LearnerSetup)
@@ -39,59 +41,6 @@ struct Split {
 Split split(const std::vector<TrainingItem>& items) {
     const size_t cut = items.size() * 4 / 5;
     return {{items.begin(), items.begin() + long(cut)}, {items.begin() + long(cut), items.end()}};
-}
-
-void writeItems(const QString& path, const std::vector<TrainingItem>& items) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the items");
-    for (const TrainingItem& item : items) {
-        QByteArray line;
-        for (const Review& r : item.reviews)
-            line += QByteArray::number(r.rating) + ',' + QByteArray::number(r.deltaDays) + ' ';
-        line.back() = '\n';
-        file.write(line);
-    }
-}
-
-// The reference binding: its package with its native part beside its loader.
-QString bindingPackage() {
-    const QString package = kzw::test::referencePackage(QStringLiteral("fsrs-binding.lock"));
-    const QString native = kzw::test::referencePackage(QStringLiteral("fsrs-binding-linux-x64-gnu.lock"));
-    const QString name = QStringLiteral("fsrs-binding.linux-x64-gnu.node");
-    const QString target = QDir(package).filePath(QStringLiteral("dist/") + name);
-    if (!QFileInfo::exists(target) && !QFile::copy(QDir(native).filePath(name), target))
-        throw std::runtime_error("cannot put the binding's native part beside its loader");
-    return package;
-}
-
-struct ReferenceFit {
-    Weights w{};
-    double millis = 0;
-    std::vector<double> recall; // its predictions for the first held-out items, with its parameters
-};
-
-ReferenceFit fitByReference(const Split& items) {
-    QTemporaryDir folder;
-    const QString fit = folder.filePath(QStringLiteral("fit")), heldOut = folder.filePath(QStringLiteral("held-out"));
-    writeItems(fit, items.fit);
-    writeItems(heldOut, items.heldOut);
-    const QString output = kzw::test::runReference(
-        QStringLiteral("node"),
-        {QStringLiteral(KZW_SOURCE_DIR "/vocabulary/tests/fsrs_optimizer_reference.cjs"), bindingPackage(), fit, heldOut});
-    ReferenceFit reference;
-    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(u' ');
-        if (f[0] == QLatin1String("parameters") && f.size() == 22) {
-            for (int i = 0; i < 21; ++i)
-                reference.w[size_t(i)] = f[i + 1].toDouble();
-        } else if (f[0] == QLatin1String("millis")) {
-            reference.millis = f[1].toDouble();
-        } else if (f[0] == QLatin1String("recall") && f.size() == 3) {
-            reference.recall.push_back(f[2].toDouble());
-        }
-    }
-    return reference;
 }
 
 // A word book's worth of answers without a memory behind them: ratings drawn at random, intervals
@@ -194,7 +143,7 @@ void TestOptimizer::matchesTheReferenceOnSimulatedLearners() {
     QCOMPARE(ours.outcome, Fit::Outcome::Fitted);
     ReferenceFit reference;
     try {
-        reference = fitByReference(items);
+        reference = fitByReference(items.fit, items.heldOut);
     } catch (const std::exception& error) {
         QFAIL(qPrintable(QStringLiteral("The reference optimiser (npm package @open-spaced-repetition/binding, see "
                                         "data/fsrs-binding.lock) could not be run: %1")
