@@ -18,6 +18,7 @@ export KZW_MODULE_DIR="$build/bin/modules"
 "$build/bench/kzw_bench_schedule" "$full" 100000
 "$build/bench/kzw_bench_sync" 100000
 "$build/bench/kzw_bench_optimizer" 20000
+"$build/bench/kzw_bench_plan"
 # The book switch answers words and moves levels: it runs on a fresh copy of the books.
 books="$build/bench-data/books"
 rm -rf "$books" && mkdir -p "$books"

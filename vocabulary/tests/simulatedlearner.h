@@ -18,17 +18,24 @@ struct LearnerSetup {
     int newWordsPerDay = 20;
     int answers = 5000;       // answers to give before stopping
     std::uint64_t seed = 1;
+    int days = 0;             // days to study before stopping (0: until the answers are given)
+    int words = 0;            // words in the book (0: as many as it takes)
+    fsrs::Weights scheduled = fsrs::defaultWeights(); // what the program schedules with
 };
 
-// The learner's answers: each day at 09:00 UTC from 2025-01-01 on, every word due by then and the
+inline constexpr fsrs::Millis LearnerStart = 1735722000000; // 2025-01-01 09:00 UTC
+
+// The learner's answers: each day at 09:00 UTC from 2025-01-01 (LearnerStart) on, every word due by then and the
 // day's new words, learning steps followed within the day (8 seconds an answer). A word is
 // recalled with the probability its true memory gives; a recalled word is rated hard, good or easy
 // (1:8:1), a first answer again, hard, good or easy (25:10:50:15).
 inline std::vector<fsrs::TimedAnswer> simulateLearner(const LearnerSetup& setup) {
     using namespace fsrs;
     constexpr Millis Minute = 60'000, Day = 24 * 60 * Minute;
-    const Millis start = 1735722000000; // 2025-01-01 09:00 UTC
-    const Scheduler schedule;           // the program's, with the defaults
+    const Millis start = LearnerStart;
+    Parameters scheduledParameters;
+    scheduledParameters.w = setup.scheduled;
+    const Scheduler schedule(scheduledParameters); // the program's
     Parameters trueParameters;
     trueParameters.w = setup.truth;
     const Scheduler memory(trueParameters);
@@ -62,16 +69,19 @@ inline std::vector<fsrs::TimedAnswer> simulateLearner(const LearnerSetup& setup)
         queue.insert({w.scheduled.due, index});
         answers.push_back({std::int64_t(index), now, rating});
     };
-    for (int day = 0; int(answers.size()) < setup.answers; ++day) {
+    const auto going = [&](int day) { return setup.days > 0 ? day < setup.days : int(answers.size()) < setup.answers; };
+    for (int day = 0; going(day); ++day) {
         Millis now = start + day * Day;
-        for (int n = 0; n < setup.newWordsPerDay && int(answers.size()) < setup.answers; ++n) {
+        for (int n = 0; n < setup.newWordsPerDay && (setup.days > 0 || int(answers.size()) < setup.answers) &&
+                        (setup.words == 0 || int(words.size()) < setup.words);
+             ++n) {
             words.push_back({});
             answer(words.size() - 1, now, true);
             now += 8000;
         }
         // The day's session: whatever falls due within it, earliest first, until two hours are over.
         const Millis end = start + day * Day + 2 * 60 * Minute;
-        while (now < end && int(answers.size()) < setup.answers && !queue.empty()) {
+        while (now < end && (setup.days > 0 || int(answers.size()) < setup.answers) && !queue.empty()) {
             const auto [when, index] = *queue.begin();
             if (when >= end)
                 break;
