@@ -1,5 +1,7 @@
 #include "sync/segment.h"
 
+#include "vocabulary/wordschedule.h"
+
 #include <QCryptographicHash>
 #include <QList>
 #include <QUrl>
@@ -45,6 +47,9 @@ QByteArray writeSegment(const QString& origin, const std::vector<SyncEvent>& eve
             break;
         case SyncEvent::Kind::OwnBookRemove:
             fields << "-" << QUrl::toPercentEncoding(event.word);
+            break;
+        case SyncEvent::Kind::Parameters:
+            fields << "P" << QUrl::toPercentEncoding(event.word) << event.weights.toLatin1();
             break;
         }
         text += fields.join('\t') + '\n';
@@ -105,6 +110,9 @@ SegmentRead readSegment(const QByteArray& bytes, const QString& origin, const Se
             event.source = QString::fromLatin1(f[7]);
         } else if ((f[2] == "+" || f[2] == "-") && f.size() == 4) {
             event.kind = f[2] == "+" ? SyncEvent::Kind::OwnBookAdd : SyncEvent::Kind::OwnBookRemove;
+        } else if (f[2] == "P" && f.size() == 5 && event.word == ModelName && weightsFrom(QString::fromLatin1(f[4]))) {
+            event.kind = SyncEvent::Kind::Parameters;
+            event.weights = QString::fromLatin1(f[4]);
         } else {
             return bad();
         }

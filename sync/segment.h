@@ -14,6 +14,7 @@ namespace kzw::sync {
 //   kzw-segment 1 <install id>
 //   <seq> <at> L <word> <level before> <level after> <known> <source> <grade>
 //   <seq> <at> + <word>            (into the own book; "-" out of it)
+//   <seq> <at> P <model> <w0>,<w1>,…,<w20>   (the memory model's parameters; alone in a segment)
 //   end <number of events> <SHA-256 of every byte before this line, hexadecimal>
 //
 // fields separated by one tab, words percent-encoded, an empty level or grade for none.

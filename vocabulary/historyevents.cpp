@@ -9,6 +9,7 @@
 #include "vocabulary/wordschedule.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kzw {
 
@@ -149,7 +150,7 @@ void mergeLevels(sql::Database& db, std::vector<SyncEvent> fresh) {
     for (const SyncEvent& line : lines)
         insertLevelEvent(insert, line);
 
-    const Schedule replayed = replaySchedule(history);
+    const Schedule replayed = replaySchedule(history, memoryModelOf(db));
     sql::Statement write(db, WriteScheduled);
     for (auto it = replayed.cbegin(); it != replayed.cend(); ++it)
         writeScheduled(write, it.key(), it.value());
@@ -236,6 +237,8 @@ std::vector<SyncEvent> ProgressLog::unsentEvents(int limit) {
                             QStringLiteral("select %1, 0 from answers where origin = ?1 and seq > ?2 "
                                            "union all select at, word, null, null, added, null, null, "
                                            "origin, seq, 1 from book_changes where origin = ?1 and seq > ?2 "
+                                           "union all select at, model, null, null, 0, weights, null, "
+                                           "origin, seq, 2 from parameters where origin = ?1 and seq > ?2 "
                                            "order by seq limit ?3")
                                 .arg(LevelColumns));
         rows.bindAll({stateValue(db, InstallIdKey), sent.isNull() ? 0 : sent.toLongLong(), limit});
@@ -245,7 +248,15 @@ std::vector<SyncEvent> ProgressLog::unsentEvents(int limit) {
                 event.kind = event.known ? SyncEvent::Kind::OwnBookAdd : SyncEvent::Kind::OwnBookRemove;
                 event.known = false;
                 event.source.clear();
+            } else if (rows.int64(9) == 2) {
+                event.kind = SyncEvent::Kind::Parameters;
+                event.weights = std::exchange(event.source, {});
             }
+            // Parameters go in a segment of their own: a computer that cannot read them then loses
+            // no answer with them.
+            const bool parameters = event.kind == SyncEvent::Kind::Parameters;
+            if (!events.empty() && (parameters || events.front().kind == SyncEvent::Kind::Parameters))
+                break;
             events.push_back(std::move(event));
         }
     } catch (const StoreError& error) {
@@ -283,24 +294,33 @@ int ProgressLog::merge(const std::vector<SyncEvent>& events, const std::vector<S
         sql::Statement heldLine(db, QStringLiteral("select 1 from answers where origin = ? and seq = ?"));
         sql::Statement heldBookChange(
             db, QStringLiteral("select 1 from book_changes where origin = ? and seq = ?"));
+        sql::Statement heldParameters(db, QStringLiteral("select 1 from parameters where origin = ? and seq = ?"));
         QSet<std::pair<QString, qint64>> seen;
         std::vector<SyncEvent> levels;
         std::vector<SyncEvent> book;
+        std::vector<SyncEvent> parameters;
         for (const SyncEvent& event : events) {
             if (event.origin == ours || seen.contains({event.origin, event.seq}))
                 continue;
             seen.insert({event.origin, event.seq});
             bool held = false;
-            for (sql::Statement* lookup : {&heldLine, &heldBookChange}) {
+            for (sql::Statement* lookup : {&heldLine, &heldBookChange, &heldParameters}) {
                 lookup->reset();
                 lookup->bindAll({event.origin, event.seq});
                 held = held || lookup->step();
             }
-            if (!held)
-                (event.kind == SyncEvent::Kind::Level ? levels : book).push_back(event);
+            if (!held) {
+                (event.kind == SyncEvent::Kind::Level        ? levels
+                 : event.kind == SyncEvent::Kind::Parameters ? parameters
+                                                             : book)
+                    .push_back(event);
+            }
         }
         if (!book.empty())
             mergeOwnBook(db, book);
+        // New parameters first: the answers merged after them are replayed with the latest.
+        if (!parameters.empty())
+            mergeParameters(db, parameters);
         if (!levels.empty())
             mergeLevels(db, levels);
         sql::Statement record(db, QStringLiteral("insert or ignore into sync_files values (?, ?)"));
@@ -310,7 +330,7 @@ int ProgressLog::merge(const std::vector<SyncEvent>& events, const std::vector<S
             record.step();
         }
         transaction.commit();
-        return int(levels.size() + book.size());
+        return int(levels.size() + book.size() + parameters.size());
     } catch (const StoreError& error) {
         throw fileFailure(QStringLiteral("无法合并其他电脑的学习记录"), m_path, error);
     }

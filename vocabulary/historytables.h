@@ -7,6 +7,7 @@
 #include "vocabulary/levelchange.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/storeerror.h"
+#include "vocabulary/syncevent.h"
 #include "vocabulary/wordschedule.h"
 
 #include <QString>
@@ -58,6 +59,15 @@ std::vector<LevelChange> readHistory(sql::Database& db,
 void writeScheduled(sql::Statement& write, const QString& word, const ScheduledWord& scheduled);
 QVariant stateValue(sql::Database& db, const QString& key);
 void setState(sql::Database& db, const QString& key, const QVariant& value);
+
+// The memory model the history schedules with: the latest parameters event in replay order (time,
+// install id, sequence), or the defaults when there is none (or no table for them yet).
+fsrs::Scheduler memoryModelOf(sql::Database& db);
+// Every word's schedule replayed anew from the answers with the history's model.
+void replayWholeSchedule(sql::Database& db);
+// Takes in other computers' parameters events (ones not held yet); when they change the latest,
+// every schedule is replayed with it.
+void mergeParameters(sql::Database& db, const std::vector<SyncEvent>& fresh);
 
 using sql::Transaction;
 

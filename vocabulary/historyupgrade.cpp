@@ -41,7 +41,11 @@ const QString SyncTables[] = {
                    "primary key(origin, name))"),
     // The own book's words a merge put in (1) or took out (0) that the own book has yet to follow.
     QStringLiteral("create table if not exists sync_pending(word text primary key, added integer not null)"),
-    QStringLiteral("create unique index if not exists answers_event on answers(origin, seq)")};
+    QStringLiteral("create unique index if not exists answers_event on answers(origin, seq)"),
+    // The memory model's parameters fitted to the learner's answers, on any of their computers.
+    QStringLiteral("create table if not exists parameters(at integer not null, model text not null, "
+                   "weights text not null, origin text not null, seq integer not null, "
+                   "primary key(origin, seq))")};
 // Each answered word's memory state, always the replay of the review answers above. A history
 // whose user_version is below ScheduleVersion has not been replayed yet.
 const QString ScheduleTable = QStringLiteral("create table if not exists schedule("
@@ -94,7 +98,8 @@ Layout layoutOf(sql::Database& db) {
         return Layout::Empty;
     const QSet<QString> ours{QStringLiteral("answers"),    QStringLiteral("schedule"),
                              QStringLiteral("sync_state"), QStringLiteral("book_changes"),
-                             QStringLiteral("sync_files"), QStringLiteral("sync_pending")};
+                             QStringLiteral("sync_files"), QStringLiteral("sync_pending"),
+                             QStringLiteral("parameters")};
     if (!tables.contains(QStringLiteral("answers")) ||
         !ours.contains(QSet<QString>(tables.begin(), tables.end())))
         return Layout::Foreign;
@@ -133,7 +138,7 @@ void upgrade(sql::Database& db) {
         return;
     db.exec(ScheduleTable);
     db.exec(QStringLiteral("delete from schedule"));
-    const Schedule replayed = replaySchedule(readHistory(db));
+    const Schedule replayed = replaySchedule(readHistory(db), memoryModelOf(db));
     sql::Statement write(db, WriteScheduled);
     for (auto it = replayed.cbegin(); it != replayed.cend(); ++it)
         writeScheduled(write, it.key(), it.value());

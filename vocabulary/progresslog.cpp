@@ -214,7 +214,8 @@ ProgressLog::Appended ProgressLog::append(const LevelChange& change) {
             appended.scheduleBefore = readScheduled(read, change.word);
             appended.scheduled = true;
             const ScheduledWord* before = appended.scheduleBefore ? &*appended.scheduleBefore : nullptr;
-            appended.scheduleAfter = scheduleAnswer(before, change.at.toMSecsSinceEpoch(), change.answer);
+            appended.scheduleAfter =
+                scheduleAnswer(before, change.at.toMSecsSinceEpoch(), change.answer, memoryModelOf(db));
             sql::Statement write(db, WriteScheduled);
             writeScheduled(write, change.word, appended.scheduleAfter);
         }
@@ -233,6 +234,7 @@ void ProgressLog::append(const std::vector<LevelChange>& changes) {
         sql::Statement read(db, QStringLiteral("select * from schedule where word = ?"));
         EventIds ids(db);
         // The words these answers schedule, each written once at the end.
+        const fsrs::Scheduler model = memoryModelOf(db);
         Schedule moved;
         for (const LevelChange& change : changes) {
             insertAnswer(insert, change, ids);
@@ -242,7 +244,7 @@ void ProgressLog::append(const std::vector<LevelChange>& changes) {
             const std::optional<ScheduledWord> before =
                 earlier != moved.cend() ? std::optional(*earlier) : readScheduled(read, change.word);
             moved.insert(change.word,
-                         scheduleAnswer(before ? &*before : nullptr, change.at.toMSecsSinceEpoch(), change.answer));
+                         scheduleAnswer(before ? &*before : nullptr, change.at.toMSecsSinceEpoch(), change.answer, model));
         }
         sql::Statement write(db, WriteScheduled);
         for (auto it = moved.cbegin(); it != moved.cend(); ++it)
@@ -381,7 +383,7 @@ Schedule ProgressLog::schedule() const {
     readWith(QStringLiteral("无法读取复习计划"), [&](sql::Database& db) {
         // A history from before the schedule is replayed here; it is stored at the next answer.
         if (userVersion(db) < ScheduleVersion) {
-            schedule = replaySchedule(readHistory(db));
+            schedule = replaySchedule(readHistory(db), memoryModelOf(db));
             return;
         }
         sql::Statement rows(db, QStringLiteral("select * from schedule"));

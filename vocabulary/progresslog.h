@@ -87,6 +87,12 @@ public:
 
     // This computer's install id, made with the history.
     QString installId();
+    // Records the memory model's parameters fitted to the learner's answers at `at`, an event like an
+    // answer, and replays every word's schedule with them, in one transaction. The latest parameters
+    // in replay order, this computer's or another's, are the schedule's. Throws StoreError.
+    void recordParameters(const fsrs::Weights& w, const QDateTime& at);
+    // The parameters the schedule uses: the latest recorded, or the defaults.
+    fsrs::Weights memoryParameters() const;
     // Records that the learner put `words` into their own book (`added`) or took them out, in one
     // transaction, before the book is written: until clearCatchUp() says the book has them, they
     // stay pending (pendingCatchUp), so a write cut off between the two is finished at the next open.

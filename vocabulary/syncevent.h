@@ -8,11 +8,12 @@
 namespace kzw {
 
 // One thing a learner did that every computer of theirs must come to know: a level change (a review
-// or dictation answer, or a menu command) or a word put into or taken out of their own book. Its id
+// or dictation answer, or a menu command), a word put into or taken out of their own book, or the
+// memory model's parameters fitted to the learner's answers. Its id
 // is unique across computers: the install id of the computer it happened on and that computer's
 // sequence number.
 struct SyncEvent {
-    enum class Kind { Level, OwnBookAdd, OwnBookRemove };
+    enum class Kind { Level, OwnBookAdd, OwnBookRemove, Parameters };
 
     QString origin; // the install id: 32 lower-case hexadecimal digits
     qint64 seq = 0; // 1, 2, 3 … per origin, in the order they happened there
@@ -26,6 +27,8 @@ struct SyncEvent {
     bool known = false;
     QString source;
     QVariant grade;
+    // The parameters only: the 21 numbers as weightsText() writes them. `word` names the model.
+    QString weights;
 
     friend bool operator==(const SyncEvent&, const SyncEvent&) = default;
 };

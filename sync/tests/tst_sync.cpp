@@ -3,6 +3,7 @@
 #include "sync/segment.h"
 #include "sync/syncstatus.h"
 #include "vocabulary/syncevent.h"
+#include "vocabulary/wordschedule.h"
 
 #include <QtTest>
 
@@ -34,6 +35,20 @@ SyncEvent own(const QString& origin, qint64 seq, qint64 at, const QString& word,
     event.at = at;
     event.word = word;
     event.kind = added ? SyncEvent::Kind::OwnBookAdd : SyncEvent::Kind::OwnBookRemove;
+    return event;
+}
+
+// Parameters fitted on `origin`, as the history sends them; `text` replaces their numbers.
+SyncEvent parameters(const QString& origin, qint64 seq, qint64 at, const QString& text = {}) {
+    fsrs::Weights w = fsrs::defaultWeights();
+    w[8] = 1.25;
+    SyncEvent event;
+    event.origin = origin;
+    event.seq = seq;
+    event.at = at;
+    event.kind = SyncEvent::Kind::Parameters;
+    event.word = ModelName;
+    event.weights = text.isEmpty() ? weightsText(w) : text;
     return event;
 }
 
@@ -136,7 +151,8 @@ private slots:
         menu.known = false;
         const std::vector<SyncEvent> events{level(A, 1, 1000, QStringLiteral("don't")), menu,
                                             own(A, 4, 2000, QStringLiteral("tab\there 100% 词"), true),
-                                            own(A, 9, 2500, QStringLiteral("line\nend 1 0"), false)};
+                                            own(A, 9, 2500, QStringLiteral("line\nend 1 0"), false),
+                                            parameters(A, 10, 2600)};
         const SegmentRead read = readSegment(writeSegment(A, events), A);
         QVERIFY2(read.ok(), qPrintable(read.error));
         QCOMPARE(read.events, events);
@@ -174,6 +190,18 @@ private slots:
         QTest::newRow("empty word") << resealed(QByteArray(body).replace("\t+\tbake", "\t+\t"), 3) << A;
         QTest::newRow("word too long") << writeSegment(A, {own(A, 1, 1, QString(300, u'a'), true)}) << A;
         QTest::newRow("negative time") << writeSegment(A, {own(A, 1, -5, "a", true)}) << A;
+        const QString defaults = weightsText(fsrs::defaultWeights());
+        QTest::newRow("parameters: twenty numbers")
+            << writeSegment(A, {parameters(A, 1, 1, defaults.section(u',', 0, 19))}) << A;
+        QTest::newRow("parameters: one out of its bounds")
+            << writeSegment(A, {parameters(A, 1, 1, QString(defaults).replace(QStringLiteral("0.1542"), QStringLiteral("5")))})
+            << A;
+        QTest::newRow("parameters: not a number")
+            << writeSegment(A, {parameters(A, 1, 1, QString(defaults).replace(QStringLiteral("0.1542"), QStringLiteral("nan")))})
+            << A;
+        SyncEvent otherModel = parameters(A, 1, 1);
+        otherModel.word = QStringLiteral("fsrs7");
+        QTest::newRow("parameters of another model") << writeSegment(A, {otherModel}) << A;
     }
     void segmentRefused() {
         QFETCH(QByteArray, bytes);

@@ -248,6 +248,57 @@ private slots:
         QCOMPARE(computers[0].state(), one.state());
     }
 
+    // Parameters fitted on one computer reach the other like an answer, in a segment of their own:
+    // both then schedule every word with them, answers given before and after alike, and the later
+    // of two computers' fits wins on both.
+    void parametersFollowTheLearner_data() { servers_data(); }
+    void parametersFollowTheLearner() {
+        QFETCH(DavServer::Kind, kind);
+        DavServer server(kind);
+        QVERIFY2(server.isReady(), qPrintable(server.failure()));
+        net::CurlFetcher fetcher;
+
+        fsrs::Weights fitted = fsrs::defaultWeights();
+        fitted[2] = 5.5;
+        fitted[8] = 1.5;
+        fitted[20] = 0.3;
+        fsrs::Weights later = fitted;
+        later[2] = 1.9;
+
+        SyncComputer computers[2];
+        SyncComputer one;      // the same learner with one computer only
+        SyncComputer defaults; // and one that never fitted the model
+        for (const Step& step : interleavedDay()) {
+            take(computers[step.computer], step);
+            take(one, step);
+            take(defaults, step);
+        }
+        const QDateTime fitAt = QDateTime::fromMSecsSinceEpoch(Base + 4 * 24 * 60 * Minute);
+        computers[0].history().recordParameters(fitted, fitAt);
+        one.history().recordParameters(fitted, fitAt);
+        for (SyncComputer* computer : {&computers[0], &computers[1], &computers[0]}) {
+            const SyncReport report = computer->sync(fetcher, settingsOf(server));
+            QVERIFY2(report.ok(), qPrintable(report.result.message));
+        }
+        QCOMPARE(computers[1].history().memoryParameters(), fitted);
+        QCOMPARE(computers[0].state(), computers[1].state());
+        QCOMPARE(computers[1].state(), one.state());
+        QVERIFY(computers[1].state() != defaults.state());
+
+        // Answers after the fit, on both; then work fits again, later: its parameters win on both.
+        for (SyncComputer* computer : {&computers[0], &one})
+            computer->answer("absorb", Answer::Known, Base + 5 * 24 * 60 * Minute);
+        for (SyncComputer* computer : {&computers[1], &one})
+            computer->history().recordParameters(later, QDateTime::fromMSecsSinceEpoch(Base + 6 * 24 * 60 * Minute));
+        for (SyncComputer* computer : {&computers[1], &computers[0], &computers[1]}) {
+            const SyncReport report = computer->sync(fetcher, settingsOf(server));
+            QVERIFY2(report.ok(), qPrintable(report.result.message));
+        }
+        QCOMPARE(computers[0].history().memoryParameters(), later);
+        QCOMPARE(computers[0].state(), computers[1].state());
+        QCOMPARE(computers[0].state(), one.state());
+    }
+
     // A sync the server leaves in the middle, before a request or after it with its answer lost, at
     // every request of a sync: nothing is lost, and the next sync completes with every event once.
     void serverGoesAwayMidSync_data() {

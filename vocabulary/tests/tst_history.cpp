@@ -298,6 +298,52 @@ private slots:
             QVERIFY(word.card.due > word.card.lastReview);
     }
 
+    // Parameters fitted to the learner replay every word's schedule with them, answers before and
+    // after alike; the latest in time wins, whichever was recorded last; they are sent to the
+    // other computers in a segment of their own.
+    void parametersRescheduleEveryWord() {
+        ProgressLog log(m_dir->filePath("kzw/progress.db"));
+        QCOMPARE(log.memoryParameters(), fsrs::defaultWeights()); // no file yet
+        const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
+        const QString words[] = {QStringLiteral("abandon"), QStringLiteral("abide"), QStringLiteral("café")};
+        for (int i = 0; i < 12; ++i)
+            log.append(LevelChange{start.addDays(i), words[i % 3], None, None, i % 4 ? Answer::Known : Answer::NotKnown});
+        const Schedule before = log.schedule();
+
+        fsrs::Weights fitted = fsrs::defaultWeights();
+        fitted[2] = 5.5;
+        fitted[20] = 0.35;
+        log.recordParameters(fitted, start.addDays(12));
+        QCOMPARE(log.memoryParameters(), fitted);
+        const Schedule after = log.schedule();
+        QCOMPARE(after, replaySchedule(log.history(), memoryModelWith(fitted)));
+        QVERIFY(after != before);
+        // The next answer goes on with them.
+        log.append(LevelChange{start.addDays(13), words[0], None, None, Answer::Known});
+        QCOMPARE(log.schedule(), replaySchedule(log.history(), memoryModelWith(fitted)));
+
+        // Parameters of an earlier moment (another computer's, say) do not replace the latest.
+        fsrs::Weights older = fitted;
+        older[2] = 1.0;
+        log.recordParameters(older, start.addDays(1));
+        QCOMPARE(log.memoryParameters(), fitted);
+        QCOMPARE(log.schedule(), replaySchedule(log.history(), memoryModelWith(fitted)));
+
+        // Segments: the answers, then each parameters event alone.
+        log.markSent(0);
+        std::vector<int> sizes;
+        std::vector<SyncEvent::Kind> firsts;
+        qint64 sent = 0;
+        for (std::vector<SyncEvent> events; !(events = log.unsentEvents(1000)).empty(); log.markSent(sent)) {
+            sizes.push_back(int(events.size()));
+            firsts.push_back(events.front().kind);
+            sent = events.back().seq;
+        }
+        QCOMPARE(sizes, (std::vector<int>{12, 1, 1, 1}));
+        QCOMPARE(firsts, (std::vector<SyncEvent::Kind>{SyncEvent::Kind::Level, SyncEvent::Kind::Parameters,
+                                                       SyncEvent::Kind::Level, SyncEvent::Kind::Parameters}));
+    }
+
     // A history from before the schedule (and before grades) is replayed into it the first time
     // the schedule is read, with 认识 as Good and 不认识 as Again, once: later answers go on from there.
     void olderHistoryIsReplayedIntoTheSchedule() {
