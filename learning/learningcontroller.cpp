@@ -12,6 +12,7 @@
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
 
+#include <QProgressDialog>
 #include <QScopeGuard>
 
 namespace kzw {
@@ -29,9 +30,22 @@ LearningController::LearningController(VocabularySession& session, web::WebParts
     , m_dress(std::move(dress))
     , m_window(window)
     , m_settings(LearningSettings::load(LearningSettings::pathFor(m_progressPath)))
+    , m_fit(new MemoryFitRunner(this))
     , m_charts(chartModule(moduleFolder)) {
     m_midnight.setSingleShot(true);
     connect(&m_midnight, &QTimer::timeout, this, &LearningController::refreshToday);
+    connect(m_fit, &MemoryFitRunner::finished, this, &LearningController::fitFinished);
+    connect(m_fit, &MemoryFitRunner::failed, this, [this](const QString& reason) {
+        if (m_fitDialog)
+            m_fitDialog->close();
+        emit failed(reason);
+    });
+    connect(m_fit, &MemoryFitRunner::progressed, this, [this](int done, int total) {
+        if (m_fitDialog) {
+            m_fitDialog->setMaximum(total);
+            m_fitDialog->setValue(done);
+        }
+    });
 }
 
 LearningController::~LearningController() = default;
@@ -55,7 +69,16 @@ void LearningController::runRound(ReviewRound& round, bool dictation) {
                        }});
     m_dress(&dialog);
     emit roundRunning(true);
-    const auto ended = qScopeGuard([this] { emit roundRunning(false); });
+    const auto ended = qScopeGuard([this] {
+        emit roundRunning(false);
+        const ProgressLog* log = m_session.history();
+        try {
+            if (log && log->lastLine() - m_settings.linesAtLastFit >= AnswersBetweenFits)
+                startFit(false);
+        } catch (const StoreError&) {
+            // The history's trouble is said where it is read.
+        }
+    });
     if (!dictation) {
         dialog.exec();
         return;
@@ -156,7 +179,8 @@ void LearningController::ProgressClick() {
         days = progressByDay(history, m_session.levels().levelCounts(), now.date());
         schedule.startDay = now.date();
         schedule.duePerDay = duePerDay(log ? log->schedule() : Schedule{}, now, ProgressWindow::ChartDays);
-        schedule.retention = trueRetention(history, now, ProgressWindow::ChartDays);
+        const fsrs::Weights w = log ? log->memoryParameters() : fsrs::defaultWeights();
+        schedule.retention = trueRetention(history, now, ProgressWindow::ChartDays, memoryModelWith(w));
     } catch (const StoreError& error) {
         emit failed(error.message());
         return;
@@ -183,6 +207,70 @@ void LearningController::SettingsClick() {
     }
     m_settings = dialog.settings();
     refreshToday();
+}
+
+void LearningController::OptimizeClick() {
+    if (!m_session.history()) {
+        emit noticed(QStringLiteral("没有复习记录，无法优化记忆参数。"));
+        return;
+    }
+    if (m_fit->isRunning()) {
+        emit noticed(QStringLiteral("记忆参数正在优化，请稍候。"));
+        return;
+    }
+    startFit(true);
+}
+
+void LearningController::startFit(bool asked) {
+    ProgressLog* log = m_session.history();
+    fsrs::Weights current = fsrs::defaultWeights();
+    try {
+        current = log->memoryParameters();
+    } catch (const StoreError& error) {
+        if (asked)
+            emit failed(error.message());
+        return;
+    }
+    if (!m_fit->start(log->path(), current))
+        return;
+    if (!asked)
+        return;
+    auto* dialog = new QProgressDialog(QStringLiteral("正在按你的复习记录优化记忆参数…"), QStringLiteral("取消"), 0, 0, m_window);
+    dialog->setObjectName(QStringLiteral("dlgoptimize"));
+    dialog->setWindowTitle(QStringLiteral("优化记忆参数"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QProgressDialog::canceled, m_fit, &MemoryFitRunner::cancel);
+    m_dress(dialog);
+    m_fitDialog = dialog;
+    dialog->show();
+}
+
+void LearningController::fitFinished(const MemoryFit& fit) {
+    const bool asked = !m_fitDialog.isNull();
+    if (m_fitDialog)
+        m_fitDialog->close();
+    ProgressLog* log = m_session.history();
+    try {
+        if (fit.outcome == MemoryFit::Outcome::Fitted)
+            log->recordParameters(fit.w, m_clock());
+        if (fit.outcome != MemoryFit::Outcome::Cancelled) {
+            m_settings.linesAtLastFit = log->lastLine();
+            m_settings.save(LearningSettings::pathFor(m_progressPath));
+        }
+    } catch (const StoreError& error) {
+        emit failed(error.message());
+        return;
+    }
+    if (fit.outcome == MemoryFit::Outcome::Fitted)
+        refreshToday();
+    if (asked)
+        emit noticed(memoryFitText(fit));
+    else if (fit.outcome == MemoryFit::Outcome::Fitted)
+        emit memoryFitted(memoryFitText(fit));
 }
 
 void LearningController::SetCurrentLevel(int row, const QVariant& color) {

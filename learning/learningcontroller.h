@@ -2,6 +2,7 @@
 
 #include "learning/barchart.h"
 #include "learning/learningsettings.h"
+#include "learning/memoryfitrunner.h"
 #include "learning/todayqueue.h"
 
 #include <QDateTime>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QProgressDialog;
 
 namespace kzw {
 
@@ -51,6 +54,10 @@ public:
     void ProgressClick();
     // Menu "学习" > "学习设置": the study settings (new words per day).
     void SettingsClick();
+    // Menu "学习" > "优化记忆参数": fits the memory model to the learner's answers on a worker
+    // thread under a progress dialog with 取消, then says what came of it. The model is also fitted
+    // by itself, quietly, after a round once AnswersBetweenFits answers have come since the last fit.
+    void OptimizeClick();
     // The list menu's command: the level (null: none) of the word in list row `row` (the grid's
     // current row), written and recorded.
     void SetCurrentLevel(int row, const QVariant& color);
@@ -71,6 +78,8 @@ signals:
     void writtenRoundRunning(bool running);
     // A round (of either kind) began (true) or ended (false).
     void roundRunning(bool running);
+    // A fit the program started by itself has come to something (a line for the status bar).
+    void memoryFitted(const QString& text);
 
 private:
     // Today's round read afresh from the history and the vocabulary.
@@ -78,6 +87,9 @@ private:
     // Today's count after an answer of `round`.
     void followAnswer(const LevelWrite& written);
     void runRound(ReviewRound& round, bool dictation);
+    // Starts a fit; `asked`: the learner asked for it (a dialog shows it).
+    void startFit(bool asked);
+    void fitFinished(const MemoryFit& fit);
     void scheduleMidnight();
 
     VocabularySession& m_session;
@@ -93,6 +105,8 @@ private:
     std::optional<int> m_todayCount;
     QString m_todayFailure; // what the last count could not read, already said
     QTimer m_midnight;
+    MemoryFitRunner* m_fit;
+    QPointer<QProgressDialog> m_fitDialog; // while a fit the learner asked for runs
     std::unique_ptr<ChartModule> m_charts; // the progress window's charts, loaded at the first
 };
 

@@ -11,6 +11,7 @@ namespace kzw {
 
 namespace {
 const QString NewPerDayKey = QStringLiteral("newPerDay");
+const QString LinesAtLastFitKey = QStringLiteral("linesAtLastFit");
 }
 
 QString LearningSettings::pathFor(const QString& progressPath) {
@@ -23,6 +24,9 @@ LearningSettings LearningSettings::load(const QString& path) {
     const int stored = QSettings(path, QSettings::IniFormat).value(NewPerDayKey).toInt(&ok);
     if (ok && stored >= 0 && stored <= MaxNewPerDay)
         settings.newPerDay = stored;
+    const qint64 lines = QSettings(path, QSettings::IniFormat).value(LinesAtLastFitKey).toLongLong(&ok);
+    if (ok && lines >= 0)
+        settings.linesAtLastFit = lines;
     return settings;
 }
 
@@ -31,6 +35,7 @@ void LearningSettings::save(const QString& path) const {
         throw StoreError(problem);
     QSettings file(path, QSettings::IniFormat);
     file.setValue(NewPerDayKey, newPerDay);
+    file.setValue(LinesAtLastFitKey, linesAtLastFit);
     file.sync();
     if (file.status() != QSettings::NoError)
         throw StoreError(QStringLiteral("无法保存学习设置 %1").arg(path));

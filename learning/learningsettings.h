@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace kzw {
 
@@ -10,6 +11,7 @@ struct LearningSettings {
     static constexpr int MaxNewPerDay = 500;
 
     int newPerDay = DefaultNewPerDay; // new words in today's round
+    qint64 linesAtLastFit = 0;        // the history's last line when the memory model was last fitted
 
     // The settings file for a history at `progressPath`.
     static QString pathFor(const QString& progressPath);

@@ -27,7 +27,8 @@ std::optional<double> Retention::rate() const {
     return double(remembered) / reviews;
 }
 
-Retention trueRetention(const std::vector<LevelChange>& history, const QDateTime& now, int days) {
+Retention trueRetention(const std::vector<LevelChange>& history, const QDateTime& now, int days,
+                        const fsrs::Scheduler& model) {
     const QDate first = now.date().addDays(1 - days);
     Retention retention;
     Schedule schedule;
@@ -43,7 +44,7 @@ Retention trueRetention(const std::vector<LevelChange>& history, const QDateTime
             ++retention.reviews;
             retention.remembered += remembered(change.answer) ? 1 : 0;
         }
-        schedule.insert(change.word, scheduleAnswer(before, at, change.answer));
+        schedule.insert(change.word, scheduleAnswer(before, at, change.answer, model));
     }
     return retention;
 }

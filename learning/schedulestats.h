@@ -26,7 +26,8 @@ struct Retention {
     // Nothing when there were no such answers.
     std::optional<double> rate() const;
 };
-Retention trueRetention(const std::vector<LevelChange>& history, const QDateTime& now, int days);
+Retention trueRetention(const std::vector<LevelChange>& history, const QDateTime& now, int days,
+                        const fsrs::Scheduler& model = memoryModel());
 
 // The line that sets the true retention beside the requested one.
 QString retentionText(const Retention& retention, int days);

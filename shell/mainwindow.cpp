@@ -89,6 +89,8 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     connect(m_learning, &LearningController::failed, m_failures, &FailurePresenter::error);
     connect(m_learning, &LearningController::warned, m_failures, &FailurePresenter::warning);
     connect(m_learning, &LearningController::noticed, m_failures, &FailurePresenter::notice);
+    connect(m_learning, &LearningController::memoryFitted, this,
+            [this](const QString& text) { statusBar()->showMessage(text, 15000); });
     m_books = new BookController(session.shelf(), session.ownBook(), session.list(), *m_parts.dictionary,
                                  *m_failures, [this] { return m_parts.chooseImportFile(this); }, this);
     connect(m_books, &BookController::bookChanged, this, &Tfrmmain::showOpenBook);
@@ -192,6 +194,7 @@ void Tfrmmain::buildMenus() {
               [this] { m_learning->ReviewClick(pnlleft->shuffleChecked(), pnlleft->dictationChecked()); }},
              {"acttoday", "今日复习", [this] { m_learning->TodayClick(pnlleft->dictationChecked()); }},
              {"actprogress", "学习进度", [this] { m_learning->ProgressClick(); }},
+             {"actoptimize", "优化记忆参数", [this] { m_learning->OptimizeClick(); }},
              {"N10", "", {}},
              {"actlearningsettings", "学习设置", [this] { m_learning->SettingsClick(); }}});
     addMenu("mnubooks", "词书", {});

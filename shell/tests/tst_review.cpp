@@ -14,6 +14,7 @@
 #include "testsupport/modaldialogs.h"
 #include "testsupport/webtestmain.h"
 #include "vocabulary/progresslog.h"
+#include "vocabulary/tests/simulatedlearner.h"
 #include "vocabulary/vocabularysession.h"
 #include "vocabulary/wordquery.h"
 #include "vocabulary/wordstatements.h"
@@ -27,7 +28,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -94,6 +97,70 @@ private slots:
     void cleanup() {
         m_fixture.reset();
         m_dir.reset();
+    }
+
+    // "优化记忆参数": a progress dialog while the model is fitted to the learner's answers on a
+    // worker thread, then what came of it; the history keeps the new parameters and the schedule
+    // goes on with them. With too few answers it says so and nothing changes.
+    void optimizingTheMemoryModel_data() {
+        QTest::addColumn<int>("answers");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a learner's months") << 4000 << "预测误差 RMSE";
+        QTest::newRow("a first day") << 40 << "复习记录还太少";
+    }
+    void optimizingTheMemoryModel() {
+        QFETCH(int, answers);
+        QFETCH(QString, said);
+        LearnerSetup learner;
+        learner.truth[2] = 5;
+        learner.truth[20] = 0.3;
+        learner.answers = answers;
+        std::vector<LevelChange> lines;
+        for (const fsrs::TimedAnswer& a : simulateLearner(learner))
+            lines.push_back({QDateTime::fromMSecsSinceEpoch(a.at), QStringLiteral("w%1").arg(a.word), QVariant(),
+                             QVariant(), Answer(int(a.rating))});
+        ProgressLog(m_fixture->parts.progressPath).append(lines);
+
+        m_window->findChild<QAction*>("actoptimize")->trigger();
+        auto* dialog = m_window->findChild<QProgressDialog*>("dlgoptimize");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->labelText(), QStringLiteral("正在按你的复习记录优化记忆参数…"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->messages->shown.size(), 1, 20000);
+        QVERIFY2(m_fixture->messages->shown.first().text.contains(said), qPrintable(m_fixture->messages->shown.first().text));
+        QTRY_VERIFY(!m_window->findChild<QProgressDialog*>("dlgoptimize"));
+        ProgressLog* history = m_fixture->session().history();
+        QCOMPARE(history->memoryParameters() != fsrs::defaultWeights(), answers > 100);
+        QCOMPARE(history->schedule(), replaySchedule(history->history(), memoryModelWith(history->memoryParameters())));
+    }
+
+    // The model is fitted by itself after a round once a thousand answers have come since the last
+    // fit, quietly: a line in the status bar, no dialog; the next round does not fit again.
+    void theModelIsFittedByItselfAfterEnoughAnswers() {
+        LearnerSetup learner;
+        learner.truth[2] = 5;
+        learner.truth[20] = 0.3;
+        learner.answers = 4000;
+        std::vector<LevelChange> lines;
+        for (const fsrs::TimedAnswer& a : simulateLearner(learner))
+            lines.push_back({QDateTime::fromMSecsSinceEpoch(a.at), QStringLiteral("w%1").arg(a.word), QVariant(),
+                             QVariant(), Answer(int(a.rating))});
+        ProgressLog(m_fixture->parts.progressPath).append(lines);
+        QSignalSpy fitted(&learning(*m_window), &LearningController::memoryFitted);
+        for (int round = 0; round < 2; ++round) {
+            whenModal([](QWidget* dialog) { dialog->close(); }, QStringLiteral("frmreview"));
+            m_window->findChild<QAction*>("actreview")->trigger();
+            QVERIFY(!m_window->findChild<QProgressDialog*>("dlgoptimize"));
+            if (round == 0) {
+                QVERIFY2(fitted.wait(20000), qPrintable(m_fixture->messages->shown.isEmpty() ? QString() : m_fixture->messages->shown.first().text));
+                QVERIFY(m_window->statusBar()->currentMessage().contains(QStringLiteral("预测误差 RMSE")));
+            }
+        }
+        QTest::qWait(300);
+        QCOMPARE(fitted.size(), 1);
+        QVERIFY(m_fixture->messages->shown.isEmpty());
+        QVERIFY(m_fixture->session().history()->memoryParameters() != fsrs::defaultWeights());
+        QCOMPARE(LearningSettings::load(LearningSettings::pathFor(m_fixture->parts.progressPath)).linesAtLastFit,
+                 qint64(lines.size()));
     }
 
     // Answers given by keys or by buttons do the same: each is written at once and the grid follows.
