@@ -2,6 +2,7 @@
 
 #include "common/modules.h"
 #include "learning/learningsettings.h"
+#include "learning/plandialog.h"
 #include "learning/progresswindow.h"
 #include "learning/reviewdialog.h"
 #include "learning/reviewround.h"
@@ -103,11 +104,35 @@ void LearningController::ReviewClick(bool shuffled, bool dictation) {
     runRound(round, dictation);
 }
 
-TodayCount LearningController::countToday() const {
+TodayCount LearningController::countToday() {
     const VocabularyWords words{[this](const QString& word) { return m_session.list().rowIdOfWord(word); },
                                 [this](const auto& visit) { m_session.list().forEachWord(visit); }};
     const ProgressLog* history = m_session.history();
-    return TodayCount(history ? history->schedule() : Schedule{}, words, m_settings.newPerDay, m_clock());
+    const Schedule schedule = history ? history->schedule() : Schedule{};
+    const QDateTime now = m_clock();
+    int newPerDay = m_settings.newPerDay;
+    m_planToday.reset();
+    if (const std::optional<StudyPlan> plan =
+            StudyPlan::load(LearningSettings::pathFor(m_progressPath), m_session.shelf().book().id)) {
+        int wordsLeft = 0;
+        words.forEach([&](qint64, const QString& word) {
+            wordsLeft += schedule.contains(word) ? 0 : 1;
+            return true;
+        });
+        m_planToday = planToday(*plan, wordsLeft, now.date());
+        newPerDay = m_planToday->newWords;
+    }
+    const fsrs::Weights w = history ? history->memoryParameters() : fsrs::defaultWeights();
+    return TodayCount(schedule, words, newPerDay, now, m_settings.reviewLimit, memoryModelWith(w));
+}
+
+void LearningController::sayPlan() {
+    if (!m_planToday || !m_today) {
+        emit planFooterChanged({});
+        return;
+    }
+    const TodayQueue queue = m_today->queue();
+    emit planFooterChanged(planFooter(*m_planToday, int(queue.fresh.size()), int(queue.due.size())));
 }
 
 void LearningController::followAnswer(const LevelWrite& written) {
@@ -120,6 +145,7 @@ void LearningController::followAnswer(const LevelWrite& written) {
     m_today->answered(written.change.word, *written.schedule, written.firstAnswer);
     m_todayCount = m_today->size();
     emit todayCountChanged(*m_todayCount);
+    sayPlan();
 }
 
 void LearningController::TodayClick(bool dictation) {
@@ -161,6 +187,7 @@ void LearningController::refreshToday() {
     }
     m_todayFailure.clear();
     emit todayCountChanged(*m_todayCount);
+    sayPlan();
 }
 
 void LearningController::scheduleMidnight() {
@@ -206,6 +233,52 @@ void LearningController::SettingsClick() {
         return;
     }
     m_settings = dialog.settings();
+    refreshToday();
+}
+
+void LearningController::PlanClick() {
+    if (!m_session.list().isOpen()) {
+        emit failed(noOpenListMessage());
+        return;
+    }
+    const QString settingsPath = LearningSettings::pathFor(m_progressPath);
+    const QString bookId = m_session.shelf().book().id;
+    QStringList words;
+    m_session.list().forEachWord([&words](qint64, const QString& word) {
+        words << word;
+        return true;
+    });
+    // The forecast reads the history over a connection of its own, on the dialog's worker thread.
+    const PlanDialog::Outlook outlook = [historyPath = m_progressPath, words, limit = m_settings.reviewLimit,
+                                         now = m_clock()](const StudyPlan& plan) {
+        const ProgressLog history(historyPath);
+        const Schedule schedule = history.schedule();
+        fsrs::PlanRequest base;
+        int wordsLeft = 0;
+        for (const QString& word : words) {
+            const auto found = schedule.constFind(word);
+            if (found == schedule.cend())
+                ++wordsLeft;
+            else
+                base.metWords.push_back(found->card);
+        }
+        base.w = history.memoryParameters();
+        base.secondsPerAnswer = secondsPerAnswer(history.history());
+        base.reviewLimit = limit;
+        base.start = now.toMSecsSinceEpoch();
+        return planOutlook(plan, wordsLeft, now.date(), base);
+    };
+    PlanDialog dialog(StudyPlan::load(settingsPath, bookId).value_or(StudyPlan{}), m_session.bookName(), outlook,
+                      *m_charts, m_window);
+    m_dress(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        dialog.plan().save(settingsPath, bookId);
+    } catch (const StoreError& error) {
+        emit failed(error.message());
+        return;
+    }
     refreshToday();
 }
 

@@ -3,6 +3,7 @@
 #include "learning/barchart.h"
 #include "learning/learningsettings.h"
 #include "learning/memoryfitrunner.h"
+#include "learning/studyplan.h"
 #include "learning/todayqueue.h"
 
 #include <QDateTime>
@@ -54,6 +55,8 @@ public:
     void ProgressClick();
     // Menu "学习" > "学习设置": the study settings (new words per day).
     void SettingsClick();
+    // Menu "学习" > "学习计划": the open book's plan (see PlanDialog); today's round follows it.
+    void PlanClick();
     // Menu "学习" > "优化记忆参数": fits the memory model to the learner's answers on a worker
     // thread under a progress dialog with 取消, then says what came of it. The model is also fitted
     // by itself, quietly, after a round once AnswersBetweenFits answers have come since the last fit.
@@ -80,10 +83,15 @@ signals:
     void roundRunning(bool running);
     // A fit the program started by itself has come to something (a line for the status bar).
     void memoryFitted(const QString& text);
+    // The open book's plan for today (see planFooter), or empty when it has no plan.
+    void planFooterChanged(const QString& text);
 
 private:
-    // Today's round read afresh from the history and the vocabulary.
-    TodayCount countToday() const;
+    // Today's round read afresh from the history and the vocabulary, the open book's plan followed
+    // (what it asks of today is kept in m_planToday).
+    TodayCount countToday();
+    // Says what today holds of the open book's plan.
+    void sayPlan();
     // Today's count after an answer of `round`.
     void followAnswer(const LevelWrite& written);
     void runRound(ReviewRound& round, bool dictation);
@@ -103,6 +111,7 @@ private:
     LearningSettings m_settings; // read once; the settings dialog changes them
     std::optional<TodayCount> m_today; // followed answer by answer between full counts
     std::optional<int> m_todayCount;
+    std::optional<PlanToday> m_planToday; // the open book's plan for today, when it has one
     QString m_todayFailure; // what the last count could not read, already said
     QTimer m_midnight;
     MemoryFitRunner* m_fit;

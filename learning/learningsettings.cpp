@@ -7,11 +7,15 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <limits>
+#include <optional>
+
 namespace kzw {
 
 namespace {
 const QString NewPerDayKey = QStringLiteral("newPerDay");
 const QString LinesAtLastFitKey = QStringLiteral("linesAtLastFit");
+const QString ReviewLimitKey = QStringLiteral("reviewLimit");
 }
 
 QString LearningSettings::pathFor(const QString& progressPath) {
@@ -20,13 +24,16 @@ QString LearningSettings::pathFor(const QString& progressPath) {
 
 LearningSettings LearningSettings::load(const QString& path) {
     LearningSettings settings;
-    bool ok = false;
-    const int stored = QSettings(path, QSettings::IniFormat).value(NewPerDayKey).toInt(&ok);
-    if (ok && stored >= 0 && stored <= MaxNewPerDay)
-        settings.newPerDay = stored;
-    const qint64 lines = QSettings(path, QSettings::IniFormat).value(LinesAtLastFitKey).toLongLong(&ok);
-    if (ok && lines >= 0)
-        settings.linesAtLastFit = lines;
+    const QSettings file(path, QSettings::IniFormat);
+    // A number within [low, high] under `key`, or none.
+    const auto stored = [&file](const QString& key, qint64 low, qint64 high) -> std::optional<qint64> {
+        bool ok = false;
+        const qint64 value = file.value(key).toLongLong(&ok);
+        return ok && value >= low && value <= high ? std::optional(value) : std::nullopt;
+    };
+    settings.newPerDay = int(stored(NewPerDayKey, 0, MaxNewPerDay).value_or(settings.newPerDay));
+    settings.reviewLimit = int(stored(ReviewLimitKey, 0, MaxReviewLimit).value_or(0));
+    settings.linesAtLastFit = stored(LinesAtLastFitKey, 0, std::numeric_limits<qint64>::max()).value_or(0);
     return settings;
 }
 
@@ -36,6 +43,7 @@ void LearningSettings::save(const QString& path) const {
     QSettings file(path, QSettings::IniFormat);
     file.setValue(NewPerDayKey, newPerDay);
     file.setValue(LinesAtLastFitKey, linesAtLastFit);
+    file.setValue(ReviewLimitKey, reviewLimit);
     file.sync();
     if (file.status() != QSettings::NoError)
         throw StoreError(QStringLiteral("无法保存学习设置 %1").arg(path));

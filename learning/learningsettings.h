@@ -9,8 +9,10 @@ namespace kzw {
 struct LearningSettings {
     static constexpr int DefaultNewPerDay = 20;
     static constexpr int MaxNewPerDay = 500;
+    static constexpr int MaxReviewLimit = 9999;
 
     int newPerDay = DefaultNewPerDay; // new words in today's round
+    int reviewLimit = 0;              // reviews in today's round at most (0: no limit)
     qint64 linesAtLastFit = 0;        // the history's last line when the memory model was last fitted
 
     // The settings file for a history at `progressPath`.

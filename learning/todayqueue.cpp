@@ -30,7 +30,8 @@ QDateTime nextMidnight(const QDateTime& now) {
     return startOfDay(now.date().addDays(1), now);
 }
 
-TodayCount::TodayCount(const Schedule& schedule, VocabularyWords words, int newPerDay, const QDateTime& now)
+TodayCount::TodayCount(const Schedule& schedule, VocabularyWords words, int newPerDay, const QDateTime& now,
+                       int reviewLimit, const fsrs::Scheduler& model)
     : m_words(std::move(words))
     , m_startOfToday(startOfDay(now.date(), now).toMSecsSinceEpoch())
     , m_endOfToday(nextMidnight(now).toMSecsSinceEpoch()) {
@@ -43,6 +44,24 @@ TodayCount::TodayCount(const Schedule& schedule, VocabularyWords words, int newP
         }
         if (it->firstAnswer >= m_startOfToday && it->firstAnswer < m_endOfToday)
             ++introducedToday;
+    }
+    if (reviewLimit > 0) {
+        // Over the limit, the words best recalled now wait.
+        std::vector<std::pair<double, const Due*>> reviews; // recall, word
+        for (const Due& due : m_due) {
+            const fsrs::Card& card = schedule.value(due.word).card;
+            if (card.state == fsrs::State::Review)
+                reviews.emplace_back(model.retrievability(card, now.toMSecsSinceEpoch()), &due);
+        }
+        if (int(reviews.size()) > reviewLimit) {
+            std::sort(reviews.begin(), reviews.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first < b.first : earlier(*a.second, *b.second);
+            });
+            QSet<QString> waiting;
+            for (size_t i = size_t(reviewLimit); i < reviews.size(); ++i)
+                waiting.insert(reviews[i].second->word);
+            std::erase_if(m_due, [&waiting](const Due& due) { return waiting.contains(due.word); });
+        }
     }
     std::sort(m_due.begin(), m_due.end(), &TodayCount::earlier);
 
@@ -85,8 +104,8 @@ void TodayCount::answered(const QString& word, const ScheduledWord& schedule, bo
 }
 
 TodayQueue todayQueue(const Schedule& schedule, const VocabularyWords& words, int newPerDay,
-                      const QDateTime& now) {
-    return TodayCount(schedule, words, newPerDay, now).queue();
+                      const QDateTime& now, int reviewLimit, const fsrs::Scheduler& model) {
+    return TodayCount(schedule, words, newPerDay, now, reviewLimit, model).queue();
 }
 
 } // namespace kzw

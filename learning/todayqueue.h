@@ -31,8 +31,11 @@ struct TodayQueue {
 //  - due: every scheduled word due before the end of today, earliest due first (ties by word);
 //    words no longer in the vocabulary are left out;
 //  - new: the first words in list order that were never answered, as many as `newPerDay` less the
-//    words first answered today (never below zero); a word listed twice is taken once.
-TodayQueue todayQueue(const Schedule& schedule, const VocabularyWords& words, int newPerDay, const QDateTime& now);
+//    words first answered today (never below zero); a word listed twice is taken once;
+//  - with a `reviewLimit` above 0, at most that many of the due words that are in review (not in
+//    their learning steps): those `model` says are least recalled now; the rest wait for a later day.
+TodayQueue todayQueue(const Schedule& schedule, const VocabularyWords& words, int newPerDay, const QDateTime& now,
+                      int reviewLimit = 0, const fsrs::Scheduler& model = memoryModel());
 
 // Today's round kept current answer by answer: made from the whole schedule once, then told each
 // answer, so that following a round costs a look-up per answer instead of reading the schedule and
@@ -40,7 +43,8 @@ TodayQueue todayQueue(const Schedule& schedule, const VocabularyWords& words, in
 class TodayCount {
 public:
     TodayCount() = default;
-    TodayCount(const Schedule& schedule, VocabularyWords words, int newPerDay, const QDateTime& now);
+    TodayCount(const Schedule& schedule, VocabularyWords words, int newPerDay, const QDateTime& now,
+               int reviewLimit = 0, const fsrs::Scheduler& model = memoryModel());
 
     int size() const { return int(m_due.size() + m_fresh.size()); }
     TodayQueue queue() const;

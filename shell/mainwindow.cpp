@@ -91,6 +91,14 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     connect(m_learning, &LearningController::noticed, m_failures, &FailurePresenter::notice);
     connect(m_learning, &LearningController::memoryFitted, this,
             [this](const QString& text) { statusBar()->showMessage(text, 15000); });
+    auto* planLine = new QLabel(statusBar());
+    planLine->setObjectName(QStringLiteral("lblplan"));
+    planLine->hide();
+    statusBar()->addPermanentWidget(planLine);
+    connect(m_learning, &LearningController::planFooterChanged, planLine, [planLine](const QString& text) {
+        planLine->setText(text);
+        planLine->setVisible(!text.isEmpty());
+    });
     m_books = new BookController(session.shelf(), session.ownBook(), session.list(), *m_parts.dictionary,
                                  *m_failures, [this] { return m_parts.chooseImportFile(this); }, this);
     connect(m_books, &BookController::bookChanged, this, &Tfrmmain::showOpenBook);
@@ -194,6 +202,7 @@ void Tfrmmain::buildMenus() {
               [this] { m_learning->ReviewClick(pnlleft->shuffleChecked(), pnlleft->dictationChecked()); }},
              {"acttoday", "今日复习", [this] { m_learning->TodayClick(pnlleft->dictationChecked()); }},
              {"actprogress", "学习进度", [this] { m_learning->ProgressClick(); }},
+             {"actplan", "学习计划", [this] { m_learning->PlanClick(); }},
              {"actoptimize", "优化记忆参数", [this] { m_learning->OptimizeClick(); }},
              {"N10", "", {}},
              {"actlearningsettings", "学习设置", [this] { m_learning->SettingsClick(); }}});

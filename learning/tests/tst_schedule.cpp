@@ -164,6 +164,45 @@ private slots:
         QCOMPARE(QList<qint64>(order.begin(), order.end()), due + fresh);
     }
 
+    // A daily review limit: of the words in review due today, those least recalled now come, the
+    // rest wait; words in their learning steps and new words are not limited.
+    void reviewLimitTakesTheLeastRecalled_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QList<qint64>>("due");
+        // a1..e5 are in review, last seen ten days ago, with stabilities 2, 40, 5, 80, 10 days;
+        // f6 is in its learning steps. Least recalled first: a1, c3, e5, b2, d4.
+        QTest::newRow("no limit") << 0 << QList<qint64>{1, 2, 5, 3, 6, 7};
+        QTest::newRow("above what is due") << 10 << QList<qint64>{1, 2, 5, 3, 6, 7};
+        QTest::newRow("two") << 2 << QList<qint64>{1, 3, 7};
+        QTest::newRow("four") << 4 << QList<qint64>{1, 2, 3, 6, 7};
+    }
+    void reviewLimitTakesTheLeastRecalled() {
+        QFETCH(int, limit);
+        QFETCH(QList<qint64>, due);
+        const QDateTime now = local("2026-05-10T09:00:00");
+        const qint64 seen = now.addDays(-10).toMSecsSinceEpoch();
+        Schedule schedule;
+        const std::pair<const char*, double> words[] = {{"a1", 2}, {"b2", 40}, {"d4", 80}, {"c3", 5}, {"e5", 10}};
+        for (int i = 0; i < 5; ++i) {
+            ScheduledWord word;
+            word.card.state = fsrs::State::Review;
+            word.card.stability = words[i].second;
+            word.card.difficulty = 5;
+            word.card.lastReview = seen;
+            word.card.due = now.addSecs(-3600 * (5 - i)).toMSecsSinceEpoch(); // due in the order listed
+            word.firstAnswer = seen - 86'400'000;
+            schedule.insert(QString::fromLatin1(words[i].first), word);
+        }
+        ScheduledWord learning;
+        learning.card.state = fsrs::State::Learning;
+        learning.card.due = now.addSecs(600).toMSecsSinceEpoch();
+        learning.card.lastReview = now.toMSecsSinceEpoch();
+        learning.firstAnswer = now.addDays(-1).toMSecsSinceEpoch();
+        schedule.insert(QStringLiteral("f6"), learning);
+        const TodayQueue queue = kzw::todayQueue(schedule, vocabularyWords(), 0, now, limit);
+        QCOMPARE(QList<qint64>(queue.due.begin(), queue.due.end()), due);
+    }
+
     // The scan of the vocabulary stops once the new words are found.
     // Followed answer by answer, the count holds at every step what reading the whole schedule again
     // would give: words leaving the round, due again later today, new words answered inside and
