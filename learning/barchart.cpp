@@ -13,9 +13,11 @@ std::unique_ptr<ChartModule> chartModule(const QString& directory) {
 QWidget* makeBarChart(const BarChart& chart, ChartModule& charts, QWidget* parent) {
     if (const auto make = charts.get())
         return make(chart, parent);
-    auto* missing = new QLabel(
-        QStringLiteral("“%1”无法显示（%2）。每天的数字见下方表格。").arg(chart.title, charts.failure()),
-        parent);
+    // What the chart would have shown is said instead, as its description says it.
+    QString text = QStringLiteral("“%1”无法显示（%2）。%3").arg(chart.title, charts.failure(), chart.description);
+    if (!text.endsWith(u'。'))
+        text += u'。';
+    auto* missing = new QLabel(text, parent);
     missing->setObjectName(chart.objectName);
     missing->setAccessibleName(chart.title);
     missing->setWordWrap(true);

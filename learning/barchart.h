@@ -39,7 +39,7 @@ using ChartModule = ModuleFactory<QWidget*(const BarChart& chart, QWidget* paren
 std::unique_ptr<ChartModule> chartModule(const QString& directory);
 
 // The chart's widget, from the module `charts`. When the module cannot be used, a label in its place
-// (same object and accessible name) says so and points to the table.
+// (same object and accessible name) says so, followed by the chart's description.
 QWidget* makeBarChart(const BarChart& chart, ChartModule& charts, QWidget* parent);
 
 } // namespace kzw
