@@ -1,5 +1,7 @@
 #include "learning/progresswindow.h"
 
+#include "learning/studycalendar.h"
+
 #include "common/modules.h"
 #include "learning/barchart.h"
 #include "vocabulary/wordstatements.h"
@@ -116,6 +118,12 @@ ProgressWindow::ProgressWindow(const std::vector<DayProgress>& days, const Sched
     auto* summary = new QLabel(progressSummaryText(days), this);
     summary->setObjectName(QStringLiteral("lblprogresssummary"));
     past->addWidget(summary);
+    const QDate today = days.empty() ? schedule.startDay : days.back().day;
+    const QString streak = streakText(days, today);
+    auto* streakLine = new QLabel(streak, this);
+    streakLine->setObjectName(QStringLiteral("lblstreak"));
+    past->addWidget(streakLine);
+    past->addWidget(new StudyCalendar(days, today, streak + QStringLiteral("颜色越深，当天作答越多。"), this));
     past->addWidget(
         chartOf(charts, QStringLiteral("chartlevels"), QStringLiteral("每天各级重点记忆的词汇数"), recent,
                 {seriesOf(levels()[0], recent, [](const DayProgress& d) { return d.levels.one; }),

@@ -17,8 +17,9 @@ struct ScheduleView {
     Retention retention;         // over the last ChartDays days
 };
 
-// The learner's progress (`frmprogress`, "学习进度"): per day, the words on each level and the
-// answers given, as two charts over the last days and as a table of every day, newest first; then
+// The learner's progress (`frmprogress`, "学习进度"): the days studied over the last year as a
+// calendar with the current row of days; per day, the words on each level and the answers given,
+// as two charts over the last days and as a table of every day, newest first; then
 // the schedule: the words due on each of the next days as a chart and a table, and the true
 // retention beside the requested one.
 class ProgressWindow final : public QDialog {

@@ -3,6 +3,9 @@
 #include "learning/todayqueue.h"
 #include "vocabulary/levels.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <map>
 
 namespace kzw {
@@ -47,6 +50,39 @@ Retention trueRetention(const std::vector<LevelChange>& history, const QDateTime
         schedule.insert(change.word, scheduleAnswer(before, at, change.answer, model));
     }
     return retention;
+}
+
+namespace {
+
+bool studied(const DayProgress& day) {
+    return day.known + day.notKnown > 0;
+}
+
+} // namespace
+
+int currentStreak(const std::vector<DayProgress>& days, const QDate& today) {
+    QSet<QDate> active;
+    for (const DayProgress& day : days)
+        if (studied(day))
+            active.insert(day.day);
+    QDate day = active.contains(today) ? today : today.addDays(-1);
+    int streak = 0;
+    for (; active.contains(day); day = day.addDays(-1))
+        ++streak;
+    return streak;
+}
+
+QString streakText(const std::vector<DayProgress>& days, const QDate& today) {
+    const int year = int(std::count_if(days.begin(), days.end(), [&](const DayProgress& day) {
+        return studied(day) && day.day > today.addDays(-365) && day.day <= today;
+    }));
+    const int streak = currentStreak(days, today);
+    const bool todayStudied = std::any_of(days.begin(), days.end(), [&](const DayProgress& d) { return d.day == today && studied(d); });
+    QString text = QStringLiteral("过去一年学习了 %1 天。").arg(year);
+    if (streak == 0)
+        return text + QStringLiteral("今天学习，就开始新的连续记录。");
+    text += QStringLiteral("已连续学习 %1 天").arg(streak);
+    return text + (todayStudied ? QStringLiteral("。") : QStringLiteral("，今天学习就能继续。"));
 }
 
 QString retentionText(const Retention& retention, int days) {

@@ -40,6 +40,12 @@ struct DayProgress {
     int notKnown = 0;
 };
 
+// The days in a row with answers up to today; today not studied yet does not break the row (it
+// counts up to yesterday then). 0 when neither today nor yesterday has answers.
+int currentStreak(const std::vector<DayProgress>& days, const QDate& today);
+// The line beside the study calendar: the days studied over the last year and the current row.
+QString streakText(const std::vector<DayProgress>& days, const QDate& today);
+
 // The day-by-day progress from the first recorded change up to `today`, every day included.
 // `now` is what the word list holds today; earlier days are found by taking back, newest first, the
 // changes made after them. Only review answers count as answers. (Histories from before menu

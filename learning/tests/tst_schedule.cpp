@@ -113,6 +113,34 @@ private slots:
         QCOMPARE(days.front().day, today.addDays(1 - qsizetype(expected.size())));
     }
 
+    void streak_data() {
+        QTest::addColumn<QList<int>>("studied"); // days before today with answers (0: today)
+        QTest::addColumn<int>("streak");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing yet") << QList<int>{} << 0 << "过去一年学习了 0 天。今天学习，就开始新的连续记录。";
+        QTest::newRow("today only") << QList<int>{0} << 1 << "过去一年学习了 1 天。已连续学习 1 天。";
+        QTest::newRow("three days to today") << QList<int>{0, 1, 2, 5} << 3 << "过去一年学习了 4 天。已连续学习 3 天。";
+        QTest::newRow("not yet today: the row holds")
+            << QList<int>{1, 2} << 2 << "过去一年学习了 2 天。已连续学习 2 天，今天学习就能继续。";
+        QTest::newRow("a day missed: the row is broken") << QList<int>{2, 3} << 0 << "过去一年学习了 2 天。今天学习，就开始新的连续记录。";
+        QTest::newRow("more than a year ago is not counted") << QList<int>{0, 400} << 1 << "过去一年学习了 1 天。已连续学习 1 天。";
+    }
+    void streak() {
+        QFETCH(QList<int>, studied);
+        QFETCH(int, streak);
+        QFETCH(QString, text);
+        const QDate today(2027, 1, 3);
+        std::vector<DayProgress> days;
+        for (int back = 500; back >= 0; --back) {
+            DayProgress day;
+            day.day = today.addDays(-back);
+            day.known = studied.contains(back) ? 3 : 0;
+            days.push_back(day);
+        }
+        QCOMPARE(currentStreak(days, today), streak);
+        QCOMPARE(streakText(days, today), text);
+    }
+
     void todayQueue_data() {
         QTest::addColumn<QStringList>("scheduled");
         QTest::addColumn<QString>("now");

@@ -49,6 +49,7 @@ private slots:
     void aPlanToAnExam() {
         QString summary;
         QStringList walked;
+        QString chartDescription;
         whenModal(
             [&](QWidget* dialog) {
                 auto* plan = qobject_cast<PlanDialog*>(dialog);
@@ -60,6 +61,9 @@ private slots:
                 summary = dialog->findChild<QLabel*>("lblplansummary")->text();
                 QVERIFY(!dialog->findChild<QLabel*>("lblplanwarning")->isVisible());
                 walked = namesBelow(QAccessible::queryAccessibleInterface(dialog));
+                if (QAccessibleInterface* chart = interfaceNamed(QAccessible::queryAccessibleInterface(dialog),
+                                                                 QStringLiteral("每天的新词和复习（预测）")))
+                    chartDescription = chart->text(QAccessible::Description);
                 dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             },
             QStringLiteral("frmplan"));
@@ -69,6 +73,7 @@ private slots:
         // A screen reader reads the summary, and the chart by its title and description.
         QVERIFY2(walked.contains(summary), qPrintable(walked.join(u'\n')));
         QVERIFY2(walked.contains(QStringLiteral("每天的新词和复习（预测）")), qPrintable(walked.join(u'\n')));
+        QCOMPARE(chartDescription, summary);
 
         auto* footer = m_window->findChild<QLabel*>("lblplan");
         QTRY_COMPARE(footer->text(), QStringLiteral("距考试 30 天 · 今日新词 4 · 复习 0"));

@@ -525,6 +525,15 @@ private slots:
                  QStringLiteral("每天各级重点记忆的词汇数"));
         for (const char* chart : {"chartlevels", "chartanswers", "chartdue"}) // real charts, from the module
             QVERIFY2(window->findChild<QWidget*>(chart)->inherits("QChartView"), chart);
+        // The year's calendar and the row of days, as a screen reader walks down to them.
+        const QString streak = QStringLiteral("过去一年学习了 1 天。已连续学习 1 天。");
+        QCOMPARE(window->findChild<QLabel*>("lblstreak")->text(), streak);
+        const QStringList walked = namesBelow(QAccessible::queryAccessibleInterface(window));
+        QVERIFY2(walked.contains(streak), qPrintable(walked.join(u'\n')));
+        QAccessibleInterface* calendar =
+            interfaceNamed(QAccessible::queryAccessibleInterface(window), QStringLiteral("过去一年的学习日历"));
+        QVERIFY(calendar);
+        QCOMPARE(calendar->text(QAccessible::Description), streak + QStringLiteral("颜色越深，当天作答越多。"));
     }
 
     // A level set through the list's menu is recorded with its source at the learning clock's time,
