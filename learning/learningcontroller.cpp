@@ -263,7 +263,9 @@ void LearningController::PlanClick() {
                 base.metWords.push_back(found->card);
         }
         base.w = history.memoryParameters();
-        base.secondsPerAnswer = secondsPerAnswer(history.history());
+        const std::vector<LevelChange> answers = history.history();
+        base.secondsPerAnswer = secondsPerAnswer(answers);
+        takeAnswerShares(answers, base);
         base.reviewLimit = limit;
         base.start = now.toMSecsSinceEpoch();
         return planOutlook(plan, wordsLeft, now.date(), base);

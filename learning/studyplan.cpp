@@ -5,10 +5,12 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QSettings>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace kzw {
 
@@ -111,6 +113,32 @@ double secondsPerAnswer(const std::vector<LevelChange>& history) {
         return 8;
     std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
     return gaps[gaps.size() / 2];
+}
+
+void takeAnswerShares(const std::vector<LevelChange>& history, fsrs::PlanRequest& request) {
+    std::array<int, 4> first{};
+    std::array<int, 3> recalled{};
+    QSet<QString> seen;
+    for (const LevelChange& change : history) {
+        if (change.source != LevelSource::Review)
+            continue;
+        const int rating = int(change.answer);
+        if (rating < 1 || rating > 4)
+            continue;
+        if (!seen.contains(change.word)) {
+            seen.insert(change.word);
+            ++first[size_t(rating - 1)];
+        } else if (rating > 1) {
+            ++recalled[size_t(rating - 2)];
+        }
+    }
+    const auto total = [](const auto& counts) { return std::accumulate(counts.begin(), counts.end(), 0); };
+    if (total(first) >= 50)
+        for (size_t i = 0; i < first.size(); ++i)
+            request.firstRatings[i] = double(first[i]) / total(first);
+    if (total(recalled) >= 50)
+        for (size_t i = 0; i < recalled.size(); ++i)
+            request.recalledRatings[i] = double(recalled[i]) / total(recalled);
 }
 
 PlanOutlook planOutlook(const StudyPlan& plan, int wordsLeft, const QDate& today, fsrs::PlanRequest base) {

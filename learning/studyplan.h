@@ -45,6 +45,11 @@ QString planFooter(const PlanToday& plan, int newWords, int reviews);
 // apart), in seconds; 8 when the history holds too few.
 double secondsPerAnswer(const std::vector<LevelChange>& history);
 
+// The learner's own way of answering, as the forecast draws it (PlanRequest's rating shares): how
+// their first answers and their recalled answers spread over the ratings. The defaults stay where
+// the history holds fewer than 50 of either.
+void takeAnswerShares(const std::vector<LevelChange>& history, fsrs::PlanRequest& request);
+
 // What the plan's dialog shows: the pace, the day the last new word is met, the forecast of the
 // days to the exam (or of the next 365 without one), its busiest day, and whether the minutes a day
 // suffice; when not, the earliest exam day whose plan fits them, if one within three years does.

@@ -105,6 +105,23 @@ private slots:
         QCOMPARE(kzw::secondsPerAnswer(history), seconds);
     }
 
+    // The forecast answers as the learner does: their first answers' and recalled answers' shares.
+    void answerSharesAreTheLearners() {
+        std::vector<LevelChange> history;
+        const QDateTime at(QDate(2027, 1, 3), QTime(9, 0));
+        for (int i = 0; i < 100; ++i) { // first answers: again 50, good 50; then easy 30, hard 70
+            history.push_back({at, QStringLiteral("w%1").arg(i), QVariant(), QVariant(), i % 2 ? Answer::Known : Answer::NotKnown});
+            history.push_back({at, QStringLiteral("w%1").arg(i), QVariant(), QVariant(), i < 30 ? Answer::Easy : Answer::Hard});
+        }
+        fsrs::PlanRequest request;
+        takeAnswerShares(history, request);
+        QCOMPARE(request.firstRatings, (std::array<double, 4>{0.5, 0, 0.5, 0}));
+        QCOMPARE(request.recalledRatings, (std::array<double, 3>{0.7, 0, 0.3}));
+        fsrs::PlanRequest few;
+        takeAnswerShares({history.begin(), history.begin() + 40}, few);
+        QCOMPARE(few.firstRatings, fsrs::PlanRequest{}.firstRatings);
+    }
+
     // A plan whose busiest day needs more minutes than given says so, with the earliest exam day
     // that fits, which is later than the one planned; with minutes enough it says nothing.
     void minutesThatDoNotSuffice() {
