@@ -19,6 +19,7 @@ packages=(
     qt6-wayland sway wtype
     wordnet-dev wordnet-base libhunspell-dev hunspell-en-us
     apache2-bin apache2-utils rclone libsecret-1-dev gnome-keyring
+    clang libclang-rt-14-dev
 )
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 

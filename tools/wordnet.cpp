@@ -88,7 +88,10 @@ WordNetIndex WordNetIndex::read(const QString& folder) {
                 onLine(line.trimmed().split(' '));
         }
     };
-    for (const auto& [name, part] : parts) {
+    for (const auto& entry : parts) {
+        // Named, not bound: clang 14 cannot capture a structured binding.
+        const char* const name = entry.first;
+        const auto part = entry.second;
         readLines(QStringLiteral("index.") + QLatin1String(name), [&](const QList<QByteArray>& fields) {
             index.lemmas[QString::fromUtf8(fields.at(0))] |= part;
         });
