@@ -295,27 +295,36 @@ void SingleInstance::onReadyRead(QLocalSocket* socket) {
         return;
     const QByteArray earlier = socket->property("received").toByteArray();
     const QByteArray received = earlier + socket->read(LongestRequest - earlier.size());
-    // Anything that does not begin like a request changes nothing.
-    const qsizetype compared = qMin(received.size(), RequestWord.size());
-    if (received.left(compared) != RequestWord.left(compared)) {
-        socket->abort();
-        return;
-    }
-    const qsizetype end = received.indexOf('\n');
-    if (received.size() <= RequestWord.size() || (end < 0 && received.size() < LongestRequest)) {
+    const RequestRead request = readRequest(received);
+    switch (request.kind) {
+    case RequestRead::Kind::Incomplete:
         socket->setProperty("received", received);
         return; // the rest is still on its way
-    }
-    const char after = received.at(RequestWord.size());
-    if ((after != '\n' && after != ' ') || (end >= 0 && end != received.size() - 1)) {
-        socket->abort(); // another word, or more after the request
+    case RequestRead::Kind::Refused:
+        socket->abort();
+        return;
+    case RequestRead::Kind::Restore:
+        answer(socket, request.token);
         return;
     }
+}
+
+SingleInstance::RequestRead SingleInstance::readRequest(const QByteArray& received) {
+    // Anything that does not begin like a request changes nothing.
+    const qsizetype compared = qMin(received.size(), RequestWord.size());
+    if (received.left(compared) != RequestWord.left(compared))
+        return {RequestRead::Kind::Refused, {}};
+    const qsizetype end = received.indexOf('\n');
+    if (received.size() <= RequestWord.size() || (end < 0 && received.size() < LongestRequest))
+        return {RequestRead::Kind::Incomplete, {}};
+    const char after = received.at(RequestWord.size());
+    if ((after != '\n' && after != ' ') || (end >= 0 && end != received.size() - 1))
+        return {RequestRead::Kind::Refused, {}}; // another word, or more after the request
     // A request whose token is unusable (too long, not printable) still counts, without the token.
     const QByteArray token = after == ' ' && end >= 0
                                  ? received.mid(RequestWord.size() + 1, end - RequestWord.size() - 1)
                                  : QByteArray();
-    answer(socket, isValidToken(token) ? token : QByteArray());
+    return {RequestRead::Kind::Restore, isValidToken(token) ? token : QByteArray()};
 }
 
 void SingleInstance::answer(QLocalSocket* socket, const QByteArray& token) {

@@ -64,6 +64,16 @@ public:
     // Whether `token` may travel: 1 to MaxTokenBytes printable ASCII characters, no space.
     static bool isValidToken(const QByteArray& token);
 
+    // What a client's bytes so far make of a request: more to wait for, something that is no
+    // request (the client is dropped), or a request to come forward with its token (empty when it
+    // had none or an unusable one).
+    struct RequestRead {
+        enum class Kind { Incomplete, Refused, Restore };
+        Kind kind = Kind::Incomplete;
+        QByteArray token;
+    };
+    static RequestRead readRequest(const QByteArray& received);
+
 signals:
     // The running copy was asked to come forward; `token` is the later start's activation token,
     // empty when it sent none (or an unusable one).
