@@ -33,6 +33,9 @@ set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPEN
 configure_file(${CMAKE_SOURCE_DIR}/cmake/buildsettings.h.in ${CMAKE_BINARY_DIR}/generated/buildsettings.h @ONLY)
 target_include_directories(kzw_settings INTERFACE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR})
 
+# Every test that does not load the web engine, and what they load: the sanitizers' build makes these.
+add_custom_target(kzw_sanitized_tests)
+
 # kzw_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One QtTest executable per area, run offscreen with a private runtime folder.
 function(kzw_add_test name)
@@ -48,8 +51,16 @@ function(kzw_add_test name)
     KZW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KZW_SETTINGS_PASSWORD_FOR_TESTS="${KZW_SETTINGS_PASSWORD}")
   add_test(NAME ${name} COMMAND ${name})
+  # The web engine's tests are left out of the sanitizers' build (label "web").
+  set(labels qtest)
+  if("kzw_webengine" IN_LIST ARG_LIBS OR "kzw_testsupport_gui" IN_LIST ARG_LIBS)
+    list(APPEND labels web)
+  else()
+    add_dependencies(kzw_sanitized_tests ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "KZW_MODULE_DIR=${KZW_BIN_DIR}/modules;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
+    ENVIRONMENT "KZW_MODULE_DIR=${KZW_BIN_DIR}/modules;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testsupport/lsan.supp:print_suppressions=0"
+    LABELS "${labels}"
     TIMEOUT 300)
 endfunction()
 

@@ -28,7 +28,7 @@ mkdir -p "$corpus"
 cp -n "$root/fuzz/corpus/$target/"* "$corpus/" 2>/dev/null || true
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp:print_suppressions=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/testsupport/lsan.supp:print_suppressions=0}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build/fuzz"
 exec "./fuzz_$target" -max_total_time=$((minutes * 60)) -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
