@@ -248,27 +248,35 @@ void LearningController::PlanClick() {
         words << word;
         return true;
     });
-    // The forecast reads the history over a connection of its own, on the dialog's worker thread.
-    const PlanDialog::Outlook outlook = [historyPath = m_progressPath, words, limit = m_settings.reviewLimit,
-                                         now = m_clock()](const StudyPlan& plan) {
-        const ProgressLog history(historyPath);
-        const Schedule schedule = history.schedule();
+    // The forecast reads the history over a connection of its own, on the dialog's worker thread,
+    // once: the dialog runs one forecast at a time, each after the one before has ended.
+    struct Learner {
         fsrs::PlanRequest base;
         int wordsLeft = 0;
-        for (const QString& word : words) {
-            const auto found = schedule.constFind(word);
-            if (found == schedule.cend())
-                ++wordsLeft;
-            else
-                base.metWords.push_back(found->card);
+    };
+    const PlanDialog::Outlook outlook = [historyPath = m_progressPath, words, limit = m_settings.reviewLimit,
+                                         now = m_clock(), read = std::make_shared<std::optional<Learner>>()](
+                                            const StudyPlan& plan) {
+        if (!*read) {
+            const ProgressLog history(historyPath);
+            const Schedule schedule = history.schedule();
+            Learner learner;
+            for (const QString& word : words) {
+                const auto found = schedule.constFind(word);
+                if (found == schedule.cend())
+                    ++learner.wordsLeft;
+                else
+                    learner.base.metWords.push_back(found->card);
+            }
+            learner.base.w = history.memoryParameters();
+            const std::vector<LevelChange> answers = history.history();
+            learner.base.secondsPerAnswer = secondsPerAnswer(answers);
+            takeAnswerShares(answers, learner.base);
+            learner.base.reviewLimit = limit;
+            learner.base.start = now.toMSecsSinceEpoch();
+            *read = std::move(learner);
         }
-        base.w = history.memoryParameters();
-        const std::vector<LevelChange> answers = history.history();
-        base.secondsPerAnswer = secondsPerAnswer(answers);
-        takeAnswerShares(answers, base);
-        base.reviewLimit = limit;
-        base.start = now.toMSecsSinceEpoch();
-        return planOutlook(plan, wordsLeft, now.date(), base);
+        return planOutlook(plan, (*read)->wordsLeft, now.date(), (*read)->base);
     };
     PlanDialog dialog(StudyPlan::load(settingsPath, bookId).value_or(StudyPlan{}), m_session.bookName(), outlook,
                       *m_charts, m_window);
