@@ -86,8 +86,14 @@ PlanToday planToday(const StudyPlan& plan, int wordsLeft, const QDate& today) {
         day.newWords = std::min(plan.newPerDay, std::max(0, wordsLeft));
         return day;
     }
-    day.daysToExam = int(today.daysTo(*plan.exam));
-    day.newWords = fsrs::newWordsPerDay(wordsLeft, *day.daysToExam, StudyPlan::LeadDays);
+    const int days = int(today.daysTo(*plan.exam));
+    day.daysToExam = days;
+    if (days > StudyPlan::LeadDays)
+        day.newWords = fsrs::newWordsPerDay(wordsLeft, days, StudyPlan::LeadDays);
+    else if (days > 0) // too late to finish two weeks early: spread what is left up to the exam
+        day.newWords = fsrs::newWordsPerDay(wordsLeft, days, 0);
+    else // the exam is over: the learner's own pace
+        day.newWords = std::min(plan.newPerDay, std::max(0, wordsLeft));
     return day;
 }
 

@@ -32,6 +32,7 @@ struct StudyPlan {
 
 // What the plan asks of a day, from what is left: the book's words never answered and the days to
 // the exam. A day missed leaves more words for fewer days, so the rest is planned anew each day.
+// Within the last two weeks what is left is spread up to the exam day; after it, the plan's pace.
 struct PlanToday {
     std::optional<int> daysToExam; // today counts as a day; none without an exam
     int newWords = 0;

@@ -25,8 +25,10 @@ private slots:
         QTest::addColumn<int>("newWords");
         QTest::newRow("GRE, exam in 100 days") << 100 << 7504 << 88;
         QTest::newRow("a day missed: the same words, a day less") << 99 << 7504 << 89;
-        QTest::newRow("in the last two weeks: all that is left") << 10 << 37 << 37;
-        QTest::newRow("the exam is past") << -3 << 37 << 37;
+        QTest::newRow("in the last two weeks: spread up to the exam") << 10 << 37 << 4;
+        QTest::newRow("the day before the exam: all that is left") << 1 << 37 << 37;
+        QTest::newRow("the exam day: the plan's pace") << 0 << 37 << 25;
+        QTest::newRow("the exam is past: the plan's pace") << -3 << 37 << 25;
         QTest::newRow("nothing left") << 100 << 0 << 0;
         QTest::newRow("no exam: the learner's pace") << -1000 << 7504 << 25;
         QTest::newRow("no exam, fewer left than the pace") << -1000 << 7 << 7;
