@@ -3,6 +3,7 @@
 #include "shell/childtabbar.h"
 #include "shell/wordlistpanel.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QSplitter>
@@ -69,11 +70,18 @@ QToolButton* buildToolBar(QMainWindow& window) {
     return exit;
 }
 
-void buildStatusBar(QMainWindow& window) {
+StatusLines buildStatusBar(QMainWindow& window) {
     QStatusBar* status = window.statusBar();
     status->setObjectName(QStringLiteral("bsSkinStatusBar1"));
     status->setSizeGripEnabled(false);
     status->setFixedHeight(21);
+    StatusLines lines{new QLabel(status), new QLabel(status)};
+    lines.plan->setObjectName(QStringLiteral("lblplan"));
+    lines.plan->hide();
+    lines.sync->setObjectName(QStringLiteral("lblsyncstatus"));
+    status->addPermanentWidget(lines.plan);
+    status->addPermanentWidget(lines.sync);
+    return lines;
 }
 
 } // namespace kzw

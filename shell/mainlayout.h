@@ -1,5 +1,6 @@
 #pragma once
 
+class QLabel;
 class QMainWindow;
 class QMdiArea;
 class QToolButton;
@@ -24,8 +25,13 @@ struct CentralArea {
 CentralArea buildCentralArea(QMainWindow& window, WordQuery& query);
 
 // The toolbar (`bsSkinToolBar1`) with its one button "退出" (`bsSkinSpeedButton1`) at its right end;
-// and the status bar (`bsSkinStatusBar1`).
+// and the status bar (`bsSkinStatusBar1`) with its lines on the right: the open book's plan
+// (`lblplan`, hidden while empty) and the sync's status (`lblsyncstatus`).
 QToolButton* buildToolBar(QMainWindow& window);
-void buildStatusBar(QMainWindow& window);
+struct StatusLines {
+    QLabel* plan;
+    QLabel* sync;
+};
+StatusLines buildStatusBar(QMainWindow& window);
 
 } // namespace kzw

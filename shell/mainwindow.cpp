@@ -78,6 +78,7 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     connect(basics, &QMenu::aboutToShow, tray, &TrayIcon::updateHideCommand);
     connect(buildToolBar(*this), &QToolButton::clicked, this, &Tfrmmain::bsSkinSpeedButton1Click);
     const CentralArea central = buildCentralArea(*this, session.list().query());
+    const StatusLines status = buildStatusBar(*this);
     pnlleft = central.panel;
     m_children = new ChildWindows(*central.area, *central.tabBar, *m_parts.themes, *this, this);
     m_list = new WordListController(session.list(), *pnlleft, *m_parts.saveChooser, *m_failures, this);
@@ -91,13 +92,9 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     connect(m_learning, &LearningController::noticed, m_failures, &FailurePresenter::notice);
     connect(m_learning, &LearningController::memoryFitted, this,
             [this](const QString& text) { statusBar()->showMessage(text, 15000); });
-    auto* planLine = new QLabel(statusBar());
-    planLine->setObjectName(QStringLiteral("lblplan"));
-    planLine->hide();
-    statusBar()->addPermanentWidget(planLine);
-    connect(m_learning, &LearningController::planFooterChanged, planLine, [planLine](const QString& text) {
-        planLine->setText(text);
-        planLine->setVisible(!text.isEmpty());
+    connect(m_learning, &LearningController::planFooterChanged, status.plan, [line = status.plan](const QString& text) {
+        line->setText(text);
+        line->setVisible(!text.isEmpty());
     });
     m_books = new BookController(session.shelf(), session.ownBook(), session.list(), *m_parts.dictionary,
                                  *m_failures, [this] { return m_parts.chooseImportFile(this); }, this);
@@ -114,13 +111,10 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     m_sync = new SyncController(
         session.history(), session.ownBook(), [&session] { return session.catchUpWithHistory(); },
         m_parts.fetcher, m_parts.syncPasswords, m_parts.progressPath, m_parts.clock, this);
-    auto* syncStatus = new QLabel(statusBar());
-    syncStatus->setObjectName(QStringLiteral("lblsyncstatus"));
-    statusBar()->addPermanentWidget(syncStatus);
-    connect(m_sync, &SyncController::statusChanged, syncStatus,
-            [syncStatus](const QString& text, const QString& details) {
-                syncStatus->setText(text);
-                syncStatus->setToolTip(details);
+    connect(m_sync, &SyncController::statusChanged, status.sync,
+            [line = status.sync](const QString& text, const QString& details) {
+                line->setText(text);
+                line->setToolTip(details);
             });
     connect(m_sync, &SyncController::failed, m_failures, &FailurePresenter::error);
     connect(m_sync, &SyncController::historyMerged, this, [this] {
@@ -146,7 +140,6 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
                     m_failures->show(startupErrorMessage());
             });
 
-    buildStatusBar(*this);
     // The window is made at its first size: a compositor may hold a window to the size it was
     // first shown at (mutter does), so it is not resized once shown.
     resize(FirstWindowSize);
