@@ -250,32 +250,11 @@ void LearningController::PlanClick() {
     });
     // The forecast reads the history over a connection of its own, on the dialog's worker thread,
     // once: the dialog runs one forecast at a time, each after the one before has ended.
-    struct Learner {
-        fsrs::PlanRequest base;
-        int wordsLeft = 0;
-    };
     const PlanDialog::Outlook outlook = [historyPath = m_progressPath, words, limit = m_settings.reviewLimit,
-                                         now = m_clock(), read = std::make_shared<std::optional<Learner>>()](
+                                         now = m_clock(), read = std::make_shared<std::optional<PlanInputs>>()](
                                             const StudyPlan& plan) {
-        if (!*read) {
-            const ProgressLog history(historyPath);
-            const Schedule schedule = history.schedule();
-            Learner learner;
-            for (const QString& word : words) {
-                const auto found = schedule.constFind(word);
-                if (found == schedule.cend())
-                    ++learner.wordsLeft;
-                else
-                    learner.base.metWords.push_back(found->card);
-            }
-            learner.base.w = history.memoryParameters();
-            const std::vector<LevelChange> answers = history.history();
-            learner.base.secondsPerAnswer = secondsPerAnswer(answers);
-            takeAnswerShares(answers, learner.base);
-            learner.base.reviewLimit = limit;
-            learner.base.start = now.toMSecsSinceEpoch();
-            *read = std::move(learner);
-        }
+        if (!*read)
+            *read = planInputs(ProgressLog(historyPath), words, limit, now);
         return planOutlook(plan, (*read)->wordsLeft, now.date(), (*read)->base);
     };
     PlanDialog dialog(StudyPlan::load(settingsPath, bookId).value_or(StudyPlan{}), m_session.bookName(), outlook,

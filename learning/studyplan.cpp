@@ -1,6 +1,7 @@
 #include "learning/studyplan.h"
 
 #include "common/privatefolder.h"
+#include "vocabulary/progresslog.h"
 #include "vocabulary/storeerror.h"
 
 #include <QFileInfo>
@@ -145,6 +146,26 @@ void takeAnswerShares(const std::vector<LevelChange>& history, fsrs::PlanRequest
     if (total(recalled) >= 50)
         for (size_t i = 0; i < recalled.size(); ++i)
             request.recalledRatings[i] = double(recalled[i]) / total(recalled);
+}
+
+PlanInputs planInputs(const ProgressLog& history, const QStringList& bookWords, int reviewLimit,
+                      const QDateTime& now) {
+    const Schedule schedule = history.schedule();
+    PlanInputs inputs;
+    for (const QString& word : bookWords) {
+        const auto found = schedule.constFind(word);
+        if (found == schedule.cend())
+            ++inputs.wordsLeft;
+        else
+            inputs.base.metWords.push_back(found->card);
+    }
+    inputs.base.w = history.memoryParameters();
+    const std::vector<LevelChange> answers = history.history();
+    inputs.base.secondsPerAnswer = secondsPerAnswer(answers);
+    takeAnswerShares(answers, inputs.base);
+    inputs.base.reviewLimit = reviewLimit;
+    inputs.base.start = now.toMSecsSinceEpoch();
+    return inputs;
 }
 
 PlanOutlook planOutlook(const StudyPlan& plan, int wordsLeft, const QDate& today, fsrs::PlanRequest base) {

@@ -4,12 +4,16 @@
 #include "vocabulary/schedule/plan.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
 
 namespace kzw {
+
+class ProgressLog;
 
 // The learner's plan for one word book ("学习计划"): to meet every word by two weeks before an
 // exam, or at a pace of their own, in the minutes a day they can give. Kept per book in the study
@@ -50,6 +54,17 @@ double secondsPerAnswer(const std::vector<LevelChange>& history);
 // their first answers and their recalled answers spread over the ratings. The defaults stay where
 // the history holds fewer than 50 of either.
 void takeAnswerShares(const std::vector<LevelChange>& history, fsrs::PlanRequest& request);
+
+// What a forecast needs of the learner for a book of `bookWords`: the words not met yet, and a
+// request with the met words' memory, the parameters, the pace, the rating shares and the review
+// limit, starting at `now`. Reads `history` (any thread may, over a log of its own). Throws
+// StoreError.
+struct PlanInputs {
+    fsrs::PlanRequest base;
+    int wordsLeft = 0;
+};
+PlanInputs planInputs(const ProgressLog& history, const QStringList& bookWords, int reviewLimit,
+                      const QDateTime& now);
 
 // What the plan's dialog shows: the pace, the day the last new word is met, the forecast of the
 // days to the exam (or of the next 365 without one), its busiest day, and whether the minutes a day
