@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include "backup/restore.h"
+
 #include "buildsettings.h"
 #include "common/modules.h"
 #include "dictionary/dictionary.h"
@@ -14,6 +16,7 @@
 #include "speech/texttospeech.h"
 #include "sync/passwordstore.h"
 #include "vocabulary/progresslog.h"
+#include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
 #include "web/modulewebparts.h"
 #include "web/webparts.h"
@@ -84,6 +87,18 @@ std::unique_ptr<Services> Services::forProgram(const QString& programFolder) {
     return services;
 }
 
+void Services::finishRestore() {
+    // A restore chosen in the last run is put in place before any of the learner's files is read.
+    try {
+        if (const std::optional<backup::RestoreReport> restored =
+                backup::finishRestore(backup::backupsFolder(progressPath)))
+            restoreOutcome = restored->text();
+    } catch (const StoreError& error) {
+        restoreOutcome = QStringLiteral("备份没能全部恢复，下次启动时会再试一次：%1").arg(error.message());
+        restoreFailed = true;
+    }
+}
+
 void Services::completeForDesktop() {
     if (moduleFolder.isEmpty())
         moduleFolder = moduleDirectory();
@@ -103,6 +118,7 @@ void Services::completeForDesktop() {
         progressPath = ProgressLog::defaultPath();
     if (lookupRoot.isEmpty())
         lookupRoot = pages::lookupRoot();
+    finishRestore();
     session->setHistoryPath(progressPath);
     session->shelf().setBook(chosenBook(QFileInfo(progressPath).absolutePath()));
     fill(syncPasswords, [this] {

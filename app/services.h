@@ -21,6 +21,9 @@ struct Services final : ProgramParts {
 
     // Fills every empty member with the program's own part.
     void completeForDesktop();
+
+private:
+    void finishRestore();
 };
 
 } // namespace kzw::app

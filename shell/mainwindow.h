@@ -26,6 +26,7 @@ namespace update {
 class Updater;
 }
 
+class BackupController;
 class BookController;
 class ChildWindows;
 class FailurePresenter;
@@ -90,6 +91,7 @@ private:
     FailurePresenter* m_failures;
     WordLookupController* m_lookup = nullptr;
     SyncController* m_sync = nullptr;
+    BackupController* m_backups = nullptr;
     std::unique_ptr<net::TWebConnect> WebConnect1;
     WordListPanel* pnlleft = nullptr;
     ChildWindows* m_children = nullptr;

@@ -76,6 +76,10 @@ struct ProgramParts : ReplaceableParts {
     std::unique_ptr<FrameThemes> themes;
     std::unique_ptr<update::Updater> updater;
     std::unique_ptr<net::AnnouncementFetch> announcement;
+    // What a restore finished at this start put back (see backup::finishRestore), or why it could
+    // not be finished; the window says it once it is up.
+    QString restoreOutcome;
+    bool restoreFailed = false;
 };
 
 } // namespace kzw

@@ -45,6 +45,10 @@ QString BookShelf::ownBookPath() const {
     return QDir(folder).filePath(ownBook().file);
 }
 
+QString BookShelf::learnerFile(const Book& book) const {
+    return book.own ? ownBookPath() : learnerStorePath(m_folder, book.file, dataFolder());
+}
+
 QString BookShelf::existingPath(const Book& book) const {
     return book.own ? ownBookPath() : existingLearnerStore(m_folder, book.file, dataFolder());
 }

@@ -69,6 +69,9 @@ public:
     // The learner's own book: beside the history, like all the learner's own files (in the data
     // folder without a history).
     QString ownBookPath() const;
+    // Where the learner's levels of `book` are kept, whether the file is there yet or not: the own
+    // book's file, a book used in place, or the learner's copy of it.
+    QString learnerFile(const Book& book) const;
     // Every book with its size and the learner's progress in it.
     std::vector<BookSummary> summaries() const;
 

@@ -169,6 +169,14 @@ QString ProgressLog::installId() {
     }
 }
 
+void ProgressLog::takeNewInstallId() {
+    try {
+        setState(writer(), InstallIdKey, newInstallId());
+    } catch (const StoreError& error) {
+        throw fileFailure(SyncFailure, m_path, error);
+    }
+}
+
 void ProgressLog::recordOwnBook(const QStringList& words, bool added, const QDateTime& at) {
     if (words.isEmpty())
         return;

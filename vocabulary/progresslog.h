@@ -87,6 +87,10 @@ public:
 
     // This computer's install id, made with the history.
     QString installId();
+    // Gives the history a new install id, as for a history put back from a backup: its events so far
+    // keep the id they were made under, so the events the old id sent after the backup come back
+    // from the server like another computer's, and new ones never reuse the old id's numbers.
+    void takeNewInstallId();
     // Records the memory model's parameters fitted to the learner's answers at `at`, an event like an
     // answer, and replays every word's schedule with them, in one transaction. The latest parameters
     // in replay order, this computer's or another's, are the schedule's. Throws StoreError.

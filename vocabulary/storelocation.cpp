@@ -74,12 +74,15 @@ QString existingLearnerStore(const QString& programFolder, const QString& file, 
     return usedInPlace(programFolder, shipped) || !QFileInfo::exists(own) ? shipped : own;
 }
 
+QString learnerStorePath(const QString& programFolder, const QString& file, const QString& dataFolder) {
+    const QString shipped = QDir(programFolder).filePath(file);
+    return usedInPlace(programFolder, shipped) ? shipped : QDir(dataFolder).filePath(file);
+}
+
 QString learnerStore(const QString& programFolder, const QString& file, const QString& dataFolder) {
     const QString shipped = QDir(programFolder).filePath(file);
-    if (usedInPlace(programFolder, shipped))
-        return shipped;
-    const QString own = QDir(dataFolder).filePath(file);
-    if (QFileInfo::exists(own))
+    const QString own = learnerStorePath(programFolder, file, dataFolder);
+    if (own == shipped || QFileInfo::exists(own))
         return own;
     for (const QString& folder : {dataFolder, QFileInfo(own).absolutePath()}) {
         if (const QString problem = makePrivateFolder(folder); !problem.isEmpty())

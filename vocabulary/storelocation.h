@@ -20,6 +20,9 @@ QString learnerVocabulary(const QString& programFolder, const QString& dataFolde
 // folder, and the learner's copy goes to the same path relative to `dataFolder` (a word book's copy
 // is made only when the learner opens the book).
 QString learnerStore(const QString& programFolder, const QString& file, const QString& dataFolder);
+// Where the learner's levels of a shipped store are kept, made or not: the shipped file where it is
+// used in place, otherwise the learner's copy in `dataFolder`.
+QString learnerStorePath(const QString& programFolder, const QString& file, const QString& dataFolder);
 // Where learnerStore would open the store, without making a copy: the shipped file until the
 // learner's copy exists.
 QString existingLearnerStore(const QString& programFolder, const QString& file, const QString& dataFolder);

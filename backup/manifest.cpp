@@ -1,0 +1,93 @@
+#include "backup/manifest.h"
+
+#include "backup/durablefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kzw::backup {
+
+namespace {
+
+const QString ManifestName = QStringLiteral("manifest.json");
+constexpr int ManifestVersion = 1;
+// A record is a few kilobytes; anything much larger was not written here.
+constexpr qint64 LargestManifest = 1 << 20;
+
+// A file's name as a record may give it: a relative path that stays inside the backup.
+bool plainName(const QString& name) {
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('/')) && QDir::cleanPath(name) == name &&
+           !name.startsWith(QLatin1String("../")) && name != QLatin1String("..");
+}
+
+} // namespace
+
+QString kindName(Kind kind) {
+    switch (kind) {
+    case Kind::Daily:
+        return QStringLiteral("daily");
+    case Kind::Manual:
+        return QStringLiteral("manual");
+    case Kind::BeforeRestore:
+        return QStringLiteral("before-restore");
+    }
+    return {};
+}
+
+std::optional<Kind> kindFromName(const QString& name) {
+    for (const Kind kind : {Kind::Daily, Kind::Manual, Kind::BeforeRestore}) {
+        if (kindName(kind) == name)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<BackupInfo> readManifest(const QString& folder) {
+    QFile file(QDir(folder).filePath(ManifestName));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > LargestManifest)
+        return std::nullopt;
+    const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    const std::optional<Kind> kind = kindFromName(record.value(QLatin1String("kind")).toString());
+    BackupInfo backup;
+    backup.folder = folder;
+    backup.made = QDateTime::fromString(record.value(QLatin1String("made")).toString(), Qt::ISODateWithMs);
+    if (record.value(QLatin1String("version")).toInt() != ManifestVersion || !kind || !backup.made.isValid())
+        return std::nullopt;
+    backup.kind = *kind;
+    backup.answers = record.value(QLatin1String("answers")).toInteger();
+    backup.ownWords = record.value(QLatin1String("ownWords")).toInteger();
+    for (const QJsonValue& value : record.value(QLatin1String("files")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        BackedUpFile f{
+            entry.value(QLatin1String("name")).toString(), entry.value(QLatin1String("store")).toBool(),
+            entry.value(QLatin1String("shipped")).toBool(), entry.value(QLatin1String("size")).toInteger(-1),
+            QByteArray::fromHex(entry.value(QLatin1String("sha256")).toString().toLatin1())};
+        if (!plainName(f.name) || f.size < 0 || f.sha256.size() != 32 || backup.file(f.name))
+            return std::nullopt;
+        backup.files.push_back(std::move(f));
+    }
+    return backup;
+}
+
+void writeManifest(const BackupInfo& backup) {
+    QJsonArray files;
+    for (const BackedUpFile& f : backup.files) {
+        files.append(QJsonObject{{QLatin1String("name"), f.name},
+                                 {QLatin1String("store"), f.store},
+                                 {QLatin1String("shipped"), f.shipped},
+                                 {QLatin1String("size"), f.size},
+                                 {QLatin1String("sha256"), QString::fromLatin1(f.sha256.toHex())}});
+    }
+    const QJsonObject record{{QLatin1String("version"), ManifestVersion},
+                             {QLatin1String("made"), backup.made.toString(Qt::ISODateWithMs)},
+                             {QLatin1String("kind"), kindName(backup.kind)},
+                             {QLatin1String("answers"), backup.answers},
+                             {QLatin1String("ownWords"), backup.ownWords},
+                             {QLatin1String("files"), files}};
+    writeDurably(QDir(backup.folder).filePath(ManifestName), QJsonDocument(record).toJson());
+}
+
+} // namespace kzw::backup
