@@ -92,7 +92,7 @@ void Services::finishRestore() {
     try {
         if (const std::optional<backup::RestoreReport> restored =
                 backup::finishRestore(backup::backupsFolder(progressPath)))
-            restoreOutcome = restored->text();
+            restoreOutcome = restored->text(clock().date());
     } catch (const StoreError& error) {
         restoreOutcome = QStringLiteral("备份没能全部恢复，下次启动时会再试一次：%1").arg(error.message());
         restoreFailed = true;
@@ -118,6 +118,7 @@ void Services::completeForDesktop() {
         progressPath = ProgressLog::defaultPath();
     if (lookupRoot.isEmpty())
         lookupRoot = pages::lookupRoot();
+    fill(clock, [] { return [] { return QDateTime::currentDateTime(); }; });
     finishRestore();
     session->setHistoryPath(progressPath);
     session->shelf().setBook(chosenBook(QFileInfo(progressPath).absolutePath()));
@@ -130,7 +131,6 @@ void Services::completeForDesktop() {
                                                 QStringLiteral("单词表 (*.txt *.tsv *.csv);;所有文件 (*)"));
         };
     });
-    fill(clock, [] { return [] { return QDateTime::currentDateTime(); }; });
     fill(openExternally, [] { return [](const QUrl& url) { QDesktopServices::openUrl(url); }; });
     fill(endApplication, [] { return [] { QCoreApplication::exit(0); }; });
     fill(restartProgram, [this] { return endApplication; });

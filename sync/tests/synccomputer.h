@@ -46,6 +46,16 @@ public:
     }
 
     VocabularySession& session() { return *m_session; }
+    // Closes the stores, runs `whileClosed` and opens them again, as a restart of the program does.
+    void restart(const std::function<void()>& whileClosed) {
+        m_session.reset();
+        whileClosed();
+        m_session = std::make_unique<VocabularySession>(m_dir.path(), QString::fromLatin1(TestPassword));
+        m_session->shelf().setLearnerDataFolder(m_dir.filePath("data"));
+        m_session->setHistoryPath(historyPath());
+        m_session->shelf().setBook(chosenBook(m_dir.filePath("data")));
+        m_session->open();
+    }
     ProgressLog& history() { return *m_session->history(); }
     QString historyPath() const { return m_dir.filePath("data/progress.db"); }
 

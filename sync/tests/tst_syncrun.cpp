@@ -2,6 +2,9 @@
 // rclone): a fresh computer gets everything, interleaved offline answers end the same on both and as
 // one computer would have them, a sync cut off anywhere loses nothing and sends nothing twice, and a
 // server that refuses or misbehaves changes nothing here.
+#include "backup/backupwriter.h"
+#include "backup/learnerfiles.h"
+#include "backup/restore.h"
 #include "common/modules.h"
 #include "net/curlfetch.h"
 #include "sync/passwordstore.h"
@@ -297,6 +300,55 @@ private slots:
         QCOMPARE(computers[0].history().memoryParameters(), later);
         QCOMPARE(computers[0].state(), computers[1].state());
         QCOMPARE(computers[0].state(), one.state());
+    }
+
+    // A computer that restores an older backup gets its own later events back from the server at the
+    // next sync, like another computer's, and what it does after the restore reaches the others
+    // without taking the place of anything on the server.
+    void aRestoredComputerGetsItsLaterEventsBack_data() { servers_data(); }
+    void aRestoredComputerGetsItsLaterEventsBack() {
+        QFETCH(DavServer::Kind, kind);
+        DavServer server(kind);
+        QVERIFY2(server.isReady(), qPrintable(server.failure()));
+        net::CurlFetcher fetcher;
+
+        SyncComputer home;
+        home.answer("ability", Answer::NotKnown, Base);
+        home.putInOwnBook("aboard");
+        QVERIFY(home.sync(fetcher, settingsOf(server)).ok());
+        const QString backups = backup::backupsFolder(home.historyPath());
+        const std::vector<backup::LearnerFile> files = backup::learnerFiles(home.session().shelf(), home.historyPath());
+        const backup::BackupInfo older = backup::writeBackup(
+            backups, backup::BackupSources(files, {home.session().shelf().store()}), backup::Kind::Daily,
+            QDateTime::fromMSecsSinceEpoch(Base + Minute));
+        home.answer("ability", Answer::Known, Base + 10 * Minute);
+        home.answer("absorb", Answer::Hard, Base + 11 * Minute);
+        home.putInOwnBook("absence");
+        QVERIFY(home.sync(fetcher, settingsOf(server)).ok());
+        const QString oldId = home.history().installId();
+        const QMap<qint64, int> sentBefore = eventsOnServer(server, oldId);
+
+        home.restart([&] {
+            backup::stageRestore(older, files, backups);
+            QVERIFY(backup::finishRestore(backups));
+        });
+        QCOMPARE(home.history().history().size(), size_t(1));
+        QVERIFY(!home.session().ownBook().holds("absence"));
+        QVERIFY(home.history().installId() != oldId);
+        home.answer("abstract", Answer::Easy, Base + 20 * Minute);
+
+        const SyncReport report = home.sync(fetcher, settingsOf(server));
+        QVERIFY2(report.ok(), qPrintable(report.result.message));
+        QCOMPARE(report.received, 3); // the two answers and the own word given after the backup
+        QCOMPARE(report.sent, 1);
+        QCOMPARE(eventsOnServer(server, oldId), sentBefore);
+        QCOMPARE(eventsOnServer(server, home.history().installId()).size(), 1);
+        QVERIFY(home.session().ownBook().holds("absence"));
+
+        SyncComputer work; // joins later: it sees what home sees
+        QVERIFY(work.sync(fetcher, settingsOf(server)).ok());
+        QCOMPARE(work.state(), home.state());
+        QCOMPARE(home.history().history().size(), size_t(4));
     }
 
     // A sync the server leaves in the middle, before a request or after it with its answer lost, at
