@@ -91,7 +91,8 @@ private slots:
         for (const QString& text : {QStringLiteral("备份与恢复"), QStringLiteral("2026年12月1日 09:00"),
                                     QStringLiteral("手动"), QStringLiteral("1 条"), QStringLiteral("0 词"),
                                     QStringLiteral("立即备份"), QStringLiteral("恢复")})
-            QVERIFY2(names.contains(text), qPrintable(text + QStringLiteral(" not in:\n") + names.join(u'\n')));
+            QVERIFY2(names.contains(text),
+                     qPrintable(text + QStringLiteral(" not in:\n") + names.join(u'\n')));
 
         *m_now = m_now->addSecs(3600);
         answer(2);
@@ -137,7 +138,8 @@ private slots:
         m_window = &m_fixture->start(); // the restarted program
         QVERIFY(m_fixture->show());
         QTRY_VERIFY(!m_fixture->messages->shown.isEmpty());
-        QCOMPARE(m_fixture->messages->shown.front().text, QStringLiteral("恢复到 12月1日：复习记录 1 条，生词本 1 词"));
+        QCOMPARE(m_fixture->messages->shown.front().text,
+                 QStringLiteral("恢复到 12月1日：复习记录 1 条，生词本 1 词"));
         QCOMPARE(session().history()->latestLevels(0).size(), 1);
         QVERIFY(session().ownBook().holds(QStringLiteral("abandon")));
     }

@@ -317,10 +317,11 @@ private slots:
         home.putInOwnBook("aboard");
         QVERIFY(home.sync(fetcher, settingsOf(server)).ok());
         const QString backups = backup::backupsFolder(home.historyPath());
-        const std::vector<backup::LearnerFile> files = backup::learnerFiles(home.session().shelf(), home.historyPath());
-        const backup::BackupInfo older = backup::writeBackup(
-            backups, backup::BackupSources(files, {home.session().shelf().store()}), backup::Kind::Daily,
-            QDateTime::fromMSecsSinceEpoch(Base + Minute));
+        const std::vector<backup::LearnerFile> files =
+            backup::learnerFiles(home.session().shelf(), home.historyPath());
+        const backup::BackupInfo older =
+            backup::writeBackup(backups, backup::BackupSources(files, {home.session().shelf().store()}),
+                                backup::Kind::Daily, QDateTime::fromMSecsSinceEpoch(Base + Minute));
         home.answer("ability", Answer::Known, Base + 10 * Minute);
         home.answer("absorb", Answer::Hard, Base + 11 * Minute);
         home.putInOwnBook("absence");
