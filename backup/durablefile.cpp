@@ -53,12 +53,25 @@ bool openPrivate(QFile& file) {
 
 } // namespace
 
+// Runs `write` on `file`; a failure removes what was written of it.
+template <typename Write> void wholeOrNothing(QFile& file, Write write) {
+    try {
+        write();
+    } catch (...) {
+        file.close();
+        QFile::remove(file.fileName());
+        throw;
+    }
+}
+
 void writeDurably(const QString& path, const QByteArray& content) {
     QFile to(path);
-    if (!openPrivate(to))
-        fail(path, to.errorString());
-    writeAll(to, content.constData(), content.size());
-    finish(to);
+    wholeOrNothing(to, [&] {
+        if (!openPrivate(to))
+            fail(path, to.errorString());
+        writeAll(to, content.constData(), content.size());
+        finish(to);
+    });
 }
 
 void copyDurably(const QString& source, const QString& target) {
@@ -66,14 +79,16 @@ void copyDurably(const QString& source, const QString& target) {
     if (!from.open(QIODevice::ReadOnly))
         throw StoreError(QStringLiteral("无法读取 %1：%2").arg(source, from.errorString()));
     QFile to(target);
-    if (!openPrivate(to))
-        fail(target, to.errorString());
-    QByteArray block(1 << 16, Qt::Uninitialized);
-    for (qint64 read; (read = from.read(block.data(), block.size())) > 0;)
-        writeAll(to, block.constData(), read);
-    if (from.error() != QFileDevice::NoError)
-        throw StoreError(QStringLiteral("无法读取 %1：%2").arg(source, from.errorString()));
-    finish(to);
+    wholeOrNothing(to, [&] {
+        if (!openPrivate(to))
+            fail(target, to.errorString());
+        QByteArray block(1 << 16, Qt::Uninitialized);
+        for (qint64 read; (read = from.read(block.data(), block.size())) > 0;)
+            writeAll(to, block.constData(), read);
+        if (from.error() != QFileDevice::NoError)
+            throw StoreError(QStringLiteral("无法读取 %1：%2").arg(source, from.errorString()));
+        finish(to);
+    });
 }
 
 void syncFile(const QString& path) {

@@ -5,7 +5,8 @@
 
 namespace kzw::backup {
 
-// Small file steps that reach the disk before they return. Each throws StoreError naming the path.
+// Small file steps that reach the disk before they return. Each throws StoreError naming the path;
+// a file that could not be written whole is removed.
 
 // Writes `content` as the file at `path`, readable by the learner alone, and flushes it.
 void writeDurably(const QString& path, const QByteArray& content);

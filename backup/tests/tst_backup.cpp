@@ -360,6 +360,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(QDir(m_learner->folder()).filePath(QStringLiteral(".making-x"))));
     }
 
+    // A full disk fails the backup with its reason and leaves the earlier ones whole and nothing
+    // half-made; a restore that cannot be prepared changes nothing.
+    void aFullDiskLosesNothing() {
+        TinyFileSystem disk(QStringLiteral("4m"));
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.reason()));
+        Learner learner(disk.filePath(QStringLiteral("learner")));
+        learner.open();
+        learner.answer(1, 0);
+        const BackupInfo first = learner.backUp(Kind::Daily, Noon);
+        learner.answer(2, 1);
+        disk.fill();
+        QVERIFY_THROWS_EXCEPTION(StoreError, learner.backUp(Kind::Daily, Noon.addDays(1)));
+        const std::vector<BackupInfo> listed = listBackups(learner.folder());
+        QCOMPARE(listed.size(), size_t(1));
+        verifyBackup(listed.front());
+        QCOMPARE(QDir(learner.folder()).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(first.folder).fileName()});
+
+        const std::vector<LearnerFile> files = learner.files();
+        learner.close();
+        const QMap<QString, QString> before = stateOf(files);
+        QVERIFY_THROWS_EXCEPTION(StoreError, stageRestore(first, files, learner.folder()));
+        QVERIFY(!restorePending(learner.folder()));
+        QVERIFY(!finishRestore(learner.folder()));
+        QCOMPARE(stateOf(files), before);
+    }
+
     // Kills at random moments of backups being made: every backup listed afterwards is whole, those
     // listed before are still there unchanged, and the next one is made as usual.
     void killsDuringBackupsLeaveEarlierOnesWhole() {
