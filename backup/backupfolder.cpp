@@ -116,7 +116,7 @@ void pruneBackups(const QString& folder, const QString& keep) {
 
 QByteArray fileDigest(const QString& path) {
     QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
         throw StoreError(QStringLiteral("无法读取备份文件 %1：%2").arg(path, file.errorString()));
     return hash.result();
@@ -125,7 +125,7 @@ QByteArray fileDigest(const QString& path) {
 void verifyBackup(const BackupInfo& backup) {
     for (const BackedUpFile& f : backup.files) {
         const QString path = backup.filePath(f.name);
-        if (QFileInfo(path).size() != f.size || fileDigest(path) != f.sha256)
+        if (QFileInfo(path).size() != f.size || fileDigest(path) != f.digest)
             throw StoreError(QStringLiteral("备份已损坏：%1 与备份时不同").arg(path));
     }
 }

@@ -18,7 +18,10 @@ struct BackedUpFile {
     bool store = false;
     bool shipped = false;
     qint64 size = 0;
-    QByteArray sha256;
+    QByteArray digest; // BLAKE2b-256 of its content
+    // The source file as it was copied (inode, size, time of its last change); empty for a store
+    // read through the connection that writes it.
+    QString source;
 };
 
 // A complete backup: a folder of its own under the backups folder, with its record.
@@ -60,7 +63,7 @@ void pruneBackups(const QString& folder, const QString& keep = {});
 // first that does not.
 void verifyBackup(const BackupInfo& backup);
 
-// The SHA-256 of a file's content; throws StoreError when it cannot be read.
+// The BLAKE2b-256 digest of a file's content; throws StoreError when it cannot be read.
 QByteArray fileDigest(const QString& path);
 
 } // namespace kzw::backup

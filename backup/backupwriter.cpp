@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kzw::backup {
@@ -72,32 +73,65 @@ QString freeName(const QDir& folder, const QDateTime& at) {
     return name;
 }
 
-// Copies `file` to `target` in the backup being made; returns its record.
+// What tells a file's content apart while no connection of ours writes it: every write changes
+// its time or size, and a file put in its place has another inode.
+QString sourceStamp(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(info.st_ino)
+        .arg(info.st_size)
+        .arg(info.st_mtim.tv_sec)
+        .arg(info.st_mtim.tv_nsec, 9, 10, QLatin1Char('0'));
+}
+
+// Makes `target` the same file as `shared` of an earlier backup; false when the file system cannot.
+bool linkTo(const QString& shared, const QString& target) {
+    const QString linked = target + QStringLiteral(".link");
+    QFile::remove(target);
+    if (::link(QFile::encodeName(shared).constData(), QFile::encodeName(linked).constData()) != 0)
+        return false;
+    renameDurably(linked, target);
+    return true;
+}
+
+// Copies `file` to `target` in the backup being made; returns its record. A file the newest backup
+// (`previous`) holds unchanged is shared with it instead: one file on disk for both.
 BackedUpFile backUpOne(const LearnerFile& file, const BackupSources& sources, const QString& target,
                        const BackupInfo* previous) {
     if (const QString problem = makePrivateFolder(QFileInfo(target).absolutePath()); !problem.isEmpty())
         throw StoreError(problem);
+    const BackedUpFile* before = previous ? previous->file(file.name) : nullptr;
+    sql::Database* held = file.store ? sources.copyOf(file.path) : nullptr;
+    // A store this process holds may change without its file's stamp saying so yet.
+    const QString stamp = held ? QString() : sourceStamp(file.path);
+    if (before && !stamp.isEmpty() && before->source == stamp &&
+        linkTo(previous->filePath(file.name), target))
+        return *before; // a book not opened since, a settings file not written since
     if (!file.store) {
         copyDurably(file.path, target);
-    } else if (sql::Database* copy = sources.copyOf(file.path)) {
-        sql::Database to(target, sql::Database::Mode::Create);
-        copyDatabase(*copy, to);
     } else {
-        copyStoreFile(file.path, target);
+        sql::Database to(target, sql::Database::Mode::Create);
+        // A new file in a folder not yet in place: flushed once, whole, below.
+        to.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"));
+        if (held) {
+            copyDatabase(*held, to);
+        } else {
+            sql::Database from(file.path, sql::Database::Mode::ReadOnly);
+            sqlite3_busy_timeout(from.handle(), int(std::chrono::milliseconds(LockWait).count()));
+            copyDatabase(from, to);
+        }
     }
     if (file.store) {
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         syncFile(target);
     }
-    BackedUpFile record{file.name, file.store, file.shipped, QFileInfo(target).size(), fileDigest(target)};
-    // Unchanged since the newest backup (a book not opened since): one file on disk for both.
-    const BackedUpFile* before = previous ? previous->file(file.name) : nullptr;
-    if (before && before->sha256 == record.sha256 && before->size == record.size) {
-        const QString linked = target + QStringLiteral(".link");
-        if (::link(QFile::encodeName(previous->filePath(file.name)).constData(),
-                   QFile::encodeName(linked).constData()) == 0)
-            renameDurably(linked, target);
-    }
+    BackedUpFile record{file.name,          file.store, file.shipped, QFileInfo(target).size(),
+                        fileDigest(target), stamp};
+    // The same content again, through a connection of ours: shared all the same.
+    if (before && before->digest == record.digest && before->size == record.size)
+        linkTo(previous->filePath(file.name), target);
     return record;
 }
 
@@ -133,13 +167,6 @@ sql::Database* BackupSources::copyOf(const QString& path) const {
             return copy.get();
     }
     return nullptr;
-}
-
-void copyStoreFile(const QString& path, const QString& target) {
-    sql::Database from(path, sql::Database::Mode::ReadOnly);
-    sqlite3_busy_timeout(from.handle(), int(std::chrono::milliseconds(LockWait).count()));
-    sql::Database to(target, sql::Database::Mode::Create);
-    copyDatabase(from, to);
 }
 
 BackupInfo writeBackup(const QString& folder, BackupSources sources, Kind kind, const QDateTime& at,

@@ -47,8 +47,4 @@ private:
 BackupInfo writeBackup(const QString& folder, BackupSources sources, Kind kind, const QDateTime& at,
                        const QString& keep = {});
 
-// Copies the store at `path` into a new file `target` through the engine's online backup, waiting a
-// while for another connection's write to end. Throws StoreError.
-void copyStoreFile(const QString& path, const QString& target);
-
 } // namespace kzw::backup

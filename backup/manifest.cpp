@@ -61,11 +61,13 @@ std::optional<BackupInfo> readManifest(const QString& folder) {
     backup.ownWords = record.value(QLatin1String("ownWords")).toInteger();
     for (const QJsonValue& value : record.value(QLatin1String("files")).toArray()) {
         const QJsonObject entry = value.toObject();
-        BackedUpFile f{
-            entry.value(QLatin1String("name")).toString(), entry.value(QLatin1String("store")).toBool(),
-            entry.value(QLatin1String("shipped")).toBool(), entry.value(QLatin1String("size")).toInteger(-1),
-            QByteArray::fromHex(entry.value(QLatin1String("sha256")).toString().toLatin1())};
-        if (!plainName(f.name) || f.size < 0 || f.sha256.size() != 32 || backup.file(f.name))
+        BackedUpFile f{entry.value(QLatin1String("name")).toString(),
+                       entry.value(QLatin1String("store")).toBool(),
+                       entry.value(QLatin1String("shipped")).toBool(),
+                       entry.value(QLatin1String("size")).toInteger(-1),
+                       QByteArray::fromHex(entry.value(QLatin1String("blake2b")).toString().toLatin1()),
+                       entry.value(QLatin1String("source")).toString()};
+        if (!plainName(f.name) || f.size < 0 || f.digest.size() != 32 || backup.file(f.name))
             return std::nullopt;
         backup.files.push_back(std::move(f));
     }
@@ -79,7 +81,8 @@ void writeManifest(const BackupInfo& backup) {
                                  {QLatin1String("store"), f.store},
                                  {QLatin1String("shipped"), f.shipped},
                                  {QLatin1String("size"), f.size},
-                                 {QLatin1String("sha256"), QString::fromLatin1(f.sha256.toHex())}});
+                                 {QLatin1String("blake2b"), QString::fromLatin1(f.digest.toHex())},
+                                 {QLatin1String("source"), f.source}});
     }
     const QJsonObject record{{QLatin1String("version"), ManifestVersion},
                              {QLatin1String("made"), backup.made.toString(Qt::ISODateWithMs)},

@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(inodeOf(second.filePath(QStringLiteral("books.ini"))),
                  inodeOf(first.filePath(QStringLiteral("books.ini"))));
         QVERIFY(inodeOf(second.filePath(HistoryName)) != inodeOf(first.filePath(HistoryName)));
-        QVERIFY(second.file(HistoryName)->sha256 != first.file(HistoryName)->sha256);
+        QVERIFY(second.file(HistoryName)->digest != first.file(HistoryName)->digest);
         QVERIFY(QDir(first.folder).removeRecursively());
         verifyBackup(second);
     }
