@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace kzw::backup {
 
 namespace {
@@ -17,10 +19,14 @@ constexpr int ManifestVersion = 1;
 // A record is a few kilobytes; anything much larger was not written here.
 constexpr qint64 LargestManifest = 1 << 20;
 
-// A file's name as a record may give it: a relative path that stays inside the backup.
+// A file's name as a record may give it: a relative path of plain names that stays inside the
+// backup.
 bool plainName(const QString& name) {
-    return !name.isEmpty() && !name.startsWith(QLatin1Char('/')) && QDir::cleanPath(name) == name &&
-           !name.startsWith(QLatin1String("../")) && name != QLatin1String("..");
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || QDir::cleanPath(name) != name)
+        return false;
+    const QStringList parts = name.split(QLatin1Char('/'));
+    return std::none_of(parts.cbegin(), parts.cend(),
+                        [](const QString& part) { return part == QLatin1String(".") || part == QLatin1String(".."); });
 }
 
 } // namespace
@@ -49,7 +55,11 @@ std::optional<BackupInfo> readManifest(const QString& folder) {
     QFile file(QDir(folder).filePath(ManifestName));
     if (!file.open(QIODevice::ReadOnly) || file.size() > LargestManifest)
         return std::nullopt;
-    const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+    return manifestFrom(file.readAll(), folder);
+}
+
+std::optional<BackupInfo> manifestFrom(const QByteArray& bytes, const QString& folder) {
+    const QJsonObject record = QJsonDocument::fromJson(bytes).object();
     const std::optional<Kind> kind = kindFromName(record.value(QLatin1String("kind")).toString());
     BackupInfo backup;
     backup.folder = folder;

@@ -11,6 +11,8 @@ namespace kzw::backup {
 
 // The record in `folder`, or none when it is missing or not one this program wrote.
 std::optional<BackupInfo> readManifest(const QString& folder);
+// The same for a record's bytes, as of a backup in `folder`.
+std::optional<BackupInfo> manifestFrom(const QByteArray& record, const QString& folder);
 // Writes the record of `backup` into its folder, flushed.
 void writeManifest(const BackupInfo& backup);
 
