@@ -38,7 +38,7 @@ qint64 BackupInfo::bytes() const {
 }
 
 QString BackupInfo::filePath(const QString& name) const {
-    return QDir(folder).filePath(name);
+    return folder + QLatin1Char('/') + name;
 }
 
 QString backupsFolder(const QString& historyPath) {

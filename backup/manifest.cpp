@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -19,14 +20,14 @@ constexpr int ManifestVersion = 1;
 // A record is a few kilobytes; anything much larger was not written here.
 constexpr qint64 LargestManifest = 1 << 20;
 
-// A file's name as a record may give it: a relative path of plain names that stays inside the
-// backup.
+// A file's name as a record may give it: one of the learner's files' names (letters, digits, '.',
+// '-', '_'), in at most a folder below the backup's, never "." or "..".
 bool plainName(const QString& name) {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || QDir::cleanPath(name) != name)
-        return false;
+    static const QRegularExpression part(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
     const QStringList parts = name.split(QLatin1Char('/'));
-    return std::none_of(parts.cbegin(), parts.cend(),
-                        [](const QString& part) { return part == QLatin1String(".") || part == QLatin1String(".."); });
+    return parts.size() <= 2 && std::all_of(parts.cbegin(), parts.cend(), [](const QString& p) {
+               return part.match(p).hasMatch() && p != QLatin1String("..");
+           });
 }
 
 } // namespace
