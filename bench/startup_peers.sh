@@ -4,8 +4,11 @@
 # visible window (polled every 20 ms); the time to its finished picture ("visually complete": the
 # last frame of the screen never shown before, sampled about every 50 ms by kzw_bench_frames, with
 # nothing new for 1.5 s after it); and the summed PSS of the whole process tree 3 s after that.
-# 悦词坊 is measured once more with a word page shown and with two browser windows open, and a bare
-# Qt WebEngine window (one view, one short page) gives the floor any program on that engine starts from.
+# 悦词坊 is measured once more with a word page shown and with two browser windows open. Two floors
+# stand beside it: a plain Qt Widgets window (menu bar, status bar, a lazy 5,407-row table, 1024×768)
+# for its first window, and a bare Qt WebEngine window (one view, one short page) drawn the
+# program's way (Qt Quick's software renderer, no OpenGL integration on X11) for its finished
+# picture and memory. The same bare view as built (drawing through OpenGL) is listed for reference.
 # KWordQuiz and Parley are installed from Debian when missing. Every program finds a sound server, as
 # on a desktop (a private PulseAudio daemon with a null sink). The programs take turns run by run, so
 # a machine whose load changes within a minute weighs on all of them alike.
@@ -129,7 +132,10 @@ measure() {
 for ((i = 0; i < runs; i++)); do
     command -v kwordquiz >/dev/null && measure KWordQuiz start kwordquiz >>"$results"
     command -v parley >/dev/null && measure Parley start parley >>"$results"
+    measure plain-window start "$build/bench/kzw_bench_plain_window" >>"$results"
     measure bare-web-view start "$build/bench/kzw_bench_bare_webview" >>"$results"
+    measure bare-web-view-software start env QT_QUICK_BACKEND=software QT_XCB_GL_INTEGRATION=none \
+        "$build/bench/kzw_bench_bare_webview" >>"$results"
     measure 悦词坊 start "$build/bin/kzw" >>"$results"
     measure 悦词坊 word-page "$build/bin/kzw" >>"$results"
     measure 悦词坊 two-browsers "$browsers/kzw" >>"$results"
@@ -150,16 +156,19 @@ awk "$(cat "$root/bench/median.awk")"'
             printf "  %-28s window (ms):%s   complete (ms):%s   PSS (MiB):%s\n", k, t[k], c[k], m[k]
         fastest = ""
         for (k in t) {
-            if (k !~ /\(start\)$/ || k ~ /^(悦词坊|bare-web-view) /) continue
+            if (k !~ /\(start\)$/ || k ~ /^(悦词坊|bare-web-view|bare-web-view-software|plain-window) /) continue
             if (fastest == "" || median(t[k]) < median(t[fastest])) fastest = k
         }
-        home = "悦词坊 (start)"; word = "悦词坊 (word-page)"; bare = "bare-web-view (start)"
+        home = "悦词坊 (start)"; word = "悦词坊 (word-page)"
+        plain = "plain-window (start)"; bare = "bare-web-view-software (start)"
         if (fastest != "")
             ratio("first window: 悦词坊 / fastest peer, " fastest, median(t[home]), median(t[fastest]), 0.80)
+        if (plain in t)
+            ratio("first window: 悦词坊 / plain Qt window", median(t[home]), median(t[plain]), 1.20)
         if (bare in t) {
-            ratio("visually complete: 悦词坊 / bare web view", median(c[home]), median(c[bare]), 1.05)
-            ratio("PSS, home page: 悦词坊 / bare web view", median(m[home]), median(m[bare]), 1.05)
-            ratio("PSS, a word page: 悦词坊 / bare web view", median(m[word]), median(m[bare]), 1.10)
+            ratio("visually complete: 悦词坊 / bare web view, software", median(c[home]), median(c[bare]), 1.05)
+            ratio("PSS, home page: 悦词坊 / bare web view, software", median(m[home]), median(m[bare]), 1.05)
+            ratio("PSS, a word page: 悦词坊 / bare web view, software", median(m[word]), median(m[bare]), 1.10)
         }
         exit failed
     }' "$results"
