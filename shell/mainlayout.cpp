@@ -8,7 +8,8 @@
 #include <QMdiArea>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +20,28 @@ namespace {
 
 constexpr int LeftPanelWidth = 241;
 constexpr int SizeBarWidth = 7;
+
+// The exit button's cross, drawn here: the style's close icon looks through the desktop's icon
+// themes first, which took a tenth of the window's build (about 3 ms) for a 16-pixel picture.
+QIcon exitIcon() {
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal unit = size / 16.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xc4, 0x2b, 0x1c));
+        painter.drawEllipse(QRectF(unit, unit, 14 * unit, 14 * unit));
+        painter.setPen(QPen(Qt::white, 2 * unit, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(5.5 * unit, 5.5 * unit), QPointF(10.5 * unit, 10.5 * unit));
+        painter.drawLine(QPointF(10.5 * unit, 5.5 * unit), QPointF(5.5 * unit, 10.5 * unit));
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
 
 } // namespace
 
@@ -61,7 +84,7 @@ QToolButton* buildToolBar(QMainWindow& window) {
     auto* exit = new QToolButton(toolBar);
     exit->setObjectName(QStringLiteral("bsSkinSpeedButton1"));
     exit->setText(QStringLiteral("退出"));
-    exit->setIcon(window.style()->standardIcon(QStyle::SP_DialogCloseButton));
+    exit->setIcon(exitIcon());
     exit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     exit->setAutoRaise(true);
     exit->setFixedWidth(49);
