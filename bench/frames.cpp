@@ -1,5 +1,5 @@
 // Watches the whole X screen for the moment a starting program's picture is finished: grabs it about
-// every 50 ms and prints the wall-clock time (ms since 1970) of every frame never seen before, then
+// every 25 ms and prints the wall-clock time (ms since 1970) of every frame never seen before, then
 // "done <time of the last new frame>" once no new frame came for the settle time (a blinking caret
 // repeats earlier frames, so it does not keep the picture unfinished). Prints "ready" after its
 // first grab. Usage: kzw_bench_frames [settle ms = 1500] [timeout ms = 30000]
@@ -48,6 +48,6 @@ int main(int argc, char* argv[]) {
             app.quit();
         }
     });
-    timer.start(50);
+    timer.start(25);
     return app.exec();
 }

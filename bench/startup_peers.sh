@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time and memory against the vocabulary programs learners already use, measured alike in
 # one run under Xvfb, each with an empty configuration: the time from the process start to its first
-# visible window (polled every 20 ms); the time to its finished picture ("visually complete": the
-# last frame of the screen never shown before, sampled about every 50 ms by kzw_bench_frames, with
+# visible window (polled every 5 ms); the time to its finished picture ("visually complete": the
+# last frame of the screen never shown before, sampled about every 25 ms by kzw_bench_frames, with
 # nothing new for 1.5 s after it); and the summed PSS of the whole process tree 3 s after that.
 # 悦词坊 is measured once more with a word page shown and with two browser windows open. Two floors
 # stand beside it: a plain Qt Widgets window (menu bar, status bar, a lazy 5,407-row table, 1024×768)
@@ -77,7 +77,7 @@ measure_once() {
     local window="" deadline=$((SECONDS + 60))
     while [[ -z "$window" ]]; do
         window="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)"
-        [[ -n "$window" ]] || sleep 0.02
+        [[ -n "$window" ]] || sleep 0.005
         if ! kill -0 "$pid" 2>/dev/null || ((SECONDS > deadline)); then
             kill "$pid" "$frames" 2>/dev/null || true
             wait "$pid" "$frames" 2>/dev/null || true
