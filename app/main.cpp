@@ -1,6 +1,7 @@
 // The program's entry: one running copy per user, then the main window and the event loop.
 #include "app/services.h"
 #include "app/singleinstance.h"
+#include "common/backgroundtask.h"
 #include "common/privatefolder.h"
 #include "common/startuptrace.h"
 #include "shell/appearance.h"
@@ -15,6 +16,8 @@
 #include <QOpenGLContext>
 
 #include <cstdio>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -81,6 +84,10 @@ int main(int argc, char* argv[]) {
         QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
     const auto services = kzw::app::Services::forProgram(programFolder);
     services->session->prepare();
+    // The window's first text loads the font configuration: its files are read and parsed here,
+    // beside the application object's making, instead of in the window's build.
+    kzw::BackgroundTask<bool> fontConfiguration;
+    fontConfiguration.start([](const std::atomic<bool>&) { return FcInit() == FcTrue; });
     kzw::startupMark("single copy claimed, key derivation started");
 
     WithoutOpenGL withoutOpenGL;
