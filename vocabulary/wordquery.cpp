@@ -108,15 +108,18 @@ void WordQuery::open() {
     if (!parseWordStatement(sql, parsed))
         throw StoreError(QStringLiteral("不是“select ... from word ...”形式的语句：%1").arg(sql));
 
-    QString idSql = QStringLiteral("select rowid from word") + parsed.rest;
+    const QString idSql = QStringLiteral("select rowid from word") + parsed.rest;
     m_idsInOrder = !hasOwnOrdering(parsed.rest);
-    if (m_idsInOrder)
-        idSql += QStringLiteral(" order by rowid");
     sql::Statement ids(*m_db, idSql);
     ids.bindAll(m_parameters);
     std::vector<qint64> rowIds;
     while (ids.step())
         rowIds.push_back(ids.int64(0));
+    // Without an order of its own the list is in rowid order. Sorted here rather than by the engine:
+    // unordered, it may read the row ids from an index of the word, a small fraction of the table's
+    // pages. An index on the filter's column gives them in order already.
+    if (m_idsInOrder && !std::is_sorted(rowIds.cbegin(), rowIds.cend()))
+        std::sort(rowIds.begin(), rowIds.end());
 
     emit resultAboutToChange();
     for (int i = 0; i < probe.columnCount(); ++i) {
