@@ -4,6 +4,7 @@
 #include "shell/mainwindow.h"
 #include "shell/usermessages.h"
 #include "shell/wordgrid.h"
+#include "vocabulary/sqlite.h"
 #include "vocabulary/vocabularysession.h"
 #include "web/appscheme.h"
 
@@ -44,8 +45,9 @@ int bareStartup(const QString& folder) {
     check(sqlite3_open_v2(QDir(folder).filePath("xs.cfg").toUtf8().constData(), &settings,
                           SQLITE_OPEN_READWRITE, nullptr),
           settings);
-    const QByteArray key =
-        "PRAGMA key='" KZW_SETTINGS_PASSWORD "'; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;";
+    const QByteArray key = QStringLiteral("PRAGMA key=%1; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;")
+                               .arg(sql::storeKeyLiteral(QStringLiteral(KZW_SETTINGS_PASSWORD)))
+                               .toUtf8();
     check(sqlite3_exec(settings, key.constData(), nullptr, nullptr, nullptr), settings);
     for (const char* sql : {"select css from style", "select * from cfg"}) {
         check(sqlite3_prepare_v2(settings, sql, -1, &stmt, nullptr), settings);

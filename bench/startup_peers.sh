@@ -114,7 +114,9 @@ cat >"$browsers/res/open-two.html" <<'HTML'
 </body></html>
 HTML
 password="$(sed -n 's/^KZW_SETTINGS_PASSWORD:STRING=//p' "$build/CMakeCache.txt")"
-sqlcipher "$browsers/xs.cfg" "PRAGMA key='$password'; UPDATE cfg SET firstpageurl='kzw://app/res/open-two.html';" >/dev/null
+# The settings store's raw key, as the program derives it from the build's password.
+key="$(printf 'kzw settings key\n%s' "$password" | sha256sum | cut -d' ' -f1)"
+sqlcipher "$browsers/xs.cfg" "PRAGMA key=\"x'$key'\"; UPDATE cfg SET firstpageurl='kzw://app/res/open-two.html';" >/dev/null
 
 results="$(mktemp)"
 trap '[[ -z "$sound_pid" ]] || kill "$sound_pid" 2>/dev/null; rm -rf "$browsers" "$results" "$sound"' EXIT

@@ -2,6 +2,8 @@
 
 #include "vocabulary/storeerror.h"
 
+#include <QCryptographicHash>
+
 #include <sqlite3.h>
 
 namespace kzw::sql {
@@ -53,8 +55,21 @@ void Database::exec(const QString& sql) {
     }
 }
 
-void Database::setKey(const QString& key) {
-    exec(QStringLiteral("PRAGMA key = ") + quoteLiteral(key));
+void Database::setKey(const QString& password) {
+    exec(QStringLiteral("PRAGMA key = ") + storeKeyLiteral(password));
+}
+
+void Database::setPassphrase(const QString& password) {
+    exec(QStringLiteral("PRAGMA key = ") + quoteLiteral(password));
+}
+
+QByteArray storeKey(const QString& password) {
+    const QByteArray material = QByteArrayLiteral("kzw settings key\n") + password.toUtf8();
+    return QCryptographicHash::hash(material, QCryptographicHash::Sha256);
+}
+
+QString storeKeyLiteral(const QString& password) {
+    return QStringLiteral("\"x'%1'\"").arg(QString::fromLatin1(storeKey(password).toHex()));
 }
 
 qint64 Database::changes() const {

@@ -24,8 +24,12 @@ public:
 
     // Runs one or more statements that return no rows.
     void exec(const QString& sql);
-    // Sets the SQLCipher key; must come before the first read.
-    void setKey(const QString& key);
+    // Keys a store with `password`: SQLCipher is given the raw key derived from it (storeKey), so no
+    // key derivation runs. Must come before the first read.
+    void setKey(const QString& password);
+    // Keys a store an earlier version wrote with the password itself, from which SQLCipher derives
+    // the key (some tens of milliseconds).
+    void setPassphrase(const QString& password);
     qint64 changes() const;
     sqlite3* handle() const { return m_db; }
     const QString& path() const { return m_path; }
@@ -85,6 +89,12 @@ private:
     Database& m_db;
     bool m_done = false;
 };
+
+// The raw SQLCipher key (32 bytes) of a store keyed with `password`: SHA-256 of
+// "kzw settings key\n" and the password, so a tool can open the store too.
+QByteArray storeKey(const QString& password);
+// The key pragma's value for that key: x'<64 hex digits>' in double quotes.
+QString storeKeyLiteral(const QString& password);
 
 // Quotes a text as an SQL string literal.
 QString quoteLiteral(const QString& text);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <unistd.h>
 
 namespace kzw {
@@ -37,13 +39,24 @@ std::unique_ptr<sql::Database> openStore(const QString& path, const QString& pas
     if (!looksLikeStore(path, !password.isEmpty()))
         throw StoreError(QStringLiteral("数据文件已损坏或不是数据库：%1").arg(path));
     const bool writable = storeIsWritable(path);
-    try {
+    // A read first: a wrong key or a damaged file fails here, before anything could be written.
+    const auto keyedWith = [&](bool passphrase) {
         auto db = std::make_unique<sql::Database>(path, writable ? sql::Database::Mode::OpenExisting
                                                                  : sql::Database::Mode::ReadOnly);
         if (!password.isEmpty())
-            db->setKey(password);
-        // A read first: a wrong key or a damaged file fails here, before anything could be written.
+            passphrase ? db->setPassphrase(password) : db->setKey(password);
         db->exec(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+        return db;
+    };
+    try {
+        std::unique_ptr<sql::Database> db;
+        try {
+            db = keyedWith(false);
+        } catch (const StoreError& error) {
+            if (password.isEmpty() || (error.engineCode() & 0xff) != SQLITE_NOTADB)
+                throw;
+            db = keyedWith(true); // a store an earlier version keyed with the password itself
+        }
         if (!writable) {
             // In exclusive locking mode the next read's shared lock is kept until the store closes.
             db->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; SELECT count(*) FROM sqlite_master;"));

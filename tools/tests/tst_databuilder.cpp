@@ -332,7 +332,7 @@ private slots:
         const auto abandon = test::runTool("sqlite3", {words, "select details from word where word='abandon';"});
         QVERIFY(abandon.out.contains("放弃"));
         const auto settings = test::runTool("sqlcipher", {folder + "/xs.cfg",
-                                                          "PRAGMA key='" + QStringLiteral(KZW_SETTINGS_PASSWORD_FOR_TESTS) + "';"
+                                                          "PRAGMA key=" + sql::storeKeyLiteral(QStringLiteral(KZW_SETTINGS_PASSWORD_FOR_TESTS)) + ";"
                                                           "select softshortname from cfg;"});
         QCOMPARE(settings.out.trimmed().split('\n').last(), QStringLiteral("六级"));
         QVERIFY(QFile::exists(folder + "/res/word.css"));

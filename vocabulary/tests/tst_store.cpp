@@ -84,18 +84,30 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // The settings store opens with its key, whether it holds the raw key derived from the password
+    // or, as earlier versions wrote it, the key SQLCipher derives from the password itself.
     void keyedStoreNeedsItsKey_data() {
+        QTest::addColumn<bool>("passphrase");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("right key") << QString::fromLatin1(TestPassword) << true;
-        QTest::newRow("wrong key") << "pmowke" << false;
-        QTest::newRow("no key") << "" << false;
+        for (const bool earlier : {false, true}) {
+            const char* form = earlier ? "keyed with the password itself" : "raw key";
+            QTest::addRow("%s, right key", form) << earlier << QString::fromLatin1(TestPassword) << true;
+            QTest::addRow("%s, wrong key", form) << earlier << "pmowke" << false;
+            QTest::addRow("%s, no key", form) << earlier << "" << false;
+        }
     }
     void keyedStoreNeedsItsKey() {
+        QFETCH(bool, passphrase);
         QFETCH(QString, password);
         QFETCH(bool, opens);
         const QString path = m_dir->filePath("xs.cfg");
         writeSettingsFile(path, QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
+        if (passphrase) {
+            sql::Database db(path, sql::Database::Mode::OpenExisting);
+            db.setKey(QString::fromLatin1(TestPassword));
+            db.exec(QStringLiteral("PRAGMA rekey = ") + sql::quoteLiteral(QString::fromLatin1(TestPassword)));
+        }
         if (opens) {
             auto db = openStore(path, password);
             RowQuery cfg(QStringLiteral("select * from cfg"));
@@ -112,7 +124,7 @@ private slots:
         const QString settings = m_dir->filePath("xs.cfg");
         writeWordFile(words, {word("abandon"), word("abide")});
         writeSettingsFile(settings, QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
-        const QString keyPragma = QStringLiteral("PRAGMA key='%1';").arg(QLatin1String(TestPassword));
+        const QString keyPragma = QStringLiteral("PRAGMA key=%1;").arg(sql::storeKeyLiteral(QString::fromLatin1(TestPassword)));
         const QStringList readSettings = {settings, keyPragma + QStringLiteral("select count(*) from cfg;")};
         {
             auto wd = openStore(words);
