@@ -45,9 +45,10 @@ int bareStartup(const QString& folder) {
     check(sqlite3_open_v2(QDir(folder).filePath("xs.cfg").toUtf8().constData(), &settings,
                           SQLITE_OPEN_READWRITE, nullptr),
           settings);
-    const QByteArray key = QStringLiteral("PRAGMA key=%1; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;")
-                               .arg(sql::storeKeyLiteral(QStringLiteral(KZW_SETTINGS_PASSWORD)))
-                               .toUtf8();
+    const QByteArray key =
+        QStringLiteral("PRAGMA key=%1; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;")
+            .arg(sql::storeKeyLiteral(QStringLiteral(KZW_SETTINGS_PASSWORD)))
+            .toUtf8();
     check(sqlite3_exec(settings, key.constData(), nullptr, nullptr, nullptr), settings);
     for (const char* sql : {"select css from style", "select * from cfg"}) {
         check(sqlite3_prepare_v2(settings, sql, -1, &stmt, nullptr), settings);

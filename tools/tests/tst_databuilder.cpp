@@ -331,9 +331,12 @@ private slots:
         QCOMPARE(list, expected);
         const auto abandon = test::runTool("sqlite3", {words, "select details from word where word='abandon';"});
         QVERIFY(abandon.out.contains("放弃"));
-        const auto settings = test::runTool("sqlcipher", {folder + "/xs.cfg",
-                                                          "PRAGMA key=" + sql::storeKeyLiteral(QStringLiteral(KZW_SETTINGS_PASSWORD_FOR_TESTS)) + ";"
-                                                          "select softshortname from cfg;"});
+        const auto settings = test::runTool(
+            "sqlcipher",
+            {folder + "/xs.cfg",
+             "PRAGMA key=" + sql::storeKeyLiteral(QStringLiteral(KZW_SETTINGS_PASSWORD_FOR_TESTS)) +
+                 ";"
+                 "select softshortname from cfg;"});
         QCOMPARE(settings.out.trimmed().split('\n').last(), QStringLiteral("六级"));
         QVERIFY(QFile::exists(folder + "/res/word.css"));
         QVERIFY(QFile::exists(folder + "/res/star.svg"));

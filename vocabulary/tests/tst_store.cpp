@@ -124,7 +124,8 @@ private slots:
         const QString settings = m_dir->filePath("xs.cfg");
         writeWordFile(words, {word("abandon"), word("abide")});
         writeSettingsFile(settings, QString::fromLatin1(TestPassword), {QStringLiteral("t")}, {CfgRow{}});
-        const QString keyPragma = QStringLiteral("PRAGMA key=%1;").arg(sql::storeKeyLiteral(QString::fromLatin1(TestPassword)));
+        const QString keyPragma =
+            QStringLiteral("PRAGMA key=%1;").arg(sql::storeKeyLiteral(QString::fromLatin1(TestPassword)));
         const QStringList readSettings = {settings, keyPragma + QStringLiteral("select count(*) from cfg;")};
         {
             auto wd = openStore(words);
