@@ -1,6 +1,6 @@
 #include "backup/backupwriter.h"
 
-#include "backup/durablefile.h"
+#include "vocabulary/durablefile.h"
 #include "backup/manifest.h"
 #include "common/privatefolder.h"
 #include "vocabulary/sqlite.h"

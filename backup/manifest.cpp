@@ -1,6 +1,6 @@
 #include "backup/manifest.h"
 
-#include "backup/durablefile.h"
+#include "vocabulary/durablefile.h"
 
 #include <QDir>
 #include <QFile>

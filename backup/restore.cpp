@@ -1,6 +1,6 @@
 #include "backup/restore.h"
 
-#include "backup/durablefile.h"
+#include "vocabulary/durablefile.h"
 #include "vocabulary/progresslog.h"
 #include "vocabulary/storeerror.h"
 

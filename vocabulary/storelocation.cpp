@@ -1,18 +1,12 @@
 #include "vocabulary/storelocation.h"
 
+#include "vocabulary/durablefile.h"
 #include "vocabulary/store.h"
 #include "vocabulary/storeerror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kzw {
 
@@ -22,39 +16,15 @@ QString copyFailure(const QString& target, const QString& detail) {
     return QStringLiteral("无法在 %1 建立个人词库：%2").arg(target, detail);
 }
 
-// Copies `source` to `target` through `target` + ".copying", synced, then renamed into place.
+// Copies `source` to `target` through `target` + ".copying", flushed, then renamed into place.
 void copyWhole(const QString& source, const QString& target) {
     const QString partial = target + QStringLiteral(".copying");
-    QFile from(source);
-    QFile to(partial);
-    const auto fail = [&](const QString& detail) {
-        to.close();
+    try {
+        copyDurably(source, partial);
+        renameDurably(partial, target);
+    } catch (const StoreError& error) {
         QFile::remove(partial);
-        throw StoreError(copyFailure(target, detail));
-    };
-    if (!from.open(QIODevice::ReadOnly))
-        fail(from.errorString());
-    if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(to.errorString());
-    // The learner's levels are the learner's own.
-    to.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QByteArray block(1 << 16, Qt::Uninitialized);
-    for (qint64 read; (read = from.read(block.data(), block.size())) > 0;) {
-        if (to.write(block.constData(), read) != read)
-            fail(to.errorString());
-    }
-    if (from.error() != QFileDevice::NoError)
-        fail(from.errorString());
-    if (!to.flush() || ::fsync(to.handle()) != 0)
-        fail(to.errorString());
-    to.close();
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
-    // The rename itself reaches the disk with its folder.
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+        throw StoreError(copyFailure(target, error.message()));
     }
 }
 

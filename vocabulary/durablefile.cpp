@@ -1,4 +1,4 @@
-#include "backup/durablefile.h"
+#include "vocabulary/durablefile.h"
 
 #include "vocabulary/storeerror.h"
 
@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace kzw::backup {
+namespace kzw {
 
 namespace {
 
@@ -105,4 +105,4 @@ void renameDurably(const QString& from, const QString& to) {
     syncFolder(QFileInfo(to).absolutePath());
 }
 
-} // namespace kzw::backup
+} // namespace kzw

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace kzw::backup {
+namespace kzw {
 
 // Small file steps that reach the disk before they return. Each throws StoreError naming the path;
 // a file that could not be written whole is removed.
@@ -19,4 +19,4 @@ void syncFolder(const QString& path);
 // Renames `from` to `to` (replacing `to`) and flushes the folder of `to`.
 void renameDurably(const QString& from, const QString& to);
 
-} // namespace kzw::backup
+} // namespace kzw
