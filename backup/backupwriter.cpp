@@ -1,8 +1,8 @@
 #include "backup/backupwriter.h"
 
-#include "vocabulary/durablefile.h"
 #include "backup/manifest.h"
 #include "common/privatefolder.h"
+#include "vocabulary/durablefile.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/storeerror.h"
 
