@@ -19,7 +19,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole)
             return {};
-        return index.column() == 0 ? QStringLiteral("word%1").arg(index.row()) : QStringLiteral("v. 释义 %1").arg(index.row());
+        return index.column() == 0 ? QStringLiteral("word%1").arg(index.row())
+                                   : QStringLiteral("v. 释义 %1").arg(index.row());
     }
 };
 

@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QSplitter>
-#include <QStatusBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>

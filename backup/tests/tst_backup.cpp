@@ -376,8 +376,9 @@ private slots:
         const std::vector<BackupInfo> listed = listBackups(learner.folder());
         QCOMPARE(listed.size(), size_t(1));
         verifyBackup(listed.front());
-        QCOMPARE(QDir(learner.folder()).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QFileInfo(first.folder).fileName()});
+        QCOMPARE(
+            QDir(learner.folder()).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QFileInfo(first.folder).fileName()});
 
         const std::vector<LearnerFile> files = learner.files();
         learner.close();

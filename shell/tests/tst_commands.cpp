@@ -56,8 +56,8 @@ private slots:
         Tfrmmain& w = start();
         QMenu* menu = w.findChild<QMenu*>("N1");
         QCOMPARE(w.menuBar()->actions().first()->text(), QStringLiteral("基础设置"));
-        QCOMPARE(captionsOf(menu),
-                 (QStringList{"界面切换", "在线更新", "同步设置", "立即同步", "备份与恢复", "-", "关于", "退出系统"}));
+        QCOMPARE(captionsOf(menu), (QStringList{"界面切换", "在线更新", "同步设置", "立即同步", "备份与恢复",
+                                                "-", "关于", "退出系统"}));
         for (const QAction* action : menu->actions())
             QVERIFY(action->isEnabled() || !action->isVisible());
         QCOMPARE(captionsOf(trayIcon(w).menu()), (QStringList{"显示主界面", "-", "退出系统"}));
