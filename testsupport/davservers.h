@@ -82,6 +82,21 @@ private:
         return false;
     }
 
+    // Waits for `process` to print `line`; false when it ends first or stays silent for 10 s.
+    bool waitForLine(QProcess& process, const char* line) {
+        QByteArray output;
+        for (int i = 0; i < 100 && !output.contains(line); ++i) {
+            if (process.state() == QProcess::NotRunning && !process.bytesAvailable())
+                break;
+            process.waitForReadyRead(100);
+            output += process.readAll();
+        }
+        if (output.contains(line))
+            return true;
+        m_failure = QStringLiteral("the server did not start: ") + QString::fromLocal8Bit(output);
+        return false;
+    }
+
     static QString readFile(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
@@ -103,14 +118,23 @@ private:
             }
             tls = QStringList{"--cert", cert, "--key", key};
         }
-        const auto serve = [&](QProcess& process, int port, QStringList extra) {
-            process.setProcessChannelMode(QProcess::MergedChannels);
-            process.start(QStringLiteral("rclone"),
-                          QStringList{"serve", "webdav", m_dir.filePath("www"), "--addr",
-                                      QStringLiteral("127.0.0.1:%1").arg(port), "--user", User, "--pass",
-                                      Password, "--config", "/dev/null"} +
-                              tls + extra);
-            return waitForPort(process, port);
+        // A port is free when chosen, but a test running beside this one may take it before rclone
+        // binds it: rclone then ends at once, and another port is tried. Whatever answers on the
+        // port, rclone is ready only once it says it serves.
+        const auto serve = [&](QProcess& process, int& port, QStringList extra) {
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                process.setProcessChannelMode(QProcess::MergedChannels);
+                process.start(QStringLiteral("rclone"),
+                              QStringList{"serve", "webdav", m_dir.filePath("www"), "--addr",
+                                          QStringLiteral("127.0.0.1:%1").arg(port), "--user", User, "--pass",
+                                          Password, "--config", "/dev/null"} +
+                                  tls + extra);
+                if (waitForLine(process, "Server started on"))
+                    return true;
+                process.waitForFinished(5000);
+                port = freePort();
+            }
+            return false;
         };
         m_readOnlyPort = freePort();
         return serve(m_process, m_port, {}) && serve(m_readOnly, m_readOnlyPort, {"--read-only"});

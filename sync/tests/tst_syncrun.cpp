@@ -379,7 +379,8 @@ private slots:
         SyncComputer computers[2];
         for (const Step& step : interleavedDay())
             take(computers[step.computer], step);
-        QVERIFY(computers[0].sync(fetcher, settingsOf(server)).ok());
+        const SyncReport first = computers[0].sync(fetcher, settingsOf(server));
+        QVERIFY2(first.ok(), qPrintable(first.result.message + QLatin1Char('\n') + first.result.details));
 
         CuttingFetcher leaving(cutAt, cut);
         const SyncReport cutOff = computers[1].sync(leaving, settingsOf(server));
