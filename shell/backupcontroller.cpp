@@ -108,6 +108,7 @@ bool BackupController::start(backup::Kind kind, std::function<void(const backup:
         [this, quiet](const QString& reason) {
             if (m_dialog) {
                 m_dialog->setBusy(false);
+                refreshDialog(); // a restore that failed to prepare has made its own backup first
                 m_dialog->setStatus(reason);
             }
             emit(quiet ? quietlyFailed(reason) : failed(reason));

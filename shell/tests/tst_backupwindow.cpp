@@ -2,6 +2,7 @@
 // day, the list a screen reader reaches from the application down, "立即备份", and a restore that
 // asks, backs up what it replaces, restarts the program, and is in place and told at the next start.
 #include "backup/backupfolder.h"
+#include "backup/restore.h"
 #include "learning/learningcontroller.h"
 #include "shell/backupcontroller.h"
 #include "shell/backupdialog.h"
@@ -142,6 +143,35 @@ private slots:
                  QStringLiteral("恢复到 12月1日：复习记录 1 条，生词本 1 词"));
         QCOMPARE(session().history()->latestLevels(0).size(), 1);
         QVERIFY(session().ownBook().holds(QStringLiteral("abandon")));
+    }
+
+    // A backup damaged since it was made is refused with the reason; the program does not restart
+    // and the state the restore would have replaced is kept as a backup of its own.
+    void aDamagedBackupIsRefused() {
+        answer(1);
+        QVERIFY(backUpNow());
+        const backup::BackupInfo made = backup::listBackups(controller().folder()).front();
+        {
+            QFile file(made.filePath(QStringLiteral("progress.db")));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(100);
+            file.write("XXXX");
+        }
+        *m_now = m_now->addSecs(60);
+        m_window->findChild<QAction*>("actbackup")->trigger();
+        BackupDialog* dialog = controller().dialog();
+        whenModal([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); },
+                  QStringLiteral("msgrestore"));
+        QSignalSpy failed(&controller(), &BackupController::failed);
+        dialog->findChild<QPushButton*>("btnrestore")->click();
+        QVERIFY(failed.wait(10000));
+        QVERIFY2(failed.front().front().toString().contains(QStringLiteral("备份已损坏")),
+                 qPrintable(failed.front().front().toString()));
+        QTRY_VERIFY(!m_fixture->messages->shown.isEmpty());
+        QCOMPARE(*m_fixture->restarts, 0);
+        QVERIFY(!backup::restorePending(controller().folder()));
+        QCOMPARE(dialog->findChild<QTreeWidget*>("lstbackups")->topLevelItem(0)->text(1),
+                 QStringLiteral("恢复前"));
     }
 
 private:
