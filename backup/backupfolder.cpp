@@ -95,13 +95,17 @@ std::vector<bool> keptByRetention(const std::vector<BackupInfo>& newestFirst) {
     return kept;
 }
 
-void pruneBackups(const QString& folder, const QString& keep) {
+void removeLeftovers(const QString& folder) {
     const QDir dir(folder);
-    // Left by a kill: a backup being made (never listed) or being removed.
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (name.startsWith(QLatin1Char('.')))
             QDir(dir.filePath(name)).removeRecursively();
     }
+}
+
+void pruneBackups(const QString& folder, const QString& keep) {
+    const QDir dir(folder);
+    removeLeftovers(folder);
     const std::vector<BackupInfo> backups = listBackups(folder);
     const std::vector<bool> kept = keptByRetention(backups);
     for (size_t i = 0; i < backups.size(); ++i) {

@@ -54,8 +54,10 @@ bool backupDue(const std::vector<BackupInfo>& backups, QDate today);
 // others), then the newest of each of the 12 latest months before those days.
 std::vector<bool> keptByRetention(const std::vector<BackupInfo>& newestFirst);
 
-// Removes the backups the retention drops, and whatever a kill left of a backup being made or
-// removed, but never the backup in the folder `keep`. A backup goes by being renamed away first, so
+// Removes whatever a kill left of a backup being made or removed (never listed, never whole).
+void removeLeftovers(const QString& folder);
+// Removes the backups the retention drops, and the leftovers above, but never the backup in the
+// folder `keep`. A backup goes by being renamed away first, so
 // a kill never leaves half of one listed.
 void pruneBackups(const QString& folder, const QString& keep = {});
 

@@ -173,7 +173,7 @@ BackupInfo writeBackup(const QString& folder, BackupSources sources, Kind kind, 
                        const QString& keep) {
     if (const QString problem = makePrivateFolder(folder); !problem.isEmpty())
         throw StoreError(problem);
-    pruneBackups(folder, keep); // what a kill left of an earlier one
+    removeLeftovers(folder); // what a kill left of an earlier one
     const QDir dir(folder);
     const std::vector<BackupInfo> earlier = listBackups(folder);
     const QString name = freeName(dir, at);

@@ -84,11 +84,15 @@ void removeJournal(const QString& folder) {
     syncFolder(folder);
 }
 
-// A store goes with the engine's journal beside it: a journal left by a kill would otherwise be
-// rolled back into whatever file takes the store's place.
-void removeWithJournal(const QString& path) {
+// The engine's journals beside a store: one left by a kill would otherwise be rolled back into
+// whatever file takes the store's place.
+void removeJournalsOf(const QString& path) {
     for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(path + suffix);
+}
+
+void removeWithJournal(const QString& path) {
+    removeJournalsOf(path);
     QFile::remove(path);
 }
 
@@ -159,9 +163,7 @@ std::optional<RestoreReport> finishRestore(const QString& folder) {
     for (const auto& [from, to] : journal->moves) {
         if (!QFileInfo::exists(from))
             continue; // in place already, before a kill
-        for (const QString& suffix :
-             {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(to + suffix);
+        removeJournalsOf(to);
         renameDurably(from, to);
     }
     for (const QString& path : journal->removals) {

@@ -7,7 +7,16 @@
 #include "vocabulary/storeerror.h"
 #include "vocabulary/vocabularysession.h"
 
+#include <QTimer>
+
 namespace kzw {
+
+namespace {
+
+// How long after the window is up the day's backup starts at the earliest: the start-up comes first.
+constexpr int StartupBackupDelayMs = 5000;
+
+} // namespace
 
 BackupController::BackupController(VocabularySession& session, QString progressPath,
                                    std::function<QDateTime()> clock, std::function<void()> restartProgram,
@@ -44,9 +53,28 @@ void BackupController::refreshDialog() {
         m_dialog->setBackups(backup::listBackups(m_folder));
 }
 
+void BackupController::afterStart(const QString& outcome, bool outcomeFailed) {
+    QTimer::singleShot(StartupBackupDelayMs, this, &BackupController::backUpIfDue);
+    if (!outcome.isEmpty())
+        QTimer::singleShot(0, this, [this, outcome, outcomeFailed] {
+            emit(outcomeFailed ? failed(outcome) : noticed(outcome));
+        });
+}
+
+void BackupController::setRoundRunning(bool running) {
+    if (!running)
+        backUpIfDue();
+}
+
 void BackupController::backUpIfDue() {
-    if (!isRunning() && backup::backupDue(backup::listBackups(m_folder), m_clock().date()))
-        start(backup::Kind::Daily, {}, true);
+    const QDate today = m_clock().date();
+    if (isRunning() || m_backedUpOn == today)
+        return;
+    if (!backup::backupDue(backup::listBackups(m_folder), today)) {
+        m_backedUpOn = today;
+        return;
+    }
+    start(backup::Kind::Daily, {}, true);
 }
 
 bool BackupController::backUp(backup::Kind kind) {
@@ -101,6 +129,7 @@ bool BackupController::start(backup::Kind kind, std::function<void(const backup:
             if (m_dialog)
                 m_dialog->setBusy(false);
             refreshDialog();
+            m_backedUpOn = made.made.date();
             emit backedUp(made);
             if (done)
                 done(made);

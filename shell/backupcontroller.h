@@ -31,7 +31,12 @@ public:
 
     // Menu "基础设置" > "备份与恢复".
     void BackupClick();
-    // At start-up and after every round: the day's backup when there is none yet.
+    // Once the window is up: the day's backup a while later, and what a restore finished at this
+    // start put back (`outcome`; empty: none), told through noticed() or failed().
+    void afterStart(const QString& outcome, bool outcomeFailed);
+    // A round's end backs up when the day has no backup yet.
+    void setRoundRunning(bool running);
+    // The day's backup when there is none yet.
     void backUpIfDue();
     // Starts a backup of `kind`; false while a backup or a restore runs.
     bool backUp(backup::Kind kind);
@@ -50,8 +55,10 @@ signals:
     void restoreStaged();
     // An automatic backup failed: for the status bar.
     void quietlyFailed(const QString& reason);
-    // A backup or restore the learner asked for failed.
+    // A backup or restore the learner asked for failed, or a restore could not be finished.
     void failed(const QString& reason);
+    // What a restore put back.
+    void noticed(const QString& text);
 
 private:
     bool start(backup::Kind kind, std::function<void(const backup::BackupInfo&)> done, bool quiet,
@@ -65,6 +72,7 @@ private:
     std::function<void()> m_restartProgram;
     QWidget* m_window;
     QPointer<BackupDialog> m_dialog;
+    QDate m_backedUpOn; // a day known to have a backup: no need to look at the folder again
     BackgroundTask<backup::BackupInfo> m_task;
 };
 

@@ -49,8 +49,6 @@ namespace {
 
 // How long the definition page waits for the window's first frame at most.
 constexpr int FirstFrameWaitMs = 100;
-// How long after the first frame the day's backup starts at the earliest: the start-up comes first.
-constexpr int StartupBackupDelayMs = 5000;
 // The window's size at its first show.
 constexpr QSize FirstWindowSize(1024, 768);
 
@@ -128,13 +126,11 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
     m_backups =
         new BackupController(session, m_parts.progressPath, m_parts.clock, m_parts.restartProgram, this);
     connect(m_backups, &BackupController::failed, m_failures, &FailurePresenter::error);
+    connect(m_backups, &BackupController::noticed, m_failures, &FailurePresenter::notice);
     connect(m_backups, &BackupController::quietlyFailed, this, [this](const QString& reason) {
         statusBar()->showMessage(QStringLiteral("自动备份失败：") + reason, 30000);
     });
-    connect(m_learning, &LearningController::roundRunning, m_backups, [backups = m_backups](bool running) {
-        if (!running)
-            backups->backUpIfDue();
-    });
+    connect(m_learning, &LearningController::roundRunning, m_backups, &BackupController::setRoundRunning);
     // Words that come into or go out of the open book change the list and today's round alike.
     const auto openBookChanged = [this] {
         m_list->refreshCount();
@@ -265,15 +261,7 @@ void Tfrmmain::FormShow() {
     emit definitionPageReady();
     // Once the window is shown: the sync runs on its own thread and never holds it up.
     QTimer::singleShot(0, m_sync, &SyncController::syncQuietly);
-    QTimer::singleShot(StartupBackupDelayMs, m_backups, &BackupController::backUpIfDue);
-    if (!m_parts.restoreOutcome.isEmpty()) {
-        QTimer::singleShot(0, m_failures, [this] {
-            if (m_parts.restoreFailed)
-                m_failures->error(m_parts.restoreOutcome);
-            else
-                m_failures->notice(m_parts.restoreOutcome);
-        });
-    }
+    m_backups->afterStart(m_parts.restoreOutcome, m_parts.restoreFailed);
 }
 
 void Tfrmmain::showOpenBook() {
