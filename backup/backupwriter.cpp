@@ -1,6 +1,7 @@
 #include "backup/backupwriter.h"
 
 #include "backup/manifest.h"
+#include "common/heaptrim.h"
 #include "common/privatefolder.h"
 #include "vocabulary/durablefile.h"
 #include "vocabulary/sqlite.h"
@@ -151,13 +152,24 @@ BackupSources::BackupSources(const std::vector<LearnerFile>& files,
             auto copy =
                 std::make_unique<sql::Database>(QStringLiteral(":memory:"), sql::Database::Mode::Create);
             copyDatabase(*connection, *copy);
+            // The copy read every page through the program's connection: the pages it left in that
+            // connection's cache are let go, or they would stay there all day.
+            sqlite3_db_release_memory(connection->handle());
             m_copies.emplace_back(file.path, std::move(copy));
             break;
         }
     }
 }
 
-BackupSources::~BackupSources() = default;
+BackupSources::~BackupSources() {
+    if (m_copies.empty())
+        return;
+    // A copy is megabytes in blocks of a page each: handed back, or the program would hold them as
+    // if in use until it ends.
+    m_copies.clear();
+    releaseFreeHeap();
+}
+
 BackupSources::BackupSources(BackupSources&&) noexcept = default;
 BackupSources& BackupSources::operator=(BackupSources&&) noexcept = default;
 

@@ -1,12 +1,6 @@
 #include "web/heaptrim.h"
 
-#include <malloc.h>
-
 namespace kzw::web {
-
-void releaseFreeHeap() {
-    malloc_trim(0);
-}
 
 QuietHeapTrim::QuietHeapTrim(std::chrono::milliseconds quiet, std::function<void()> trim) {
     m_timer.setSingleShot(true);

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "common/heaptrim.h"
+
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
 
 namespace kzw::web {
-
-// Hands the free pages of the C library's heap back to the system (malloc_trim).
-void releaseFreeHeap();
 
 // Painting a page allocates and frees megabytes on the main thread, most of all where OpenGL is
 // drawn in software; the C library keeps what was freed mapped, so the process holds it as if in

@@ -5,6 +5,7 @@
 #include "backup/manifest.h"
 #include "backup/restore.h"
 #include "backupfixture.h"
+#include "testsupport/residentmemory.h"
 #include "vocabulary/books.h"
 #include "vocabulary/bookshelf.h"
 #include "vocabulary/ownbook.h"
@@ -14,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -291,6 +294,34 @@ private slots:
         QVERIFY(second.file(HistoryName)->digest != first.file(HistoryName)->digest);
         QVERIFY(QDir(first.folder).removeRecursively());
         verifyBackup(second);
+    }
+
+    // The open book's copy in memory is megabytes of small blocks; once the backup is written they go
+    // back to the system, though the program allocated more while the backup ran. Nor does the
+    // program's own connection keep the pages the copy read through it.
+    void theCopyInMemoryIsHandedBack() {
+        if (!kzw::test::plainHeap)
+            QSKIP("the sanitizer keeps freed memory itself");
+        const QString path = m_dir->filePath(QStringLiteral("big.cfg"));
+        sql::Database held(path, sql::Database::Mode::Create);
+        held.exec(QStringLiteral(
+            "CREATE TABLE page(b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+            "SELECT i + 1 FROM n WHERE i < 4000) INSERT INTO page SELECT randomblob(4000) FROM n"));
+        const long before = residentKiB();
+        std::unique_ptr<char[]> later;
+        {
+            BackupSources sources({{QStringLiteral("big.cfg"), path, true}}, {&held});
+            QVERIFY(sources.copyOf(path));
+            int cached = 0, highest = 0;
+            sqlite3_db_status(held.handle(), SQLITE_DBSTATUS_CACHE_USED, &cached, &highest, 0);
+            QVERIFY2(cached < 256 * 1024, qPrintable(QStringLiteral("%1 bytes in the cache").arg(cached)));
+            const long copied = residentKiB() - before;
+            QVERIFY2(copied > 12 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(copied)));
+            later = std::make_unique<char[]>(100 * 1024); // from the heap's end: it cannot shrink by itself
+            later[0] = 1;
+        }
+        const long kept = residentKiB() - before;
+        QVERIFY2(kept < 4 * 1024, qPrintable(QStringLiteral("%1 KiB kept").arg(kept)));
     }
 
     // The folder is the learner's alone: 0700 for the folders, 0600 for every file.
