@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -21,12 +20,16 @@ constexpr int ManifestVersion = 1;
 constexpr qint64 LargestManifest = 1 << 20;
 
 // A file's name as a record may give it: one of the learner's files' names (letters, digits, '.',
-// '-', '_'), in at most a folder below the backup's, never "." or "..".
+// '-', '_', never first a '.'), in at most a folder below the backup's.
 bool plainName(const QString& name) {
-    static const QRegularExpression part(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
-    const QStringList parts = name.split(QLatin1Char('/'));
-    return parts.size() <= 2 && std::all_of(parts.cbegin(), parts.cend(), [](const QString& p) {
-               return part.match(p).hasMatch() && p != QLatin1String("..");
+    const auto plainCharacter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'.' || c == u'-' || c == u'_';
+    };
+    const auto parts = QStringView(name).split(u'/');
+    return parts.size() <= 2 && std::all_of(parts.cbegin(), parts.cend(), [&](QStringView part) {
+               return !part.isEmpty() && part[0] != u'.' &&
+                      std::all_of(part.begin(), part.end(), plainCharacter);
            });
 }
 

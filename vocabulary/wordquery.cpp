@@ -3,11 +3,11 @@
 #include "vocabulary/sqlite.h"
 #include "vocabulary/storeerror.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace kzw {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -18,33 +18,89 @@ struct ParsedStatement {
     QString rest;
 };
 
-// Splits "select <list> from word <rest>"; the rest keeps conditions and ordering as written.
+bool isSpace(QChar c) {
+    return c.isSpace();
+}
+
+bool isWordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+qsizetype skipSpace(QStringView text, qsizetype at) {
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    return at;
+}
+
+// Where the keyword `word` that stands at `at` in `text` (in any case, not followed by a letter, a
+// digit or '_') ends; -1 when it does not stand there.
+qsizetype keywordEnd(QStringView text, qsizetype at, QLatin1StringView word) {
+    if (at > text.size() || !text.sliced(at).startsWith(word, Qt::CaseInsensitive))
+        return -1;
+    const qsizetype end = at + word.size();
+    return end < text.size() && isWordCharacter(text[end]) ? -1 : end;
+}
+
+// Where the keyword ends when it stands at `at` and blank space follows it; -1 otherwise.
+qsizetype keywordThenSpace(QStringView text, qsizetype at, QLatin1StringView word) {
+    const qsizetype end = keywordEnd(text, at, word);
+    return end >= 0 && end < text.size() && isSpace(text[end]) ? end : -1;
+}
+
+// Splits "select <list> from word <rest>" (keywords in any case, any blank space between them) at
+// the first "from word"; the rest keeps conditions and ordering as written. Read by hand: the
+// list opens on the window's way up, and a pattern engine would be loaded for it alone.
 bool parseWordStatement(const QString& sql, ParsedStatement& out) {
-    static const QRegularExpression form(QStringLiteral(R"(^\s*select\s+(.*?)\s+from\s+word\b(.*)$)"),
-                                         QRegularExpression::CaseInsensitiveOption |
-                                             QRegularExpression::DotMatchesEverythingOption);
-    const auto match = form.match(sql);
-    if (!match.hasMatch())
+    const QStringView text(sql);
+    const qsizetype select = keywordThenSpace(text, skipSpace(text, 0), "select"_L1);
+    if (select < 0)
         return false;
-    out.selectList = match.captured(1);
-    out.rest = match.captured(2);
-    // A trailing terminator would end the statement before an added ordering clause.
-    static const QRegularExpression trailing(QStringLiteral(R"([\s;]+$)"));
-    out.rest.remove(trailing);
-    return true;
+    const qsizetype list = skipSpace(text, select);
+    for (qsizetype at = list; at < text.size(); ++at) {
+        if (!isSpace(text[at]))
+            continue;
+        const qsizetype from = keywordThenSpace(text, skipSpace(text, at), "from"_L1);
+        const qsizetype table = from < 0 ? -1 : keywordEnd(text, skipSpace(text, from), "word"_L1);
+        if (table < 0)
+            continue;
+        out.selectList = text.sliced(list, at - list).toString();
+        // A trailing terminator would end the statement before an added ordering clause.
+        qsizetype end = text.size();
+        while (end > table && (isSpace(text[end - 1]) || text[end - 1] == u';'))
+            --end;
+        out.rest = text.sliced(table, end - table).toString();
+        return true;
+    }
+    return false;
 }
 
-bool hasOwnOrdering(const QString& rest) {
-    static const QRegularExpression clause(QStringLiteral(R"(\b(order\s+by|limit|group\s+by)\b)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return clause.match(rest).hasMatch();
+// Whether the rest orders, limits or groups the rows itself: "order by", "limit" or "group by"
+// anywhere as whole words.
+bool hasOwnOrdering(QStringView rest) {
+    for (qsizetype at = 0; at < rest.size(); ++at) {
+        if (at > 0 && isWordCharacter(rest[at - 1]))
+            continue;
+        if (keywordEnd(rest, at, "limit"_L1) >= 0)
+            return true;
+        for (const auto first : {"order"_L1, "group"_L1}) {
+            const qsizetype end = keywordThenSpace(rest, at, first);
+            if (end >= 0 && keywordEnd(rest, skipSpace(rest, end), "by"_L1) >= 0)
+                return true;
+        }
+    }
+    return false;
 }
 
+// Whether every item of the select list is a plain column name or "*".
 bool isPlainColumnList(const QString& list) {
-    static const QRegularExpression identifier(QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_]*|\*)\s*$)"));
-    const auto parts = list.split(QLatin1Char(','));
-    for (const auto& part : parts) {
-        if (!identifier.match(part).hasMatch())
+    const auto isNameCharacter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    };
+    for (QStringView part : QStringView(list).split(u',')) {
+        part = part.trimmed();
+        if (part == u"*")
+            continue;
+        if (part.isEmpty() || part[0].isDigit() || !std::all_of(part.begin(), part.end(), isNameCharacter))
             return false;
     }
     return true;

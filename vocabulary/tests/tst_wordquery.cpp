@@ -87,6 +87,15 @@ private slots:
             << QStringList{"zeal", "abandon"};
         QTest::newRow("own ordering kept") << "select word from word order by word desc" << QVariantList{}
                                            << QStringList{"zeal", "mute", "abide", "abandon"};
+        QTest::newRow("capitals, blank lines and a terminator")
+            << "\r\n SELECT\r\n  word\tFROM\r\nWord WHERE kind=? ;\r\n"
+            << QVariantList{"A"} << QStringList{"abide", "abandon"};
+        QTest::newRow("own ordering in capitals") << "select word from word ORDER\tBY word" << QVariantList{}
+                                                  << QStringList{"abandon", "abide", "mute", "zeal"};
+        QTest::newRow("own grouping kept") << "select word from word group  by word" << QVariantList{}
+                                           << QStringList{"abandon", "abide", "mute", "zeal"};
+        QTest::newRow("a column named like the table")
+            << "select word,word from word where color=255" << QVariantList{} << QStringList{"abandon"};
     }
     void boundParameterAndStatementForms() {
         QFETCH(QString, statement);
