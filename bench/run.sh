@@ -24,6 +24,7 @@ books="$build/bench-data/books"
 rm -rf "$books" && mkdir -p "$books"
 cp -r "$build/bin/wd.cfg" "$build/bin/xs.cfg" "$build/bin/res" "$build/bin/books" "$books/"
 "$build/bench/kzw_bench_books" "$books"
+"$build/bench/kzw_bench_backup" "$build/bin"
 [[ "$(id -u)" -ne 0 ]] || export QTWEBENGINE_DISABLE_SANDBOX=1
 QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu" "$build/bench/kzw_bench_wordpage" "$build/bin"
 QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu" "$build/bench/kzw_bench_browsers" "$build/bin"
