@@ -18,16 +18,12 @@ struct ParsedStatement {
     QString rest;
 };
 
-bool isSpace(QChar c) {
-    return c.isSpace();
-}
-
 bool isWordCharacter(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
 qsizetype skipSpace(QStringView text, qsizetype at) {
-    while (at < text.size() && isSpace(text[at]))
+    while (at < text.size() && text[at].isSpace())
         ++at;
     return at;
 }
@@ -44,7 +40,7 @@ qsizetype keywordEnd(QStringView text, qsizetype at, QLatin1StringView word) {
 // Where the keyword ends when it stands at `at` and blank space follows it; -1 otherwise.
 qsizetype keywordThenSpace(QStringView text, qsizetype at, QLatin1StringView word) {
     const qsizetype end = keywordEnd(text, at, word);
-    return end >= 0 && end < text.size() && isSpace(text[end]) ? end : -1;
+    return end >= 0 && end < text.size() && text[end].isSpace() ? end : -1;
 }
 
 // Splits "select <list> from word <rest>" (keywords in any case, any blank space between them) at
@@ -57,7 +53,7 @@ bool parseWordStatement(const QString& sql, ParsedStatement& out) {
         return false;
     const qsizetype list = skipSpace(text, select);
     for (qsizetype at = list; at < text.size(); ++at) {
-        if (!isSpace(text[at]))
+        if (!text[at].isSpace())
             continue;
         const qsizetype from = keywordThenSpace(text, skipSpace(text, at), "from"_L1);
         const qsizetype table = from < 0 ? -1 : keywordEnd(text, skipSpace(text, from), "word"_L1);
@@ -66,7 +62,7 @@ bool parseWordStatement(const QString& sql, ParsedStatement& out) {
         out.selectList = text.sliced(list, at - list).toString();
         // A trailing terminator would end the statement before an added ordering clause.
         qsizetype end = text.size();
-        while (end > table && (isSpace(text[end - 1]) || text[end - 1] == u';'))
+        while (end > table && (text[end - 1].isSpace() || text[end - 1] == u';'))
             --end;
         out.rest = text.sliced(table, end - table).toString();
         return true;
