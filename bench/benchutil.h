@@ -2,6 +2,7 @@
 
 #include "shell/mainwindow.h"
 #include "testsupport/mainwindowfixture.h"
+#include "testsupport/residentmemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -95,17 +96,8 @@ inline void warmFile(const QString& path) {
     }
 }
 
-// Resident memory of this process in KiB (VmRSS).
-inline long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
+// Resident memory of this process in KiB.
+using kzw::test::residentKiB;
 
 // Runs `start` and waits for the page's next load-finished.
 inline void loadAndWait(QWebEnginePage* page, const std::function<void()>& start) {
