@@ -18,7 +18,32 @@ const QString WordPath = QStringLiteral("/word");
 // Old pages stay reachable for a while, so going back in the history still finds them.
 constexpr int KeptPages = 8;
 
+// The types the program's own pages are made of. Anything else asks the desktop's MIME database,
+// which costs about a megabyte of the process the first time.
+struct KnownType {
+    QLatin1StringView suffix;
+    const char* type;
+};
+constexpr KnownType KnownTypes[] = {
+    {QLatin1StringView("html"), "text/html"},    {QLatin1StringView("htm"), "text/html"},
+    {QLatin1StringView("css"), "text/css"},      {QLatin1StringView("js"), "text/javascript"},
+    {QLatin1StringView("svg"), "image/svg+xml"}, {QLatin1StringView("png"), "image/png"},
+    {QLatin1StringView("jpg"), "image/jpeg"},    {QLatin1StringView("jpeg"), "image/jpeg"},
+    {QLatin1StringView("gif"), "image/gif"},     {QLatin1StringView("webp"), "image/webp"},
+    {QLatin1StringView("mp3"), "audio/mpeg"},    {QLatin1StringView("woff2"), "font/woff2"},
+};
+
 } // namespace
+
+QByteArray contentTypeFor(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    for (const KnownType& known : KnownTypes) {
+        if (suffix.compare(known.suffix, Qt::CaseInsensitive) == 0)
+            return known.type;
+    }
+    static const QMimeDatabase mimeTypes;
+    return mimeTypes.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8();
+}
 
 void registerAppScheme() {
     if (!QWebEngineUrlScheme::schemeByName(AppScheme).name().isEmpty())
@@ -92,8 +117,7 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::RequestFailed);
         return;
     }
-    static const QMimeDatabase mimeTypes;
-    job->reply(mimeTypes.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8(), file);
+    job->reply(contentTypeFor(path), file);
 }
 
 } // namespace kzw::web

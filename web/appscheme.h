@@ -14,6 +14,9 @@ inline constexpr char AppScheme[] = "kzw";
 // first profile is made.
 void registerAppScheme();
 
+// The content type a file is served with, by its suffix.
+QByteArray contentTypeFor(const QString& path);
+
 // Serves the program's own content and nothing else:
 //  - kzw://page/word?<n>: a word page handed over with publishPage(), its bytes unchanged;
 //  - kzw://page/<absolute path>: a file under the program folder, as word pages name them once the

@@ -74,6 +74,25 @@ private slots:
         QCOMPARE(!handler.fileFor(QUrl(url)).isEmpty(), served);
     }
 
+    // The page's own kinds of file by suffix, whatever its case; others as the desktop names them.
+    void contentTypes_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("page") << "/p/res/home.html" << QByteArray("text/html");
+        QTest::newRow("capital suffix") << "/p/res/STAR.SVG" << QByteArray("image/svg+xml");
+        QTest::newRow("style sheet") << "/p/res/word.css" << QByteArray("text/css");
+        QTest::newRow("sound") << "/p/res/word.mp3" << QByteArray("audio/mpeg");
+        QTest::newRow("not in the table") << "/p/res/guide.pdf" << QByteArray("application/pdf");
+        QTest::newRow("no suffix") << "/p/res/notes" << QByteArray("application/octet-stream");
+        QTest::newRow("a dot in a folder only")
+            << "/p/res.css/notes" << QByteArray("application/octet-stream");
+    }
+    void contentTypes() {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, type);
+        QCOMPARE(contentTypeFor(path), type);
+    }
+
     void eachPublishedPageHasItsOwnAddress() {
         AppSchemeHandler handler(m_program.path());
         const QUrl first = handler.publishPage("a");
