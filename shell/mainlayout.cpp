@@ -1,13 +1,12 @@
 #include "shell/mainlayout.h"
 
+#include "common/drawnicons.h"
 #include "shell/childtabbar.h"
 #include "shell/wordlistpanel.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QPainter>
-#include <QPixmap>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -20,28 +19,6 @@ namespace {
 
 constexpr int LeftPanelWidth = 241;
 constexpr int SizeBarWidth = 7;
-
-// The exit button's cross, drawn here: the style's close icon looks through the desktop's icon
-// themes first, which took a tenth of the window's build (about 3 ms) for a 16-pixel picture.
-QIcon exitIcon() {
-    QIcon icon;
-    for (const int size : {16, 32}) {
-        QPixmap picture(size, size);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal unit = size / 16.0;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xc4, 0x2b, 0x1c));
-        painter.drawEllipse(QRectF(unit, unit, 14 * unit, 14 * unit));
-        painter.setPen(QPen(Qt::white, 2 * unit, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(5.5 * unit, 5.5 * unit), QPointF(10.5 * unit, 10.5 * unit));
-        painter.drawLine(QPointF(10.5 * unit, 5.5 * unit), QPointF(5.5 * unit, 10.5 * unit));
-        painter.end();
-        icon.addPixmap(picture);
-    }
-    return icon;
-}
 
 } // namespace
 

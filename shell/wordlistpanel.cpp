@@ -1,5 +1,6 @@
 #include "shell/wordlistpanel.h"
 
+#include "common/drawnicons.h"
 #include "shell/gridaccessibility.h"
 #include "shell/griddelegates.h"
 #include "shell/navbarpanel.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -183,8 +183,7 @@ void WordListPanel::buildLevelMenu() {
                    info.color);
     }
     bsSkinPopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
-    addCommand("N5", QStringLiteral("解除重点记忆"), style()->standardIcon(QStyle::SP_DialogResetButton),
-               QVariant());
+    addCommand("N5", QStringLiteral("解除重点记忆"), resetIcon(), QVariant());
     bsSkinPopupMenu1->addSeparator()->setObjectName(QStringLiteral("N8"));
     m_addToOwnBook = bsSkinPopupMenu1->addAction(QStringLiteral("加入生词本"));
     m_addToOwnBook->setObjectName(QStringLiteral("actaddtoown"));
@@ -234,7 +233,7 @@ QWidget* WordListPanel::buildStudyBar() {
     m_review->setObjectName(QStringLiteral("btnreview"));
     m_review->setText(QStringLiteral("复习"));
     m_review->setToolTip(QStringLiteral("复习当前列表中的词汇"));
-    m_review->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_review->setIcon(playIcon());
     m_review->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_review->setAutoRaise(true);
     m_review->setFixedHeight(19);
@@ -269,7 +268,7 @@ QWidget* WordListPanel::buildExportBar() {
     RzToolbarButton1 = new QToolButton(bar);
     RzToolbarButton1->setObjectName(QStringLiteral("RzToolbarButton1"));
     RzToolbarButton1->setText(QStringLiteral("导出词汇"));
-    RzToolbarButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    RzToolbarButton1->setIcon(saveIcon());
     RzToolbarButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     RzToolbarButton1->setAutoRaise(true);
     RzToolbarButton1->setFixedSize(87, 19);

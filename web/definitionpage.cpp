@@ -1,5 +1,6 @@
 #include "web/definitionpage.h"
 
+#include "common/drawnicons.h"
 #include "common/startuptrace.h"
 #include "pages/lookup.h"
 #include "pages/wordpage.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -101,7 +101,7 @@ QWidget* Tfrmfirst::buildTopBar() {
     row->setSpacing(2);
     m_home = new QToolButton(bar);
     m_home->setObjectName(QStringLiteral("bsSkinButton3"));
-    m_home->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    m_home->setIcon(homeIcon());
     m_home->setToolTip(QStringLiteral("主页"));
     m_home->setAccessibleName(QStringLiteral("主页"));
     m_home->setFixedSize(24, 23);
@@ -117,7 +117,7 @@ QWidget* Tfrmfirst::buildTopBar() {
     connect(m_txtword, &QLineEdit::returnPressed, this, &Tfrmfirst::bsSkinButton2Click);
     m_speak = new QToolButton(bar);
     m_speak->setObjectName(QStringLiteral("btnspeak"));
-    m_speak->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
+    m_speak->setIcon(speakerIcon());
     m_speak->setAccessibleName(QStringLiteral("朗读"));
     m_speak->setFixedSize(24, 23);
     m_speak->setAutoRaise(true);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIcon>
+
+namespace kzw {
+
+// The small pictures of the window's buttons and menus, drawn at 16 and 32 pixels rather than taken
+// from the style: its standard icons look through the desktop's icon themes and decode pictures on
+// the window's way up, which cost about 5 ms of the first frame for six 16-pixel pictures.
+QIcon exitIcon();    // a red disc with a white cross
+QIcon homeIcon();    // a house
+QIcon speakerIcon(); // a loudspeaker with two waves
+QIcon playIcon();    // a green triangle pointing right
+QIcon saveIcon();    // a diskette
+QIcon resetIcon();   // an arrow going round
+
+} // namespace kzw

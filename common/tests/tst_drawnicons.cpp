@@ -1,0 +1,88 @@
+// The window's drawn pictures: each is drawn at both sizes, alike at both, inside its square and
+// unlike the others.
+#include "common/drawnicons.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QtTest>
+
+#include <cstdlib>
+#include <utility>
+
+using namespace kzw;
+
+namespace {
+
+const std::pair<const char*, QIcon (*)()> Icons[] = {
+    {"exit", exitIcon}, {"home", homeIcon}, {"speaker", speakerIcon},
+    {"play", playIcon}, {"save", saveIcon}, {"reset", resetIcon},
+};
+
+QImage picture(const QIcon& icon, int size) {
+    return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The share of the picture's pixels that are more than half opaque.
+double inkShare(const QImage& image) {
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 128;
+    return double(inked) / (image.width() * image.height());
+}
+
+bool edgeIsClear(const QImage& image) {
+    const int last = image.width() - 1;
+    for (int i = 0; i <= last; ++i) {
+        for (const QPoint point : {QPoint(i, 0), QPoint(i, last), QPoint(0, i), QPoint(last, i)}) {
+            if (qAlpha(image.pixel(point)) > 128)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TestDrawnIcons : public QObject {
+    Q_OBJECT
+private slots:
+    void drawnAtBothSizes_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(Icons)); ++i)
+            QTest::newRow(Icons[i].first) << i;
+    }
+    void drawnAtBothSizes() {
+        QFETCH(int, index);
+        const QIcon icon = Icons[index].second();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+        for (const int size : {16, 32}) {
+            const QImage image = picture(icon, size);
+            QCOMPARE(image.size(), QSize(size, size));
+            const double share = inkShare(image);
+            QVERIFY2(share > 0.08 && share < 0.8, qPrintable(QString::number(share)));
+            QVERIFY(edgeIsClear(image));
+        }
+        // The large picture is the small one drawn at twice the scale.
+        const QImage small = picture(icon, 16);
+        const QImage halved =
+            picture(icon, 32).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        long difference = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                difference += std::abs(qAlpha(small.pixel(x, y)) - qAlpha(halved.pixel(x, y)));
+        QVERIFY2(difference / 256 < 24, qPrintable(QString::number(difference / 256)));
+    }
+
+    void eachIsItsOwn() {
+        for (int i = 0; i < int(std::size(Icons)); ++i) {
+            for (int j = i + 1; j < int(std::size(Icons)); ++j) {
+                QVERIFY2(picture(Icons[i].second(), 16) != picture(Icons[j].second(), 16),
+                         qPrintable(QStringLiteral("%1, %2").arg(Icons[i].first, Icons[j].first)));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestDrawnIcons)
+#include "tst_drawnicons.moc"
