@@ -27,8 +27,9 @@ struct Dictionary::Open {
     std::optional<sql::Statement> rank;
     std::optional<sql::Statement> reading;
     std::optional<sql::Statement> wordOrReading;
-    bool readingsLooked = false; // whether the store was asked for its readings yet
-    bool hasReadings = false;
+    // Whether the store holds the readings' tables, once asked.
+    std::optional<bool> hasReadings;
+    std::optional<bool> knowsFormsOfEntries;
     std::optional<sql::Statement> wordNetParts;
     std::optional<sql::Statement> wordNetExceptions;
 };
@@ -86,16 +87,25 @@ QList<std::pair<int, QString>> Dictionary::wordNetExceptions(const QString& form
     return bases;
 }
 
+bool Dictionary::hasTable(const QString& name) const {
+    sql::Statement table(open().db,
+                         QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
+    table.bind(1, name);
+    return table.step();
+}
+
 bool Dictionary::hasReadings() const {
     Open& store = open();
-    if (!store.readingsLooked) {
-        store.readingsLooked = true;
-        sql::Statement table(
-            store.db,
-            QStringLiteral("select 1 from sqlite_master where type = 'table' and name = 'readings'"));
-        store.hasReadings = table.step();
-    }
-    return store.hasReadings;
+    if (!store.hasReadings)
+        store.hasReadings = hasTable(QStringLiteral("readings"));
+    return *store.hasReadings;
+}
+
+bool Dictionary::knowsFormsOfEntries() const {
+    Open& store = open();
+    if (!store.knowsFormsOfEntries)
+        store.knowsFormsOfEntries = hasTable(QStringLiteral("entry_readings"));
+    return *store.knowsFormsOfEntries;
 }
 
 std::optional<BookEntry> Dictionary::entryOf(sql::Statement& select, const QVariantList& keys) const {
@@ -119,24 +129,53 @@ std::optional<BookEntry> Dictionary::findReading(const QString& form) const {
     return entryOf(*store.reading, {form});
 }
 
-std::optional<BookEntry> Dictionary::findWordOrReading(const QString& word) const {
-    if (!hasReadings())
-        return find(word);
+std::optional<Dictionary::WordMatch> Dictionary::findWordOrReading(const QString& word) const {
+    if (!hasReadings()) {
+        std::optional<BookEntry> entry = find(word);
+        return entry ? std::optional(WordMatch{std::move(*entry), true, std::nullopt}) : std::nullopt;
+    }
     Open& store = open();
     if (!store.wordOrReading) {
-        // The word's first row, its lower case's, the reading's, in that order of preference.
-        store.wordOrReading.emplace(
-            store.db,
-            QStringLiteral("select word, details, webdetails, kind, color from ("
-                           " select * from (select 0 as k, word, details, webdetails, kind, color from word "
+        // The word's first row, its lower case's, the reading's, in that order of preference, and
+        // after them the entries the word and its lower case are also a form of, as entries. The
+        // last column says which each row is (Row, below). A word in lower case skips the rows of
+        // its lower case, which would repeat its own.
+        QString select =
+            QStringLiteral("select word, details, webdetails, kind, color, k from ("
+                           " select * from (select word, details, webdetails, kind, color, 0 as k from word "
                            "  where word = ?1 order by rowid limit 1)"
-                           " union all select * from (select 1, word, details, webdetails, kind, color "
-                           "  from word where word = ?2 order by rowid limit 1)"
-                           " union all select 2, w.word, w.details, w.webdetails, w.kind, w.color "
-                           "  from readings r join word w on w.rowid = r.entry where r.form = ?2"
-                           ") order by k limit 1"));
+                           " union all select * from (select word, details, webdetails, kind, color, 1 "
+                           "  from word where word = ?2 and ?2 <> ?1 order by rowid limit 1)"
+                           " union all select w.word, w.details, w.webdetails, w.kind, w.color, 2 "
+                           "  from readings r join word w on w.rowid = r.entry where r.form = ?2");
+        if (knowsFormsOfEntries())
+            select += QStringLiteral(
+                " union all select w.word, w.details, w.webdetails, w.kind, w.color, 3 "
+                "  from entry_readings r join word w on w.rowid = r.entry where r.form = ?1"
+                " union all select w.word, w.details, w.webdetails, w.kind, w.color, 4 "
+                "  from entry_readings r join word w on w.rowid = r.entry where r.form = ?2 and ?2 <> ?1");
+        store.wordOrReading.emplace(store.db, select + QStringLiteral(") order by k"));
     }
-    return entryOf(*store.wordOrReading, {word, word.toLower()});
+    sql::Statement& select = *store.wordOrReading;
+    select.reset();
+    select.bindAll({word, word.toLower()});
+    enum Row { Word, LowerCase, Reading, WordAsForm, LowerCaseAsForm };
+    std::optional<WordMatch> match;
+    int found = Reading;
+    while (std::optional<BookEntry> entry = nextBookEntry(select)) {
+        const int row = select.value(5).toInt();
+        if (!match) {
+            if (row > Reading)
+                break; // the form of an entry that is not there: a store out of step with itself
+            match = WordMatch{std::move(*entry), row != Reading, std::nullopt};
+            found = row;
+        } else if (match->ownEntry && row == (found == Word ? WordAsForm : LowerCaseAsForm)) {
+            match->alsoFormOf = std::move(*entry);
+            break;
+        }
+    }
+    select.reset();
+    return match;
 }
 
 std::optional<QString> Dictionary::lemmaOf(const QString& form) const {

@@ -36,8 +36,19 @@ public:
     // The entry the data builder found as the base of the lower-case form `form` ("went" → "go"), or
     // none (a form it did not know, or a store without readings).
     std::optional<BookEntry> findReading(const QString& form) const;
-    // find(word), and failing that findReading(word in lower case), in one select.
-    std::optional<BookEntry> findWordOrReading(const QString& word) const;
+    // A word's entry as the look-up finds it.
+    struct WordMatch {
+        BookEntry entry;       // the word's own, its lower case's, or the one its reading leads to
+        bool ownEntry = false; // the word's own or its lower case's
+        // For an own entry, the entry the data builder found it is also a form of ("better" →
+        // "good"); none when it is a form of no other, or when the store does not say.
+        std::optional<BookEntry> alsoFormOf;
+    };
+    // find(word), and failing that findReading(word in lower case), with the entry an own entry is
+    // also a form of, in one select.
+    std::optional<WordMatch> findWordOrReading(const QString& word) const;
+    // Whether the store names the entries that are also a form of another (older stores do not).
+    bool knowsFormsOfEntries() const;
     // The word the dataset names `form` a form of ("went" → "go"), or none.
     std::optional<QString> lemmaOf(const QString& form) const;
     // The word's rank in the corpora, the lower the more frequent; none when it has no rank.
@@ -57,6 +68,7 @@ private:
     // `statement` of Open holds (made at its first use); none without a row.
     // Whether the store holds the data builder's readings (a store of the books' format does not).
     bool hasReadings() const;
+    bool hasTable(const QString& name) const;
     // The first entry `select` finds for `keys`.
     std::optional<BookEntry> entryOf(sql::Statement& select, const QVariantList& keys) const;
     template <typename Visit>

@@ -63,18 +63,22 @@ Headword HeadwordSearch::find(const QString& selection) const {
                               },
                               [this](const QString& word) { return m_dictionary.rankOf(word); },
                               [this](const QString& form) { return m_dictionary.lemmaOf(form); }};
-    if (std::optional<BookEntry> entry = m_dictionary.findWordOrReading(headword.asked)) {
-        if (sameWord(entry->word, headword.asked)) {
-            // An entry of its own, and perhaps a form of another: the reader may mean either.
-            const QString base = baseHeadword(headword.asked, m_morphology, lookups);
-            if (!base.isEmpty() && !sameWord(base, entry->word)) {
-                if (std::optional<BookEntry> baseEntry = m_dictionary.find(base)) {
-                    const QString relation = formRelation(*baseEntry, headword.asked);
-                    headword.base = Headword::Base{std::move(*baseEntry), relation};
-                }
+    if (std::optional<Dictionary::WordMatch> match = m_dictionary.findWordOrReading(headword.asked)) {
+        if (match->ownEntry) {
+            // An entry of its own, and perhaps a form of another: the reader may mean either. The
+            // data builder found the other; a store that does not say has it searched for here.
+            std::optional<BookEntry> baseEntry = std::move(match->alsoFormOf);
+            if (!baseEntry && !m_dictionary.knowsFormsOfEntries()) {
+                const QString base = baseHeadword(headword.asked, m_morphology, lookups);
+                if (!base.isEmpty() && !sameWord(base, match->entry.word))
+                    baseEntry = m_dictionary.find(base);
+            }
+            if (baseEntry) {
+                const QString relation = formRelation(*baseEntry, headword.asked);
+                headword.base = Headword::Base{std::move(*baseEntry), relation};
             }
         }
-        return found(std::move(*entry));
+        return found(std::move(match->entry));
     }
     const QString base = baseHeadword(headword.asked, m_morphology, lookups);
     if (std::optional<BookEntry> entry = base.isEmpty() ? std::nullopt : m_dictionary.find(base))

@@ -62,8 +62,8 @@ void writeVocabulary(const QString& path, const std::vector<EcdictEntry>& entrie
     writeAtomically(path, [&](sql::Database& db) { fillWords(db, entries); });
 }
 
-std::vector<WordForm> formReadings(const std::vector<EcdictEntry>& entries,
-                                   const std::vector<WordForm>& forms, const WordNetIndex& wordnet) {
+Readings formReadings(const std::vector<EcdictEntry>& entries, const std::vector<WordForm>& forms,
+                      const WordNetIndex& wordnet) {
     // The same answers the store gives the look-up (the first row wins where it has several).
     QSet<QString> words;
     QHash<QString, int> ranks;
@@ -120,19 +120,27 @@ std::vector<WordForm> formReadings(const std::vector<EcdictEntry>& entries,
     }
     candidates.sort();
     candidates.removeDuplicates();
-    std::vector<WordForm> readings;
+    Readings readings;
     for (const QString& form : std::as_const(candidates)) {
         if (headwordOf(form))
             continue; // an entry of its own: the look-up finds it as it stands
         if (const QString headword = baseHeadword(form, morphology, lookups); !headword.isEmpty())
-            readings.push_back({form, headword});
+            readings.forms.push_back({form, headword});
+    }
+    // Every entry as it is spelt, since the dataset's forms keep their capitals ("CUMMINS").
+    QStringList spellings(words.cbegin(), words.cend());
+    spellings.sort();
+    for (const QString& word : std::as_const(spellings)) {
+        const QString headword = baseHeadword(word, morphology, lookups);
+        if (!headword.isEmpty() && headword.compare(word, Qt::CaseInsensitive) != 0)
+            readings.entries.push_back({word, headword});
     }
     return readings;
 }
 
 void writeDictionary(const QString& path, const std::vector<EcdictEntry>& entries,
                      const std::vector<WordForm>& forms, const WordNetIndex& wordnet,
-                     const std::vector<WordForm>& readings) {
+                     const std::optional<Readings>& readings) {
     writeAtomically(path, [&](sql::Database& db) {
         fillWords(db, entries);
         db.exec(
@@ -175,14 +183,21 @@ void writeDictionary(const QString& path, const std::vector<EcdictEntry>& entrie
             if (!rows.contains(entries[i].word))
                 rows.insert(entries[i].word, qint64(i) + 1);
         }
-        db.exec(QStringLiteral(
-            "CREATE TABLE readings (form TEXT PRIMARY KEY, entry INTEGER NOT NULL) WITHOUT ROWID"));
-        sql::Statement reading(db, QStringLiteral("INSERT INTO readings (form, entry) VALUES (?, ?)"));
-        for (const WordForm& row : readings) {
-            reading.reset();
-            reading.bindAll({row.form, rows.value(row.lemma)});
-            reading.step();
-        }
+        const auto writeReadings = [&](const QString& table, const std::vector<WordForm>& readingRows) {
+            db.exec(QStringLiteral(
+                        "CREATE TABLE %1 (form TEXT PRIMARY KEY, entry INTEGER NOT NULL) WITHOUT ROWID")
+                        .arg(table));
+            sql::Statement reading(db,
+                                   QStringLiteral("INSERT INTO %1 (form, entry) VALUES (?, ?)").arg(table));
+            for (const WordForm& row : readingRows) {
+                reading.reset();
+                reading.bindAll({row.form, rows.value(row.lemma)});
+                reading.step();
+            }
+        };
+        writeReadings(QStringLiteral("readings"), readings ? readings->forms : std::vector<WordForm>{});
+        if (readings)
+            writeReadings(QStringLiteral("entry_readings"), readings->entries);
         db.exec(QStringLiteral("COMMIT; CREATE INDEX forms_form ON forms(form);"
                                "CREATE INDEX wn_exceptions_form ON wn_exceptions(form);"));
     });

@@ -313,6 +313,43 @@ private slots:
         QVERIFY2(differ.isEmpty(), qPrintable(differ.mid(0, 20).join("; ")));
     }
 
+    // Likewise for the entries that are also a form of another: for a sample of the real store's
+    // entries, the other entry the store names is the one the search would find, and none where it
+    // finds none, so the look-up can leave the search out.
+    void storedEntryReadingsMatchTheSearch() {
+        if (!QFile::exists(realDictionary()))
+            QSKIP("the dictionary store has not been made (scripts/setup.sh makes it)");
+        const Dictionary dictionary(realDictionary());
+        QVERIFY(dictionary.knowsFormsOfEntries());
+        WordNetForms morphology(dictionary);
+        const BaseLookups lookups{[&](const QString& word) -> std::optional<QString> {
+                                      const auto entry = dictionary.find(word);
+                                      return entry ? std::optional(entry->word) : std::nullopt;
+                                  },
+                                  [&](const QString& word) { return dictionary.rankOf(word); },
+                                  [&](const QString& form) { return dictionary.lemmaOf(form); }};
+        sql::Database store(realDictionary(), sql::Database::Mode::ReadOnly);
+        sql::Statement all(store, QStringLiteral("select word from word where rowid % 5 = 0"));
+        int withBase = 0;
+        QStringList differ;
+        while (all.step()) {
+            const QString word = all.value(0).toString();
+            const std::optional<Dictionary::WordMatch> match = dictionary.findWordOrReading(word);
+            if (!match || !match->ownEntry)
+                continue;
+            QString computed = baseHeadword(word, morphology, lookups);
+            if (computed.compare(match->entry.word, Qt::CaseInsensitive) == 0)
+                computed.clear();
+            const QString stored = match->alsoFormOf ? match->alsoFormOf->word : QString();
+            withBase += !stored.isEmpty();
+            if (stored != computed)
+                differ << QStringLiteral("%1: %2 / %3").arg(word, stored, computed);
+        }
+        QVERIFY2(withBase > 1000, qPrintable(QString::number(withBase)));
+        QVERIFY2(differ.isEmpty(),
+                 qPrintable(QString::number(differ.size()) + ": " + differ.mid(0, 20).join("; ")));
+    }
+
     // The pop-up's summary, read back from the page fragment the data builder writes.
     void summary_data() {
         QTest::addColumn<QString>("phonetic");
