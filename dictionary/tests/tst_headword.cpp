@@ -45,6 +45,16 @@ tools::EcdictEntry entry(const QString& word, int rank = 0) {
     return e;
 }
 
+// The look-ups baseHeadword makes, answered by the store as the search answers them.
+BaseLookups lookupsIn(const Dictionary& dictionary) {
+    return {[&dictionary](const QString& word) -> std::optional<QString> {
+                const auto entry = dictionary.find(word);
+                return entry ? std::optional(entry->word) : std::nullopt;
+            },
+            [&dictionary](const QString& word) { return dictionary.rankOf(word); },
+            [&dictionary](const QString& form) { return dictionary.lemmaOf(form); }};
+}
+
 QString realDictionary() {
     return QStringLiteral(KZW_BIN_DIR) + QStringLiteral("/dict.cfg");
 }
@@ -289,12 +299,7 @@ private slots:
             QSKIP("the dictionary store has not been made (scripts/setup.sh makes it)");
         const Dictionary dictionary(realDictionary());
         WordNetForms morphology(dictionary);
-        const BaseLookups lookups{[&](const QString& word) -> std::optional<QString> {
-                                      const auto entry = dictionary.find(word);
-                                      return entry ? std::optional(entry->word) : std::nullopt;
-                                  },
-                                  [&](const QString& word) { return dictionary.rankOf(word); },
-                                  [&](const QString& form) { return dictionary.lemmaOf(form); }};
+        const BaseLookups lookups = lookupsIn(dictionary);
         sql::Database store(realDictionary(), sql::Database::Mode::ReadOnly);
         sql::Statement all(store, QStringLiteral("select form from readings"));
         QStringList forms;
@@ -322,12 +327,7 @@ private slots:
         const Dictionary dictionary(realDictionary());
         QVERIFY(dictionary.knowsFormsOfEntries());
         WordNetForms morphology(dictionary);
-        const BaseLookups lookups{[&](const QString& word) -> std::optional<QString> {
-                                      const auto entry = dictionary.find(word);
-                                      return entry ? std::optional(entry->word) : std::nullopt;
-                                  },
-                                  [&](const QString& word) { return dictionary.rankOf(word); },
-                                  [&](const QString& form) { return dictionary.lemmaOf(form); }};
+        const BaseLookups lookups = lookupsIn(dictionary);
         sql::Database store(realDictionary(), sql::Database::Mode::ReadOnly);
         sql::Statement all(store, QStringLiteral("select word from word where rowid % 5 = 0"));
         int withBase = 0;
