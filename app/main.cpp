@@ -2,6 +2,7 @@
 #include "app/services.h"
 #include "app/singleinstance.h"
 #include "common/backgroundtask.h"
+#include "common/drawnicons.h"
 #include "common/privatefolder.h"
 #include "common/startuptrace.h"
 #include "shell/appearance.h"

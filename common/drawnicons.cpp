@@ -1,8 +1,11 @@
 #include "common/drawnicons.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <initializer_list>
 
 namespace kzw {
 
@@ -10,16 +13,16 @@ namespace {
 
 const QColor Ink(0x34, 0x45, 0x57);
 
-// Paints `draw` on a square 16 units wide, once at 16 and once at 32 pixels, so the picture stays
-// sharp at twice the scale. Pens scale with the units.
-QIcon drawn(void (*draw)(QPainter&)) {
+// Paints `draw` on a square `units` wide at each of `sizes` in pixels, so the picture stays sharp
+// at each. Pens scale with the units.
+QIcon drawn(void (*draw)(QPainter&), qreal units = 16, std::initializer_list<int> sizes = {16, 32}) {
     QIcon icon;
-    for (const int size : {16, 32}) {
+    for (const int size : sizes) {
         QPixmap picture(size, size);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 16.0, size / 16.0);
+        painter.scale(size / units, size / units);
         draw(painter);
         painter.end();
         icon.addPixmap(picture);
@@ -98,6 +101,51 @@ QIcon resetIcon() {
         p.setBrush(Ink);
         p.drawPolygon(QPolygonF{{7.5, 0.5}, {11, 2.6}, {7.5, 4.7}});
     });
+}
+
+QIcon programIcon() {
+    // On the SVG's 64-unit square: an open word book with a bookmark ribbon.
+    const auto draw = [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        QLinearGradient cover(0, 6, 0, 58);
+        cover.setColorAt(0, QColor(0x3f, 0x7f, 0xd1));
+        cover.setColorAt(1, QColor(0x1f, 0x4f, 0x95));
+        p.setBrush(cover);
+        p.drawRoundedRect(QRectF(4, 6, 56, 52), 8, 8);
+        const auto page = [&p](qreal left, qreal right, const QColor& colour) {
+            const qreal middle = (left + right) / 2;
+            QPainterPath sheet(QPointF(left, 16));
+            sheet.quadTo(middle, 12, right, 16);
+            sheet.lineTo(right, 50);
+            sheet.quadTo(middle, 46, left, 50);
+            sheet.closeSubpath();
+            p.fillPath(sheet, colour);
+        };
+        page(12, 31, Qt::white);
+        page(33, 52, QColor(0xee, 0xf4, 0xfc));
+        p.setPen(QPen(QColor(0x7a, 0xa3, 0xd8), 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 23), QPointF(27, 23));
+        p.drawLine(QPointF(16, 29), QPointF(27, 29));
+        p.drawLine(QPointF(16, 35), QPointF(24, 35));
+        p.setPen(Qt::NoPen);
+        // A bold capital A, 17 units high on its baseline at 39, as a shape: no font to find.
+        QPainterPath letter;
+        letter.setFillRule(Qt::OddEvenFill);
+        letter.addPolygon(QPolygonF{{36.1, 39},
+                                    {40.7, 26.6},
+                                    {44.3, 26.6},
+                                    {48.9, 39},
+                                    {45.6, 39},
+                                    {44.7, 36.3},
+                                    {40.3, 36.3},
+                                    {39.4, 39},
+                                    {36.1, 39}});
+        letter.addPolygon(QPolygonF{{41.1, 33.8}, {43.9, 33.8}, {42.5, 29.5}, {41.1, 33.8}});
+        p.fillPath(letter, QColor(0x1f, 0x4f, 0x95));
+        p.setBrush(QColor(0xf2, 0xb6, 0x32));
+        p.drawPolygon(QPolygonF{{44, 6}, {51, 6}, {51, 20}, {47.5, 17}, {44, 20}});
+    };
+    return drawn(draw, 64, {16, 24, 32, 48, 64});
 }
 
 } // namespace kzw

@@ -14,4 +14,9 @@ QIcon playIcon();    // a green triangle pointing right
 QIcon saveIcon();    // a diskette
 QIcon resetIcon();   // an arrow going round
 
+// The program's own icon for its windows and the notification area, drawn as the desktop entry's
+// icon (shell/themes/kzw.svg) draws it, at the sizes window managers and panels ask for: the SVG
+// needs Qt's SVG plug-ins, which a desktop may lack, and took about 5 ms of the first window.
+QIcon programIcon();
+
 } // namespace kzw

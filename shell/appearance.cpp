@@ -29,11 +29,6 @@ void applyControlTheme(QApplication& app) {
     app.setStyleSheet(controlsStyleSheet());
 }
 
-QIcon programIcon() {
-    initThemeResources();
-    return QIcon(QStringLiteral(":/themes/kzw.svg"));
-}
-
 FrameThemes::FrameThemes(QObject* parent)
     : QObject(parent)
     , m_sheets{resourceText(QStringLiteral(":/themes/frames-office.qss")),

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -42,8 +41,5 @@ private:
 // The controls' theme, for the whole application (never switched).
 QString controlsStyleSheet();
 void applyControlTheme(QApplication& app);
-
-// The program's own icon: its windows, the notification area and the desktop entry show it.
-QIcon programIcon();
 
 } // namespace kzw

@@ -1,9 +1,11 @@
 // The window's drawn pictures: each is drawn at both sizes, alike at both, inside its square and
-// unlike the others.
+// unlike the others; the program's icon looks like the desktop entry's SVG.
 #include "common/drawnicons.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 #include <QtTest>
 
 #include <cstdlib>
@@ -72,6 +74,38 @@ private slots:
             for (int x = 0; x < 16; ++x)
                 difference += std::abs(qAlpha(small.pixel(x, y)) - qAlpha(halved.pixel(x, y)));
         QVERIFY2(difference / 256 < 24, qPrintable(QString::number(difference / 256)));
+    }
+
+    // The drawn program icon is the desktop entry's SVG at every size it is drawn at: the colours of
+    // the two differ by under 0.75 of 255 per channel on average (0.28 to 0.37: the SVG's letter is
+    // set in a font, ours is a shape; one of the page's three lines left out makes it 0.7 more).
+    void programIconIsTheDesktopIcon_data() {
+        QTest::addColumn<int>("size");
+        for (const int size : {16, 24, 32, 48, 64})
+            QTest::newRow(qPrintable(QStringLiteral("%1 pixels").arg(size))) << size;
+    }
+    void programIconIsTheDesktopIcon() {
+        QFETCH(int, size);
+        QSvgRenderer svg(QStringLiteral(KZW_SOURCE_DIR "/shell/themes/kzw.svg"));
+        QVERIFY(svg.isValid());
+        QImage reference(size, size, QImage::Format_ARGB32_Premultiplied);
+        reference.fill(Qt::transparent);
+        QPainter painter(&reference);
+        svg.render(&painter);
+        painter.end();
+        const QIcon icon = programIcon();
+        QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        const QImage ours = picture(icon, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        double difference = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                              std::abs(qBlue(a) - qBlue(b)) + std::abs(qAlpha(a) - qAlpha(b));
+            }
+        }
+        const double perChannel = difference / (4.0 * size * size);
+        QVERIFY2(perChannel < 0.75, qPrintable(QString::number(perChannel)));
     }
 
     void eachIsItsOwn() {
