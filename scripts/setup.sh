@@ -10,7 +10,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
     libqt6opengl6-dev libgl-dev libegl-dev libxkbcommon-dev libxcb1-dev libfontconfig-dev
-    qt6-speech-dev qt6-speech-speechd-plugin qt6-charts-dev qt6-svg-dev
+    qt6-speech-dev qt6-speech-speechd-plugin qt6-charts-dev librsvg2-bin
     qt6-multimedia-dev flite1-dev pulseaudio pulseaudio-utils speech-dispatcher speech-dispatcher-espeak-ng
     libsqlcipher-dev sqlcipher sqlite3
     libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev

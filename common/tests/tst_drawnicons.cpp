@@ -3,11 +3,12 @@
 #include "common/drawnicons.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -76,9 +77,10 @@ private slots:
         QVERIFY2(difference / 256 < 24, qPrintable(QString::number(difference / 256)));
     }
 
-    // The drawn program icon is the desktop entry's SVG at every size it is drawn at: the colours of
-    // the two differ by under 0.75 of 255 per channel on average (0.28 to 0.37: the SVG's letter is
-    // set in a font, ours is a shape; one of the page's three lines left out makes it 0.7 more).
+    // The drawn program icon is the desktop entry's SVG at every size it is drawn at, as librsvg draws
+    // the SVG: under 1% of the pixels differ by more than a quarter in any channel (0 to 0.6%: the
+    // SVG's letter is set in a font, ours is a shape; one of the page's three lines left out makes it
+    // 1.1% at 48 and 64 pixels).
     void programIconIsTheDesktopIcon_data() {
         QTest::addColumn<int>("size");
         for (const int size : {16, 24, 32, 48, 64})
@@ -86,26 +88,29 @@ private slots:
     }
     void programIconIsTheDesktopIcon() {
         QFETCH(int, size);
-        QSvgRenderer svg(QStringLiteral(KZW_SOURCE_DIR "/shell/themes/kzw.svg"));
-        QVERIFY(svg.isValid());
-        QImage reference(size, size, QImage::Format_ARGB32_Premultiplied);
-        reference.fill(Qt::transparent);
-        QPainter painter(&reference);
-        svg.render(&painter);
-        painter.end();
+        const QTemporaryDir dir;
+        const QString drawing = dir.filePath(QStringLiteral("kzw.png"));
+        QProcess rsvg;
+        rsvg.start(QStringLiteral("rsvg-convert"),
+                   {QStringLiteral("-w"), QString::number(size), QStringLiteral("-h"), QString::number(size),
+                    QStringLiteral("-o"), drawing, QStringLiteral(KZW_SOURCE_DIR "/shell/themes/kzw.svg")});
+        QVERIFY2(rsvg.waitForFinished() && rsvg.exitCode() == 0, "rsvg-convert (librsvg2-bin) draws the SVG");
+        const QImage reference = QImage(drawing).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(reference.size(), QSize(size, size));
         const QIcon icon = programIcon();
         QVERIFY(icon.availableSizes().contains(QSize(size, size)));
         const QImage ours = picture(icon, size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        double difference = 0;
+        int unlike = 0;
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
-                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                              std::abs(qBlue(a) - qBlue(b)) + std::abs(qAlpha(a) - qAlpha(b));
+                const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                           std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                unlike += most > 64;
             }
         }
-        const double perChannel = difference / (4.0 * size * size);
-        QVERIFY2(perChannel < 0.75, qPrintable(QString::number(perChannel)));
+        const double share = double(unlike) / (size * size);
+        QVERIFY2(share < 0.01, qPrintable(QString::number(share)));
     }
 
     void eachIsItsOwn() {
