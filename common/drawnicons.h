@@ -6,7 +6,7 @@ namespace kzw {
 
 // The small pictures of the window's buttons and menus, drawn at 16 and 32 pixels rather than taken
 // from the style: its standard icons look through the desktop's icon themes and decode pictures on
-// the window's way up, which cost about 5 ms of the first frame for six 16-pixel pictures.
+// the window's way up, which cost the first frame about 3 ms for five 16-pixel pictures.
 QIcon exitIcon();    // a red disc with a white cross
 QIcon homeIcon();    // a house
 QIcon speakerIcon(); // a loudspeaker with two waves
