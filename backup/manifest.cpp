@@ -1,5 +1,6 @@
 #include "backup/manifest.h"
 
+#include "common/text.h"
 #include "vocabulary/durablefile.h"
 
 #include <QDir>
@@ -23,8 +24,7 @@ constexpr qint64 LargestManifest = 1 << 20;
 // '-', '_', never first a '.'), in at most a folder below the backup's.
 bool plainName(const QString& name) {
     const auto plainCharacter = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-               c == u'.' || c == u'-' || c == u'_';
+        return isAsciiLetterOrDigit(c) || c == u'.' || c == u'-' || c == u'_';
     };
     const auto parts = QStringView(name).split(u'/');
     return parts.size() <= 2 && std::all_of(parts.cbegin(), parts.cend(), [&](QStringView part) {

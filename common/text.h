@@ -37,6 +37,12 @@ inline void assignUtf8(QString& target, QByteArrayView text) {
     target.truncate(end - target.constData());
 }
 
+// Whether `c` is an ASCII letter or digit: the characters of names we write ourselves (columns,
+// file names), whatever other scripts count as letters.
+inline bool isAsciiLetterOrDigit(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
 // The longest selection that is still looked up as a word.
 inline constexpr int LongestLookup = 64;
 

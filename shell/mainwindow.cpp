@@ -109,6 +109,12 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
                 lookup->lookUp(selection, anchor, view, hyphenated);
         });
     connect(m_lookup, &WordLookupController::failed, m_failures, &FailurePresenter::error);
+    // Words that come into or go out of the open book, or answers merged from another computer,
+    // change the list's counts and today's round alike.
+    const auto openBookChanged = [this] {
+        m_list->refreshCount();
+        m_learning->refreshToday();
+    };
     m_sync = new SyncController(
         session.history(), session.ownBook(), [&session] { return session.catchUpWithHistory(); },
         m_parts.fetcher, m_parts.syncPasswords, m_parts.progressPath, m_parts.clock, this);
@@ -118,10 +124,7 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
                 line->setToolTip(details);
             });
     connect(m_sync, &SyncController::failed, m_failures, &FailurePresenter::error);
-    connect(m_sync, &SyncController::historyMerged, this, [this] {
-        m_list->refreshCount();
-        m_learning->refreshToday();
-    });
+    connect(m_sync, &SyncController::historyMerged, this, openBookChanged);
     connect(m_learning, &LearningController::roundRunning, m_sync, &SyncController::setRoundRunning);
     m_backups =
         new BackupController(session, m_parts.progressPath, m_parts.clock, m_parts.restartProgram, this);
@@ -131,11 +134,6 @@ Tfrmmain::Tfrmmain(ProgramParts& parts, QWidget* parent)
         statusBar()->showMessage(QStringLiteral("自动备份失败：") + reason, 30000);
     });
     connect(m_learning, &LearningController::roundRunning, m_backups, &BackupController::setRoundRunning);
-    // Words that come into or go out of the open book change the list and today's round alike.
-    const auto openBookChanged = [this] {
-        m_list->refreshCount();
-        m_learning->refreshToday();
-    };
     connect(m_lookup, &WordLookupController::ownBookChanged, this, [this, openBookChanged] {
         if (m_parts.session->shelf().book().own)
             openBookChanged();

@@ -1,5 +1,6 @@
 #include "vocabulary/wordquery.h"
 
+#include "common/text.h"
 #include "vocabulary/sqlite.h"
 #include "vocabulary/storeerror.h"
 
@@ -89,9 +90,7 @@ bool hasOwnOrdering(QStringView rest) {
 
 // Whether every item of the select list is a plain column name or "*".
 bool isPlainColumnList(const QString& list) {
-    const auto isNameCharacter = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-    };
+    const auto isNameCharacter = [](QChar c) { return isAsciiLetterOrDigit(c) || c == u'_'; };
     for (QStringView part : QStringView(list).split(u',')) {
         part = part.trimmed();
         if (part == u"*")
