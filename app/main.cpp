@@ -1,4 +1,5 @@
 // The program's entry: one running copy per user, then the main window and the event loop.
+#include "app/paintthreads.h"
 #include "app/services.h"
 #include "app/singleinstance.h"
 #include "common/backgroundtask.h"
@@ -112,7 +113,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(&instance, &SingleInstance::restoreRequested, &frmmain, &kzw::Tfrmmain::WMRestoreApp);
     frmmain.show();
     kzw::startupMark("window shown");
-    // The web engine's libraries are mapped while the window paints its first frame.
+    // The web engine's libraries are mapped while the window paints its first frame, with threads
+    // that no longer have to start while the mapping holds the loader.
+    kzw::app::startPaintThreads(qRound(frmmain.height() * frmmain.devicePixelRatioF()));
     services->web->preload();
     app.exec();
     return 0;
