@@ -50,6 +50,8 @@ private slots:
     void aPaintStartsPoolThreads_data() { windowHeights_data(); }
     void aPaintStartsPoolThreads() {
         QFETCH(int, rows);
+        if (QThreadPool::globalInstance()->maxThreadCount() < 2)
+            QSKIP("a pool of one thread: the engine has nothing to split a fill over");
         emptyPool();
         const int before = threadCount();
         paintRows(rows);
