@@ -49,7 +49,8 @@ private:
 
 // The script every page of the profile runs in a world of its own, where the page's scripts cannot
 // reach: a double click that selects a word asks the program, through the web channel object
-// `kzwLookup`, to look the selection up. The page can ask for a look-up and learns nothing back.
+// `kzwLookup` (the channel is made at the page's first look-up), to look the selection up. The
+// page can ask for a look-up and learns nothing back.
 QString lookupScript();
 // The longest selection a page hands over; anything longer is cut here and refused by the look-up.
 inline constexpr int LongestHandedSelection = 256;

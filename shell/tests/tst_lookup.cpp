@@ -246,6 +246,35 @@ private slots:
         QVERIFY2(popupLabel("popupWord")->text().startsWith(shown), qPrintable(popupLabel("popupWord")->text()));
     }
 
+    // A page makes its channel to the program at its first look-up. Each look-up, the first one and
+    // those after it, crosses exactly once, in order.
+    void everyLookUpOfAPageCrossesOnce() {
+        QVERIFY(m_fixture->show());
+        LocalHttpServer server;
+        // Two words far apart, so the second double click starts a click count of its own.
+        server.setPage("/read", "<html><body><p>She <span id=\"w\">went</span> home.</p>"
+                                "<p style=\"margin-top: 200px\">Then she <span id=\"v\">left</span>.</p>"
+                                "</body></html>");
+        web::Tfrmweb* child = router(*m_window).openInFront();
+        child->browser()->Navigate(server.url("read"));
+        QTRY_VERIFY_WITH_TIMEOUT(pageShows(child->browser()), 15000);
+        const QPoint first = pointOf(child->browser(), 0.5), second = pointOf(child->browser(), 0.5, "v");
+        QVERIFY(!first.isNull() && !second.isNull());
+        // Counted here alone: a pop-up would take the mouse from the page.
+        QObject::disconnect(&m_fixture->web(), &web::WebEnvironment::lookupRequested, nullptr, nullptr);
+        QSignalSpy asked(&m_fixture->web(), &web::WebEnvironment::lookupRequested);
+        doubleClickAt(child->browser(), first);
+        doubleClickAt(child->browser(), second);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, 10000);
+        doubleClickAt(child->browser(), first);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 3, 10000);
+        QTest::qWait(200);
+        QStringList words;
+        for (const QList<QVariant>& request : asked)
+            words << request.at(1).toString();
+        QCOMPARE(words, (QStringList{"went", "left", "went"}));
+    }
+
     // The page's context menu offers "查词" only for a selection that can be a word.
     void contextMenuOffersOnlyWords_data() {
         QTest::addColumn<QString>("text");
@@ -367,15 +396,17 @@ private:
         return runJavaScript(page->page(), "document.getElementById('w') !== null", 2000).toBool();
     }
 
-    // The point `where` across the box of the page's element "w" (0 to 1), in the view; null when
-    // the page has no such element.
-    static QPoint pointOf(web::WebBrowser* page, double where) {
+    // The point `where` across the box of the page's element `element` (0 to 1), in the view; null
+    // when the page has no such element.
+    static QPoint pointOf(web::WebBrowser* page, double where, const QString& element = QStringLiteral("w")) {
         const QVariantList at =
-            runJavaScript(page->page(), QStringLiteral("(function () {"
-                                                       "  var box = document.getElementById('w').getBoundingClientRect();"
-                                                       "  return [box.left + box.width * %1, box.top + box.height / 2];"
-                                                       "})()")
-                                            .arg(where))
+            runJavaScript(page->page(),
+                          QStringLiteral("(function () {"
+                                         "  var box = document.getElementById('%2').getBoundingClientRect();"
+                                         "  return [box.left + box.width * %1, box.top + box.height / 2];"
+                                         "})()")
+                              .arg(where)
+                              .arg(element))
                 .toList();
         if (at.size() != 2)
             return {};
@@ -387,14 +418,17 @@ private:
     // point, in the view.
     static QPoint doubleClick(web::WebBrowser* page, double where = 0.5) {
         const QPoint point = pointOf(page, where);
-        if (point.isNull())
-            return {};
-        // A double click as the desktop delivers it, through the window the page is in.
+        if (!point.isNull())
+            doubleClickAt(page, point);
+        return point;
+    }
+
+    // A double click as the desktop delivers it, through the window the page is in.
+    static void doubleClickAt(web::WebBrowser* page, const QPoint& point) {
         QWindow* window = page->window()->windowHandle();
         const QPoint inWindow = page->mapTo(page->window(), point);
         QTest::mouseMove(window, inWindow);
         QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow);
-        return point;
     }
 
     void lookUpAndAdd(web::WebBrowser* page) {
